@@ -1,0 +1,80 @@
+// The netstrain extension module: registration of the five Python callables.
+// Each entry point checks and converts its arguments (binding.cpp) and hands
+// them to the numeric core; its double result becomes a Python float.
+#include <boost/python.hpp>
+#include <boost/python/numpy.hpp>
+
+#include "binding.hpp"
+#include "netstrain.hpp"
+
+namespace netstrain::binding {
+
+namespace {
+
+double robustness(RemovalStrategy strategy, RobustnessMeasure measure,
+                  int num_nodes, int num_edges, const np::ndarray& edge_pairs,
+                  int num_simulations, unsigned int random_seed,
+                  int seed_multiplier) {
+    const RobustnessInput input =
+        read_robustness_input(num_nodes, num_edges, edge_pairs, num_simulations,
+                              random_seed, seed_multiplier);
+    return compute_robustness(strategy, measure, input.num_nodes, input.edge_pairs,
+                              input.num_simulations, input.random_seed,
+                              input.seed_multiplier);
+}
+
+}  // namespace
+
+double critical_fraction_random(int num_nodes, int num_edges,
+                                const np::ndarray& edge_pairs, int num_simulations,
+                                unsigned int random_seed, int seed_multiplier) {
+    return robustness(RANDOM, CRITICAL_FRACTION, num_nodes, num_edges, edge_pairs,
+                      num_simulations, random_seed, seed_multiplier);
+}
+
+double critical_fraction_targeted(int num_nodes, int num_edges,
+                                  const np::ndarray& edge_pairs, int num_simulations,
+                                  unsigned int random_seed, int seed_multiplier) {
+    return robustness(TARGETED, CRITICAL_FRACTION, num_nodes, num_edges, edge_pairs,
+                      num_simulations, random_seed, seed_multiplier);
+}
+
+double size_largest_component_random(int num_nodes, int num_edges,
+                                     const np::ndarray& edge_pairs,
+                                     int num_simulations, unsigned int random_seed,
+                                     int seed_multiplier) {
+    return robustness(RANDOM, SIZE_LARGEST_COMPONENT, num_nodes, num_edges,
+                      edge_pairs, num_simulations, random_seed, seed_multiplier);
+}
+
+double size_largest_component_targeted(int num_nodes, int num_edges,
+                                       const np::ndarray& edge_pairs,
+                                       int num_simulations, unsigned int random_seed,
+                                       int seed_multiplier) {
+    return robustness(TARGETED, SIZE_LARGEST_COMPONENT, num_nodes, num_edges,
+                      edge_pairs, num_simulations, random_seed, seed_multiplier);
+}
+
+double global_efficiency(int num_nodes, int num_edges, const np::ndarray& edge_pairs,
+                         const np::ndarray& edge_weights,
+                         const np::ndarray& reference_distances) {
+    const EfficiencyInput input = read_efficiency_input(
+        num_nodes, num_edges, edge_pairs, edge_weights, reference_distances);
+    return netstrain::global_efficiency(input.num_nodes, input.edge_pairs,
+                                        input.edge_weights,
+                                        input.reference_distances);
+}
+
+}  // namespace netstrain::binding
+
+BOOST_PYTHON_MODULE(netstrain) {
+    namespace bp = boost::python;
+    namespace nb = netstrain::binding;
+    Py_Initialize();
+    boost::python::numpy::initialize(true);
+    bp::def("critical_fraction_random", &nb::critical_fraction_random);
+    bp::def("critical_fraction_targeted", &nb::critical_fraction_targeted);
+    bp::def("size_largest_component_random", &nb::size_largest_component_random);
+    bp::def("size_largest_component_targeted", &nb::size_largest_component_targeted);
+    bp::def("global_efficiency", &nb::global_efficiency);
+}
