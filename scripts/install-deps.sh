@@ -1,0 +1,27 @@
+#!/bin/sh
+# Installs the Debian packages that building and testing netstrain need,
+# when any is missing. As root it runs apt-get itself; otherwise it prints
+# the one command to run.
+set -e
+PACKAGES="g++ meson ninja-build pkg-config python3-dev python3-numpy \
+python3-mesonpy python3-pip python3-venv libboost-python-dev \
+libboost-numpy-dev libboost-graph-dev"
+if [ "$1" = "--test" ]; then
+    PACKAGES="$PACKAGES googletest libgtest-dev python3-pytest \
+python3-hypothesis python3-networkx python3-igraph"
+fi
+missing=""
+for p in $PACKAGES; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" \
+        || missing="$missing $p"
+done
+[ -z "$missing" ] && exit 0
+if [ "$(id -u)" -eq 0 ]; then
+    echo "installing:$missing"
+    apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing >/dev/null
+else
+    echo "missing Debian packages; run as root:" >&2
+    echo "  apt-get update && apt-get install -y$missing" >&2
+    exit 1
+fi
