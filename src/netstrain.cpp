@@ -1,10 +1,12 @@
 // The netstrain extension module: registration of the five Python callables.
 // Each entry point checks and converts its arguments (binding.cpp) and hands
 // them to the numeric core; its double result becomes a Python float.
+#include <algorithm>
 #include <boost/python.hpp>
 #include <boost/python/numpy.hpp>
 
 #include "binding.hpp"
+#include "memory_budget.hpp"
 #include "netstrain.hpp"
 
 namespace netstrain::binding {
@@ -18,6 +20,9 @@ double robustness(RemovalStrategy strategy, RobustnessMeasure measure,
     const RobustnessInput input =
         read_robustness_input(num_nodes, num_edges, edge_pairs, num_simulations,
                               random_seed, seed_multiplier);
+    require_memory(reference_robustness_bytes(input.num_nodes,
+                                              static_cast<long long>(input.edge_pairs.size() / 2)),
+                   "this network");
     return compute_robustness(strategy, measure, input.num_nodes, input.edge_pairs,
                               input.num_simulations, input.random_seed,
                               input.seed_multiplier);
@@ -60,6 +65,13 @@ double global_efficiency(int num_nodes, int num_edges, const np::ndarray& edge_p
                          const np::ndarray& reference_distances) {
     const EfficiencyInput input = read_efficiency_input(
         num_nodes, num_edges, edge_pairs, edge_weights, reference_distances);
+    long long num_vertices = 0;
+    for (int node : input.edge_pairs) {
+        num_vertices = std::max(num_vertices, node + 1LL);
+    }
+    require_memory(reference_efficiency_bytes(num_vertices,
+                                              static_cast<long long>(input.edge_pairs.size() / 2)),
+                   "the distance matrix");
     return netstrain::global_efficiency(input.num_nodes, input.edge_pairs,
                                         input.edge_weights,
                                         input.reference_distances);
