@@ -186,14 +186,14 @@ def run_curve(args, out):
 
     if not (args.plot or args.csv):
         raise UserError("say where to write the curves: --plot OUT.png and/or --csv OUT.csv")
-    if not curves_available():
-        raise MissingError("this build of the netstrain module has no largest-component "
-                           "curve functions; rebuild it from a newer source")
     if args.plot:
         _check_output(args.plot, "plot")
         _check_plot_format(args.plot)
     if args.csv:
         _check_output(args.csv, "CSV")
+    if not curves_available():
+        raise MissingError("this build of the netstrain module has no largest-component "
+                           "curve functions; rebuild it from a newer source")
     network = _read(args)
     curves = robustness_curves(network, args.simulations, args.seed, args.multiplier)
     from .plotting import plot_curves, write_curves_csv
