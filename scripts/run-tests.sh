@@ -1,6 +1,6 @@
 #!/bin/sh
 # Builds netstrain in build/ and runs every test: the C++ unit tests, then
-# the Python suite against the freshly built module.
+# the Python suite against the freshly built module and the companion package.
 set -e
 cd "$(dirname "$0")/.."
 PYTHON="${PYTHON:-/usr/bin/python3}"
@@ -10,4 +10,4 @@ if [ ! -f build/build.ninja ]; then
 fi
 meson compile -C build >/dev/null
 meson test -C build --print-errorlogs
-PYTHONPATH="$PWD/build${PYTHONPATH:+:$PYTHONPATH}" "$PYTHON" -m pytest -q tests "$@"
+PYTHONPATH="$PWD/build:$PWD${PYTHONPATH:+:$PYTHONPATH}" "$PYTHON" -m pytest -q tests "$@"
