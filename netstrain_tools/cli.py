@@ -57,7 +57,7 @@ def _bounded_int(name, low, high):
         except ValueError:
             raise argparse.ArgumentTypeError(f"{name} must be an integer, not {text!r}")
         if not low <= value <= high:
-            raise argparse.ArgumentTypeError(f"{name} must lie in {low} … {high}, not {value}")
+            raise argparse.ArgumentTypeError(f"{name} must lie in {low} ... {high}, not {value}")
         return value
     return parse
 
@@ -67,19 +67,19 @@ def _add_common(parser):
 
     parser.add_argument("file", metavar="FILE",
                         help="edge-list text file, or .npy edge array")
-    parser.add_argument("--simulations", "-n", metavar="N", default=DEFAULT_SIMULATIONS,
+    parser.add_argument("--simulations", metavar="N", default=DEFAULT_SIMULATIONS,
                         type=_bounded_int("--simulations", 1, 2 ** 31 - 1),
                         help=f"number of random runs to average (default {DEFAULT_SIMULATIONS})")
-    parser.add_argument("--seed", "-s", metavar="S", default=DEFAULT_SEED,
+    parser.add_argument("--seed", metavar="S", default=DEFAULT_SEED,
                         type=_bounded_int("--seed", 0, 2 ** 32 - 1),
-                        help=f"random seed, 0 … 2^32-1 (default {DEFAULT_SEED}); the same "
+                        help=f"random seed, 0 ... 2^32-1 (default {DEFAULT_SEED}); the same "
                         "seed gives the same scores")
-    parser.add_argument("--multiplier", "-m", metavar="M", default=1,
+    parser.add_argument("--multiplier", metavar="M", default=1,
                         type=_bounded_int("--multiplier", -2 ** 31, 2 ** 31 - 1),
                         help="seed multiplier: run i is seeded with M * S * i (default 1)")
     parser.add_argument("--nodes", metavar="COUNT", default=None,
                         type=_bounded_int("--nodes", 0, 2 ** 31 - 1),
-                        help="node count: node names must then be integer ids 0 … COUNT-1 "
+                        help="node count: node names must then be integer ids 0 ... COUNT-1 "
                         "and are used as they are; ids in no edge become isolated nodes")
 
 
@@ -99,7 +99,7 @@ def build_parser() -> Parser:
                        help="print one JSON object (keys: the five function names, "
                        "num_nodes, num_edges and the arguments used) instead of a table")
     score.add_argument("--coordinates", metavar="POSFILE",
-                       help="node positions, one 'x y' row per node id 0, 1, …: efficiency "
+                       help="node positions, one 'x y' row per node id 0, 1, ...: efficiency "
                        "then uses straight-line distances as reference (and as edge lengths "
                        "when the network has no weights)")
     score.set_defaults(run=run_score)
@@ -228,10 +228,17 @@ def _check_plot_format(path):
 
 
 def main(argv=None) -> int:
-    parser = build_parser()
-    args = parser.parse_args(argv)
     try:
+        parser = build_parser()
+        args = parser.parse_args(argv)
         args.run(args, sys.stdout)
+    except ModuleNotFoundError as error:
+        if error.name != "netstrain":
+            raise
+        print("netstrain: error: the compiled module netstrain is not importable; install "
+              "the package (pip install .) or put the build folder on PYTHONPATH",
+              file=sys.stderr)
+        return EXIT_MISSING
     except (UserError, NetworkFormatError, ValueError) as error:
         # ValueError: the module's or the readers' checks of what was given.
         print(f"netstrain: error: {error}", file=sys.stderr)

@@ -1,8 +1,8 @@
 """Reference distances and edge lengths for global efficiency.
 
 `global_efficiency` divides the network's sum of 1/d over all node pairs by
-the same sum over reference distances, given for the pairs (0,1), (0,2), …,
-(0,n-1), (1,2), … in that order. The usual references are the complete
+the same sum over reference distances, given for the pairs (0,1), (0,2), ...,
+(0,n-1), (1,2), ... in that order. The usual references are the complete
 graph (every pair at distance 1) and, for networks embedded in space, the
 straight-line distance between the two nodes.
 """
@@ -74,14 +74,14 @@ def _as_points(coordinates) -> np.ndarray:
 
 
 def read_coordinates(path, network: Optional[Network] = None) -> np.ndarray:
-    """Node positions from a text file: one row per node id 0, 1, 2, …, each
-    row the same number of numbers (`x y`, or `x y z`, …) separated by
+    """Node positions from a text file: one row per node id 0, 1, 2, ..., each
+    row the same number of numbers (`x y`, or `x y z`, ...) separated by
     whitespace or commas; `#` comments and blank lines are skipped.
 
     Without `network`, returns the rows as a float64 array in file order.
     With `network`, returns them reordered to its node indices: node i gets
     the row of the id its label names, so the network's labels must be
-    integer ids below the row count (true of any file numbered 0, 1, … even
+    integer ids below the row count (true of any file numbered 0, 1, ... even
     when its edges mention the nodes in another order).
     Raises NetworkFormatError naming the line or node at fault.
     Time: O(file size).
@@ -122,7 +122,7 @@ def read_coordinates(path, network: Optional[Network] = None) -> np.ndarray:
         id_ = _integer_id(label)
         if id_ is None or id_ >= len(points):
             raise NetworkFormatError(source, f"no row for node {label!r}: the file has rows "
-                                     f"for ids 0 … {len(points) - 1}")
+                                     f"for ids 0 ... {len(points) - 1}")
         order.append(id_)
     return points[np.array(order, dtype=np.intp)].reshape(len(order), points.shape[1])
 

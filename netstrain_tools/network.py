@@ -1,6 +1,6 @@
 """Networks as the compiled module wants them, read from files or graphs.
 
-A `Network` holds node indices 0 … n-1, an int32 edge array of shape (m, 2),
+A `Network` holds node indices 0 ... n-1, an int32 edge array of shape (m, 2),
 optional float64 weights and the label each index stands for. The readers
 never guess: a line, row or edge they cannot read exactly raises
 `NetworkFormatError` naming the file and the line (or row).
@@ -39,7 +39,7 @@ class NetworkFormatError(ValueError):
 class Network:
     """An undirected network ready for the compiled functions.
 
-    num_nodes: node count n; nodes are 0 … n-1, and a node in no edge is
+    num_nodes: node count n; nodes are 0 ... n-1, and a node in no edge is
         isolated.
     edges: int32 array of shape (m, 2), C-contiguous.
     weights: float64 array of shape (m,), or None for an unweighted network.
@@ -64,7 +64,7 @@ class Network:
         if len(self.labels) != self.num_nodes:
             raise ValueError(f"labels: {len(self.labels)} labels for {self.num_nodes} nodes")
         if len(edges) and (edges.min() < 0 or edges.max() >= self.num_nodes):
-            raise ValueError(f"edges: node indices must lie in 0 … {self.num_nodes - 1}")
+            raise ValueError(f"edges: node indices must lie in 0 ... {self.num_nodes - 1}")
 
     @property
     def num_edges(self) -> int:
@@ -91,11 +91,11 @@ def _split_fields(text: str):
 
 
 def _parse_node_id(field: str, num_nodes: int) -> Optional[str]:
-    """Why `field` is no node id in 0 … num_nodes-1, or None when it is one."""
+    """Why `field` is no node id in 0 ... num_nodes-1, or None when it is one."""
     if not (field.isascii() and field.isdigit()):
         return f"node {field!r} is not a non-negative integer id, as a given node count requires"
     if int(field) >= num_nodes:
-        return f"node {field} is out of range for {num_nodes} nodes (ids 0 … {num_nodes - 1})"
+        return f"node {field} is out of range for {num_nodes} nodes (ids 0 ... {num_nodes - 1})"
     return None
 
 
@@ -115,7 +115,7 @@ def parse_edge_list(lines, source="<edge list>", num_nodes: Optional[int] = None
     Time: O(total length of the lines).
     """
     if num_nodes is not None and not 0 <= num_nodes <= INT32_MAX:
-        raise ValueError(f"num_nodes: {num_nodes} is not a node count in 0 … {INT32_MAX}")
+        raise ValueError(f"num_nodes: {num_nodes} is not a node count in 0 ... {INT32_MAX}")
     index = {}
     labels = []
     sources, targets, weights = [], [], []
@@ -187,16 +187,16 @@ def read_edge_list(path, num_nodes: Optional[int] = None) -> Network:
     weight or none has.
 
     Without `num_nodes`, labels are arbitrary strings (no spaces, commas or
-    `#`) numbered 0, 1, … in order of first appearance, and the network has
+    `#`) numbered 0, 1, ... in order of first appearance, and the network has
     exactly the nodes that occur in some edge. With `num_nodes`, every label
-    must be an integer id in 0 … num_nodes-1 and is used as the node index
+    must be an integer id in 0 ... num_nodes-1 and is used as the node index
     itself; ids that occur in no edge are isolated nodes. Give `num_nodes` to
     keep a file's own numbering: removal orders, and so the seeded scores,
     depend on node indices.
 
     Raises NetworkFormatError (a ValueError) naming the file and line for a
     line with 1 or 4+ fields, a weight that is no finite number, weighted and
-    unweighted edges mixed, an id outside 0 … num_nodes-1, or bytes that
+    unweighted edges mixed, an id outside 0 ... num_nodes-1, or bytes that
     are no UTF-8; OSError when the file cannot be read.
     Time: O(file size).
     """
@@ -239,7 +239,7 @@ def network_from_array(array, num_nodes: Optional[int] = None, source="<array>")
     if bad.any():
         row = int(np.argwhere(bad)[0][0])
         value = ids[row][bad[row]][0]
-        allowed = "0 … int32 max" if num_nodes is None else f"0 … {num_nodes - 1}"
+        allowed = "0 ... int32 max" if num_nodes is None else f"0 ... {num_nodes - 1}"
         raise NetworkFormatError(source, f"node id {value} is outside {allowed}", row, "row")
     edges = ids.astype(np.int32)
     weights = None

@@ -12,7 +12,7 @@ CSV_COLUMNS = ("removed", "fraction_removed", "largest_component_random",
 
 
 def write_curves_csv(curves, path) -> None:
-    """One row per k = 0 … n: nodes removed, fraction removed, and the two
+    """One row per k = 0 ... n: nodes removed, fraction removed, and the two
     mean largest-component fractions, floats at full precision.
 
     Time: O(n).
@@ -28,7 +28,7 @@ def write_curves_csv(curves, path) -> None:
 def plot_curves(curves, path, title=None) -> None:
     """Figure of both curves against the fraction of nodes removed, with a
     dashed vertical line at each critical fraction; the format follows the
-    file name's extension (png, pdf, svg, …).
+    file name's extension (png, pdf, svg, ...).
 
     Time: O(n).
     """

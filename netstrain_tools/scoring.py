@@ -6,8 +6,6 @@ from typing import Optional
 
 import numpy as np
 
-import netstrain
-
 from .distances import (euclidean_edge_lengths, euclidean_reference, pair_count,
                         unit_reference)
 from .network import Network
@@ -44,6 +42,14 @@ class Scores:
 
     def as_dict(self) -> dict:
         return dataclasses.asdict(self)
+
+
+def _module():
+    """The compiled module, imported on first use so that the readers work
+    without it."""
+    import netstrain
+
+    return netstrain
 
 
 def _check_run_arguments(simulations, seed, multiplier):
@@ -99,6 +105,7 @@ def score_network(network: Network, simulations: int = DEFAULT_SIMULATIONS,
     Time: that of the five compiled calls, O(n^3) for efficiency at most.
     """
     _check_run_arguments(simulations, seed, multiplier)
+    netstrain = _module()
     n, m, edges = network.num_nodes, network.num_edges, network.edges
     weights, distances, kind = efficiency_inputs(network, reference, coordinates)
     robustness = {name: getattr(netstrain, name)(n, m, edges, simulations, seed, multiplier)
@@ -114,7 +121,7 @@ class Curves:
     """Largest-component curves under random and targeted removal.
 
     random[k] and targeted[k] are the mean largest-component fraction after
-    k of the n nodes are removed (k = 0 … n), over the same seeded runs as the
+    k of the n nodes are removed (k = 0 ... n), over the same seeded runs as the
     critical fractions beside them.
     """
 
@@ -135,6 +142,7 @@ class Curves:
 
 
 def curves_available() -> bool:
+    netstrain = _module()
     return all(hasattr(netstrain, name) for name in
                ("largest_component_curve_random", "largest_component_curve_targeted"))
 
@@ -148,6 +156,7 @@ def robustness_curves(network: Network, simulations: int = DEFAULT_SIMULATIONS,
     _check_run_arguments(simulations, seed, multiplier)
     if not curves_available():
         raise RuntimeError("this build of netstrain has no largest-component curve functions")
+    netstrain = _module()
     args = (network.num_nodes, network.num_edges, network.edges, simulations, seed,
             multiplier)
     return Curves(random=np.asarray(netstrain.largest_component_curve_random(*args)),

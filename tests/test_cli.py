@@ -42,7 +42,7 @@ def karate_pos(tmp_path_factory):
     ([], dict()),
     (["--simulations", 7, "--seed", 4294967295, "--multiplier", -3],
      dict(simulations=7, seed=4294967295, multiplier=-3)),
-    (["-n", 5, "--nodes", 40], dict(simulations=5, num_nodes=40)),
+    (["--simulations", 5, "--nodes", 40], dict(simulations=5, num_nodes=40)),
 ])
 def test_score_json_matches_score_network(extra, kwargs):
     result = run("score", KARATE, "--json", *extra)
@@ -61,7 +61,7 @@ def test_score_json_matches_score_network(extra, kwargs):
 
 
 def test_score_json_coordinates(karate_pos):
-    result = run("score", KARATE, "--json", "-n", 2, "--coordinates", karate_pos)
+    result = run("score", KARATE, "--json", "--simulations", 2, "--coordinates", karate_pos)
     assert result.returncode == 0, result.stderr
     record = json.loads(result.stdout)
     network = read_edge_list(KARATE)
@@ -89,7 +89,7 @@ def test_score_json_writes_null_for_nan(tmp_path):
 
 
 def test_score_table_is_aligned():
-    result = run("score", KARATE, "-n", 3)
+    result = run("score", KARATE, "--simulations", 3)
     assert result.returncode == 0, result.stderr
     header, *rows = result.stdout.splitlines()
     assert "34 nodes, 78 edges" in header and "3 runs" in header
@@ -177,7 +177,7 @@ def fake_curve_functions(monkeypatch):
 def test_curve_writes_plot_and_csv(tmp_path, fake_curve_functions, capsys):
     pytest.importorskip("matplotlib")
     plot, table = tmp_path / "k.png", tmp_path / "k.csv"
-    assert cli.main(["curve", KARATE, "-n", "3", "--plot", str(plot), "--csv", str(table)]) == 0
+    assert cli.main(["curve", KARATE, "--simulations", "3", "--plot", str(plot), "--csv", str(table)]) == 0
     assert plot.read_bytes().startswith(PNG_MAGIC)
     lines = table.read_text().splitlines()
     assert lines[0].startswith("removed,") and len(lines) == 1 + 35

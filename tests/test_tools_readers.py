@@ -175,7 +175,7 @@ def test_read_npy_good(tmp_path, array, num_nodes, nodes, weights):
     (np.array([[0, 1.5, 1.0]]), None, "row 0: node id 1.5 is not a whole number"),
     (np.array([[0, 1, 1.0], [np.nan, 1, 1.0]]), None, "row 1"),
     (np.array([[0, 1], [-1, 2]]), None, "row 1: node id -1 is outside"),
-    (np.array([[0, 1], [4, 2]]), 3, "row 1: node id 4 is outside 0 … 2"),
+    (np.array([[0, 1], [4, 2]]), 3, "row 1: node id 4 is outside 0 ... 2"),
     (np.array([[0, 1], [2**40, 2]]), None, "row 1"),
     (np.array([[0, 1, 1.0], [1, 2, np.inf]]), None, "row 1: weight inf is not finite"),
     (np.array([["a", "b"]]), None, "integer dtype"),
