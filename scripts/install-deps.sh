@@ -5,10 +5,10 @@
 set -e
 PACKAGES="g++ meson ninja-build pkg-config python3-dev python3-numpy \
 python3-mesonpy python3-pip python3-venv libboost-python-dev \
-libboost-numpy-dev libboost-graph-dev"
+libboost-numpy-dev libboost-graph-dev python3-matplotlib"
 if [ "$1" = "--test" ]; then
     PACKAGES="$PACKAGES googletest libgtest-dev python3-pytest \
-python3-hypothesis python3-networkx python3-igraph"
+python3-hypothesis python3-networkx python3-igraph python3-distributed"
 fi
 missing=""
 for p in $PACKAGES; do

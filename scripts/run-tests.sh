@@ -2,7 +2,7 @@
 # Builds netstrain in build/ and runs every test: the C++ unit tests, the
 # same tests under AddressSanitizer and UndefinedBehaviorSanitizer (in
 # build-asan/; NETSTRAIN_SKIP_SANITIZERS=1 skips them), then the Python
-# suite against the freshly built module. Extra arguments go to pytest.
+# suite against the freshly built module and the companion package. Extra arguments go to pytest.
 set -e
 cd "$(dirname "$0")/.."
 PYTHON="${PYTHON:-/usr/bin/python3}"
@@ -18,4 +18,4 @@ if [ -z "$NETSTRAIN_SKIP_SANITIZERS" ]; then
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
         build-asan/tests/unit_tests --gtest_brief=1
 fi
-PYTHONPATH="$PWD/build${PYTHONPATH:+:$PYTHONPATH}" "$PYTHON" -m pytest -q tests "$@"
+PYTHONPATH="$PWD/build:$PWD${PYTHONPATH:+:$PYTHONPATH}" "$PYTHON" -m pytest -q tests "$@"

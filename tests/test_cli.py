@@ -1,0 +1,207 @@
+"""The netstrain command, run as `/usr/bin/python3 -m netstrain_tools`."""
+import json
+import os
+import pathlib
+import subprocess
+import sys
+
+import numpy as np
+import pytest
+
+import netstrain
+import netstrain_tools.cli as cli
+from conftest import DATA, ROOT
+from netstrain_tools import curves_available, read_edge_list, score_network
+from netstrain_tools.scoring import SCORE_NAMES
+
+PYTHON = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
+PNG_MAGIC = b"\x89PNG\r\n\x1a\n"
+KARATE = str(DATA / "karate.edges")
+
+
+def run(*args, cwd=None):
+    """The command in a fresh interpreter that finds this checkout's modules."""
+    module_dir = str(pathlib.Path(netstrain.__file__).resolve().parent)
+    path = os.pathsep.join([module_dir, str(ROOT), os.environ.get("PYTHONPATH", "")])
+    env = dict(os.environ, PYTHONPATH=path, MPLBACKEND="")
+    env.pop("MPLBACKEND")
+    return subprocess.run([PYTHON, "-m", "netstrain_tools", *map(str, args)],
+                          capture_output=True, text=True, env=env, cwd=cwd, timeout=120)
+
+
+@pytest.fixture(scope="module")
+def karate_pos(tmp_path_factory):
+    """Positions for the karate nodes: a circle, so no two coincide."""
+    path = tmp_path_factory.mktemp("pos") / "karate.pos"
+    angles = np.arange(34) * 2 * np.pi / 34
+    np.savetxt(path, np.column_stack([np.cos(angles), np.sin(angles)]), header="x y")
+    return path
+
+
+@pytest.mark.parametrize("extra, kwargs", [
+    ([], dict()),
+    (["--simulations", 7, "--seed", 4294967295, "--multiplier", -3],
+     dict(simulations=7, seed=4294967295, multiplier=-3)),
+    (["--simulations", 5, "--nodes", 40], dict(simulations=5, num_nodes=40)),
+])
+def test_score_json_matches_score_network(extra, kwargs):
+    result = run("score", KARATE, "--json", *extra)
+    assert result.returncode == 0, result.stderr
+    record = json.loads(result.stdout)
+    network = read_edge_list(KARATE, kwargs.pop("num_nodes", None))
+    expected = score_network(network, **kwargs)
+    assert set(record) == set(SCORE_NAMES) | {"num_nodes", "num_edges", "simulations",
+                                               "seed", "multiplier", "weighted",
+                                               "reference", "file"}
+    for name in SCORE_NAMES:
+        assert record[name] == getattr(expected, name), name
+    for name in ("num_nodes", "num_edges", "simulations", "seed", "multiplier"):
+        assert record[name] == getattr(expected, name), name
+    assert record["file"] == KARATE and record["reference"] == "complete graph"
+
+
+def test_score_json_coordinates(karate_pos):
+    result = run("score", KARATE, "--json", "--simulations", 2, "--coordinates", karate_pos)
+    assert result.returncode == 0, result.stderr
+    record = json.loads(result.stdout)
+    network = read_edge_list(KARATE)
+    from netstrain_tools import read_coordinates
+    expected = score_network(network, 2, coordinates=read_coordinates(karate_pos, network))
+    assert record["reference"] == "euclidean"
+    assert record["global_efficiency"] == expected.global_efficiency
+
+
+def test_score_coordinates_short_file_exits_2(tmp_path):
+    path = tmp_path / "short.pos"
+    path.write_text("0 0\n1 1\n")
+    result = run("score", KARATE, "--coordinates", path)
+    assert result.returncode == 2
+    assert result.stderr.count("\n") == 1 and "no row for node '2'" in result.stderr
+
+
+def test_score_json_writes_null_for_nan(tmp_path):
+    # One node: efficiency has no pairs to sum and is NaN, which JSON lacks.
+    path = tmp_path / "one.edges"
+    path.write_text("# no edges\n")
+    result = run("score", path, "--json", "--nodes", 1)
+    assert result.returncode == 0, result.stderr
+    assert json.loads(result.stdout)["global_efficiency"] is None
+
+
+def test_score_table_is_aligned():
+    result = run("score", KARATE, "--simulations", 3)
+    assert result.returncode == 0, result.stderr
+    header, *rows = result.stdout.splitlines()
+    assert "34 nodes, 78 edges" in header and "3 runs" in header
+    assert [row.split()[0] for row in rows] == list(SCORE_NAMES)
+    columns = {row.index(row.split()[1]) for row in rows}
+    assert len(columns) == 1
+
+
+USER_ERRORS = [
+    # arguments, words of the one error line
+    ([], "required: COMMAND"),
+    (["frobnicate", KARATE], "invalid choice"),
+    (["score"], "required: FILE"),
+    (["score", KARATE, "--simulations", 0], "--simulations must lie in 1"),
+    (["score", KARATE, "--simulations", "many"], "--simulations must be an integer"),
+    (["score", KARATE, "--seed", -1], "--seed must lie in 0"),
+    (["score", KARATE, "--seed", 2**32], "--seed must lie in 0"),
+    (["score", KARATE, "--multiplier", 2**31], "--multiplier must lie in"),
+    (["score", KARATE, "--bogus"], "unrecognized arguments: --bogus"),
+    (["score", "/nonexistent/net.edges"], "cannot read /nonexistent/net.edges"),
+    (["score", DATA], "cannot read"),
+    (["score", KARATE, "--nodes", 10], "line 11: node 10 is out of range for 10 nodes"),
+    (["score", KARATE, "--coordinates", "/nonexistent.pos"], "cannot read /nonexistent.pos"),
+    (["curve", KARATE], "--plot OUT.png and/or --csv OUT.csv"),
+    (["curve", KARATE, "--plot", "/nonexistent/dir/k.png"], "folder /nonexistent/dir"),
+    (["curve", KARATE, "--csv", "/nonexistent/dir/k.csv"], "folder /nonexistent/dir"),
+    (["curve", KARATE, "--plot", "k.xyz"], "unknown format 'xyz'"),
+]
+
+
+@pytest.mark.parametrize("args, words", USER_ERRORS)
+def test_user_errors_exit_2_with_one_line(args, words):
+    result = run(*args)
+    assert result.returncode == 2
+    assert result.stdout == ""
+    lines = result.stderr.splitlines()
+    assert len(lines) == 1, result.stderr
+    assert lines[0].startswith("netstrain") and words in lines[0]
+
+
+@pytest.mark.parametrize("text, words", [
+    ("0 1\n1\n", "bad.edges: line 2: expected 2 or 3 fields"),
+    ("0 1\n1 2 3 4\n", "line 2: expected 2 or 3 fields (source target [weight]), found 4"),
+    ("0 1 x\n", "line 1: weight 'x' is not a number"),
+    ("0 1\n1 2 0.5\n", "line 2: edge has a weight"),
+])
+def test_malformed_file_exits_2_naming_the_line(tmp_path, text, words):
+    path = tmp_path / "bad.edges"
+    path.write_text(text)
+    result = run("score", path)
+    assert result.returncode == 2
+    assert "Traceback" not in result.stderr
+    assert result.stderr.count("\n") == 1 and words in result.stderr
+
+
+@pytest.mark.parametrize("args, words", [
+    ([], "netstrain score examples/data/power.edges"),
+    (["score"], "--coordinates POSFILE"),
+    (["curve"], "--plot OUT.png"),
+])
+def test_help(args, words):
+    result = run(*args, "--help")
+    assert result.returncode == 0 and result.stderr == ""
+    assert words in result.stdout
+
+
+def test_version():
+    result = run("--version")
+    assert result.returncode == 0 and result.stdout.startswith("netstrain ")
+
+
+# --------------------------------------------------------------------------
+# curve, in process with stand-in curve functions
+
+@pytest.fixture
+def fake_curve_functions(monkeypatch):
+    """Stand-ins for the compiled curve functions: a straight line down."""
+    def curve(num_nodes, *rest):
+        return np.linspace(1.0, 0.0, num_nodes + 1)
+
+    for name in ("largest_component_curve_random", "largest_component_curve_targeted"):
+        monkeypatch.setattr(netstrain, name, curve, raising=False)
+
+
+def test_curve_writes_plot_and_csv(tmp_path, fake_curve_functions, capsys):
+    pytest.importorskip("matplotlib")
+    plot, table = tmp_path / "k.png", tmp_path / "k.csv"
+    assert cli.main(["curve", KARATE, "--simulations", "3", "--plot", str(plot), "--csv", str(table)]) == 0
+    assert plot.read_bytes().startswith(PNG_MAGIC)
+    lines = table.read_text().splitlines()
+    assert lines[0].startswith("removed,") and len(lines) == 1 + 35
+    out = capsys.readouterr().out
+    critical = netstrain.critical_fraction_random(
+        34, 78, read_edge_list(KARATE).edges, 3, 12345, 1)
+    assert f"random {critical:.6g}" in out
+
+
+def test_curve_without_curve_functions_exits_1(monkeypatch, tmp_path, capsys):
+    monkeypatch.setattr("netstrain_tools.scoring.curves_available", lambda: False)
+    assert cli.main(["curve", KARATE, "--csv", str(tmp_path / "k.csv")]) == 1
+    assert "no largest-component curve functions" in capsys.readouterr().err
+    assert not (tmp_path / "k.csv").exists()
+
+
+@pytest.mark.skipif(not curves_available(), reason="module built without the curve functions")
+def test_curve_command_writes_png(tmp_path):
+    plot, table = tmp_path / "karate.png", tmp_path / "karate.csv"
+    result = run("curve", KARATE, "--simulations", 5, "--plot", plot, "--csv", table)
+    assert result.returncode == 0, result.stderr
+    assert plot.read_bytes().startswith(PNG_MAGIC)
+    rows = np.loadtxt(table, delimiter=",", skiprows=1)
+    network = read_edge_list(KARATE)
+    args = (34, 78, network.edges, 5, 12345, 1)
+    assert np.array_equal(rows[:, 2], netstrain.largest_component_curve_random(*args))
+    assert np.array_equal(rows[:, 3], netstrain.largest_component_curve_targeted(*args))
