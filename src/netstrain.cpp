@@ -1,6 +1,7 @@
-// The netstrain extension module: registration of the five Python callables.
+// The netstrain extension module: registration of the Python callables.
 // Each entry point checks and converts its arguments (binding.cpp) and hands
-// them to the numeric core; its double result becomes a Python float.
+// them to the numeric core, the robustness functions with the interpreter
+// lock released; its double result becomes a Python float.
 #include <boost/python.hpp>
 #include <boost/python/numpy.hpp>
 
@@ -18,9 +19,19 @@ double robustness(RemovalStrategy strategy, RobustnessMeasure measure,
     const RobustnessInput input =
         read_robustness_input(num_nodes, num_edges, edge_pairs, num_simulations,
                               random_seed, seed_multiplier);
-    return compute_robustness(strategy, measure, input.num_nodes, input.edge_pairs,
-                              input.num_simulations, input.random_seed,
-                              input.seed_multiplier);
+    const int num_threads = requested_thread_count();
+    const long long work = total_work(
+        input.num_simulations,
+        robustness_run_work(input.num_nodes, input.edge_pairs.size() / 2));
+    double score = 0.0;
+    run_without_gil(work < parallel_work_threshold,
+                    [&](const std::atomic<bool>& cancelled) {
+                        score = fast_robustness(strategy, measure, input.num_nodes,
+                                                input.edge_pairs, input.num_simulations,
+                                                input.random_seed, input.seed_multiplier,
+                                                num_threads, cancelled);
+                    });
+    return score;
 }
 
 }  // namespace
