@@ -78,7 +78,8 @@ void parallel_for_items(long long num_items, int num_workers,
                     return;
                 }
                 const long long end = std::min(num_items, begin + chunk);
-                for (long long item = begin; item < end; ++item) {
+                for (long long item = begin;
+                     item < end && !cancelled.load(std::memory_order_relaxed); ++item) {
                     task(worker, item);
                 }
             }
