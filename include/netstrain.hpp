@@ -224,8 +224,7 @@ struct SweepScratch {
     std::vector<int> order;
     std::vector<int> ranks;
     std::vector<int> cursor;
-    std::vector<int> parent;
-    std::vector<int> component_size;
+    std::vector<int> forest;
     std::vector<int> step_measure;
     std::vector<int> step_values;
 };
@@ -246,12 +245,11 @@ void fast_targeted_order(GlibcRandom& generator, const DegreeClasses& classes,
 // Adds the nodes back from order[n-1] down to order[0] and writes, for
 // every k in 0 .. n, the size of the largest component among order[k ..
 // n-1] to largest[k] and their number of components to components[k]
-// (either may be null). parent and component_size are scratch of n entries.
+// (either may be null). forest is scratch of n entries.
 // Stops early, leaving the rest unwritten, when cancelled is set.
 // O((n + m) alpha(n)).
 void sweep_components(const AdjacencyArrays& adjacency, const std::vector<int>& order,
-                      std::vector<int>& parent, std::vector<int>& component_size,
-                      int* largest, int* components,
+                      std::vector<int>& forest, int* largest, int* components,
                       const std::atomic<bool>& cancelled);
 
 // The network as the fast engine reads it, built once per call.

@@ -88,8 +88,7 @@ void prepare_sweep_scratch(int num_nodes, std::size_t num_classes,
     scratch.order.assign(n, 0);
     scratch.ranks.assign(n, 0);
     scratch.cursor.assign(num_classes, 0);
-    scratch.parent.assign(n, -1);
-    scratch.component_size.assign(n, 0);
+    scratch.forest.assign(n, 0);
     scratch.step_measure.assign(n + 1, 0);
     scratch.step_values.clear();
     scratch.step_values.reserve(n);
@@ -125,11 +124,21 @@ void fast_targeted_order(GlibcRandom& generator, const DegreeClasses& classes,
 
 namespace {
 
-int find_root(std::vector<int>& parent, int x) {
-    // Path halving.
-    while (parent[x] != x) {
-        parent[x] = parent[parent[x]];
-        x = parent[x];
+// forest[x]: not_added before x is added back; then the parent of x, or
+// -(size of its component) when x is a root. One array keeps a find and
+// the size test in the same cache lines.
+constexpr int not_added = std::numeric_limits<int>::min();
+
+int find_root(int* forest, int x) {
+    // Path halving; x has been added, so are all its ancestors.
+    while (forest[x] >= 0) {
+        const int parent = forest[x];
+        const int grandparent = forest[parent];
+        if (grandparent < 0) {
+            return parent;
+        }
+        forest[x] = grandparent;
+        x = grandparent;
     }
     return x;
 }
@@ -140,11 +149,13 @@ constexpr int sweep_cancel_interval = 1 << 16;
 }  // namespace
 
 void sweep_components(const AdjacencyArrays& adjacency, const std::vector<int>& order,
-                      std::vector<int>& parent, std::vector<int>& component_size,
-                      int* largest, int* components,
+                      std::vector<int>& forest_storage, int* largest, int* components,
                       const std::atomic<bool>& cancelled) {
     const int n = static_cast<int>(order.size());
-    std::fill(parent.begin(), parent.begin() + n, -1);  // -1: not added yet
+    int* forest = forest_storage.data();
+    std::fill(forest, forest + n, not_added);
+    const int* offsets = adjacency.offsets.data();
+    const int* neighbours = adjacency.neighbours.data();
     int num_components = 0;
     int largest_size = 0;
     if (largest != nullptr) {
@@ -159,30 +170,29 @@ void sweep_components(const AdjacencyArrays& adjacency, const std::vector<int>& 
             return;
         }
         const int v = order[k];
-        parent[v] = v;
-        component_size[v] = 1;
+        forest[v] = -1;
         ++num_components;
         // Every union below involves v's component, so its root is tracked
         // instead of searched.
         int root = v;
-        const int* end = adjacency.neighbours.data() + adjacency.offsets[v + 1];
-        for (const int* w = adjacency.neighbours.data() + adjacency.offsets[v]; w != end;
-             ++w) {
-            if (parent[*w] < 0) {
+        for (int e = offsets[v]; e < offsets[v + 1]; ++e) {
+            const int w = neighbours[e];
+            if (forest[w] == not_added) {
                 continue;
             }
-            int other = find_root(parent, *w);
+            int other = find_root(forest, w);
             if (other == root) {
                 continue;
             }
-            if (component_size[other] > component_size[root]) {
+            // Union by size: sizes are stored negated.
+            if (forest[other] < forest[root]) {
                 std::swap(other, root);
             }
-            parent[other] = root;
-            component_size[root] += component_size[other];
+            forest[root] += forest[other];
+            forest[other] = root;
             --num_components;
         }
-        largest_size = std::max(largest_size, component_size[root]);
+        largest_size = std::max(largest_size, -forest[root]);
         if (largest != nullptr) {
             largest[k] = largest_size;
         }
@@ -225,8 +235,7 @@ double fast_run_score(RemovalStrategy strategy, RobustnessMeasure measure,
     // the survivors' largest (k < n) and the component count minus k is the
     // survivors' count.
     int* values = scratch.step_measure.data();
-    sweep_components(network.adjacency, scratch.order, scratch.parent,
-                     scratch.component_size,
+    sweep_components(network.adjacency, scratch.order, scratch.forest,
                      measure == SIZE_LARGEST_COMPONENT ? values : nullptr,
                      measure == CRITICAL_FRACTION ? values : nullptr, cancelled);
 
@@ -330,8 +339,8 @@ std::vector<double> fast_largest_component_curve(
             }
             fast_removal_order(strategy, network, random_seed, static_cast<int>(i + 1),
                                seed_multiplier, own);
-            sweep_components(network.adjacency, own.order, own.parent,
-                             own.component_size, own.step_measure.data(), nullptr,
+            sweep_components(network.adjacency, own.order, own.forest,
+                             own.step_measure.data(), nullptr,
                              cancelled);
             for (std::size_t k = 0; k < num_points; ++k) {
                 own_sums[k] += own.step_measure[k];

@@ -150,8 +150,8 @@ TEST(SweepComponents, EqualsComponentsOfSurvivorsAtEveryStep) {
         fast_removal_order(RANDOM, sweep, static_cast<unsigned int>(random()), 1, 1, scratch);
         std::vector<int> largest(network.num_nodes + 1, -1);
         std::vector<int> components(network.num_nodes + 1, -1);
-        sweep_components(sweep.adjacency, scratch.order, scratch.parent,
-                         scratch.component_size, largest.data(), components.data(),
+        sweep_components(sweep.adjacency, scratch.order, scratch.forest,
+                         largest.data(), components.data(),
                          cancelled);
         for (int k = 0; k <= network.num_nodes; ++k) {
             const auto [count, size] = reference_survivors(network, scratch.order, k);
