@@ -5,6 +5,8 @@
 #include <boost/python.hpp>
 #include <boost/python/numpy.hpp>
 
+#include <algorithm>
+
 #include "binding.hpp"
 #include "netstrain.hpp"
 
@@ -32,6 +34,32 @@ double robustness(RemovalStrategy strategy, RobustnessMeasure measure,
                                                 num_threads, cancelled);
                     });
     return score;
+}
+
+np::ndarray largest_component_curve(RemovalStrategy strategy, int num_nodes,
+                                    int num_edges, const np::ndarray& edge_pairs,
+                                    int num_simulations, unsigned int random_seed,
+                                    int seed_multiplier) {
+    const RobustnessInput input =
+        read_robustness_input(num_nodes, num_edges, edge_pairs, num_simulations,
+                              random_seed, seed_multiplier);
+    const int num_threads = requested_thread_count();
+    const long long work = total_work(
+        input.num_simulations,
+        robustness_run_work(input.num_nodes, input.edge_pairs.size() / 2));
+    std::vector<double> curve;
+    run_without_gil(work < parallel_work_threshold,
+                    [&](const std::atomic<bool>& cancelled) {
+                        curve = fast_largest_component_curve(
+                            strategy, input.num_nodes, input.edge_pairs,
+                            input.num_simulations, input.random_seed,
+                            input.seed_multiplier, num_threads, cancelled);
+                    });
+    np::ndarray result =
+        np::empty(boost::python::make_tuple(static_cast<Py_intptr_t>(curve.size())),
+                  np::dtype::get_builtin<double>());
+    std::copy(curve.begin(), curve.end(), reinterpret_cast<double*>(result.get_data()));
+    return result;
 }
 
 }  // namespace
@@ -66,6 +94,23 @@ double size_largest_component_targeted(int num_nodes, int num_edges,
                       edge_pairs, num_simulations, random_seed, seed_multiplier);
 }
 
+np::ndarray largest_component_curve_random(int num_nodes, int num_edges,
+                                           const np::ndarray& edge_pairs,
+                                           int num_simulations, unsigned int random_seed,
+                                           int seed_multiplier) {
+    return largest_component_curve(RANDOM, num_nodes, num_edges, edge_pairs,
+                                   num_simulations, random_seed, seed_multiplier);
+}
+
+np::ndarray largest_component_curve_targeted(int num_nodes, int num_edges,
+                                             const np::ndarray& edge_pairs,
+                                             int num_simulations,
+                                             unsigned int random_seed,
+                                             int seed_multiplier) {
+    return largest_component_curve(TARGETED, num_nodes, num_edges, edge_pairs,
+                                   num_simulations, random_seed, seed_multiplier);
+}
+
 double global_efficiency(int num_nodes, int num_edges, const np::ndarray& edge_pairs,
                          const np::ndarray& edge_weights,
                          const np::ndarray& reference_distances) {
@@ -88,4 +133,6 @@ BOOST_PYTHON_MODULE(netstrain) {
     bp::def("size_largest_component_random", &nb::size_largest_component_random);
     bp::def("size_largest_component_targeted", &nb::size_largest_component_targeted);
     bp::def("global_efficiency", &nb::global_efficiency);
+    bp::def("largest_component_curve_random", &nb::largest_component_curve_random);
+    bp::def("largest_component_curve_targeted", &nb::largest_component_curve_targeted);
 }
