@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <stdexcept>
 
 namespace netstrain {
 
@@ -203,6 +204,10 @@ void sweep_components(const AdjacencyArrays& adjacency, const std::vector<int>& 
 }
 
 SweepNetwork build_sweep_network(int num_nodes, const std::vector<int>& edge_pairs) {
+    // Adjacency offsets and degrees are int, like the reference's degrees.
+    if (edge_pairs.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        throw std::length_error("more edge ends than an int can count");
+    }
     SweepNetwork network;
     network.num_nodes = num_nodes;
     network.adjacency = build_adjacency_arrays(num_nodes, edge_pairs);
