@@ -5,9 +5,18 @@
 // type that holds every value exactly, and only then is the buffer read.
 #include "binding.hpp"
 
+#include <algorithm>
+#include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdint>
+#include <cstdlib>
+#include <exception>
+#include <mutex>
 #include <sstream>
+#include <thread>
+
+#include "netstrain.hpp"
 
 namespace netstrain::binding {
 
@@ -202,6 +211,107 @@ EfficiencyInput read_efficiency_input(int num_nodes, int num_edges,
         read_real_values(reference_distances, num_pairs, "reference_distances");
     check_node_indices(input.edge_pairs, -1);
     return input;
+}
+
+
+int requested_thread_count() {
+    const char* text = std::getenv("NETSTRAIN_NUM_THREADS");
+    if (text == nullptr) {
+        return available_cpu_count();
+    }
+    long long value = 0;
+    bool valid = *text != '\0';
+    for (const char* c = text; *c != '\0' && valid; ++c) {
+        valid = *c >= '0' && *c <= '9';
+        // Saturate: any count past the cap means the cap.
+        value = std::min<long long>(value * 10 + (*c - '0'), max_worker_threads);
+    }
+    if (!valid || value < 1) {
+        raise_value_error(std::string("NETSTRAIN_NUM_THREADS: '") + text +
+                          "' is not a positive integer");
+    }
+    return static_cast<int>(value);
+}
+
+namespace {
+
+// Holds the interpreter lock released for its lifetime, also when an
+// exception passes.
+class ReleasedLock {
+public:
+    ReleasedLock() : state_(PyEval_SaveThread()) {}
+    ~ReleasedLock() { reacquire(); }
+    ReleasedLock(const ReleasedLock&) = delete;
+    ReleasedLock& operator=(const ReleasedLock&) = delete;
+    void reacquire() {
+        if (state_ != nullptr) {
+            PyEval_RestoreThread(state_);
+            state_ = nullptr;
+        }
+    }
+    void release() {
+        if (state_ == nullptr) {
+            state_ = PyEval_SaveThread();
+        }
+    }
+
+private:
+    PyThreadState* state_;
+};
+
+constexpr auto signal_poll_interval = std::chrono::milliseconds(50);
+
+}  // namespace
+
+void run_without_gil(bool small_work,
+                     const std::function<void(const std::atomic<bool>&)>& work) {
+    std::atomic<bool> cancelled{false};
+    if (small_work) {
+        ReleasedLock released;
+        work(cancelled);
+        return;
+    }
+    std::mutex mutex;
+    std::condition_variable finished_signal;
+    bool finished = false;
+    std::exception_ptr error;
+    bool interrupted = false;
+    {
+        ReleasedLock released;
+        std::thread helper([&] {
+            try {
+                work(cancelled);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            std::lock_guard<std::mutex> lock(mutex);
+            finished = true;
+            finished_signal.notify_one();
+        });
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!finished_signal.wait_for(lock, signal_poll_interval,
+                                         [&] { return finished; })) {
+            lock.unlock();
+            released.reacquire();
+            // Runs the Python-level handlers; only the main thread has any.
+            interrupted = PyErr_CheckSignals() != 0;
+            released.release();
+            lock.lock();
+            if (interrupted) {
+                cancelled = true;
+                finished_signal.wait(lock, [&] { return finished; });
+                break;
+            }
+        }
+        lock.unlock();
+        helper.join();
+    }
+    if (interrupted) {
+        bp::throw_error_already_set();
+    }
+    if (error) {
+        std::rethrow_exception(error);
+    }
 }
 
 }  // namespace netstrain::binding

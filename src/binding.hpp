@@ -6,6 +6,8 @@
 
 #include <boost/python.hpp>
 #include <boost/python/numpy.hpp>
+#include <atomic>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,22 @@ EfficiencyInput read_efficiency_input(int num_nodes, int num_edges,
                                       const np::ndarray& edge_pairs,
                                       const np::ndarray& edge_weights,
                                       const np::ndarray& reference_distances);
+
+
+// Worker threads for a call: the environment variable NETSTRAIN_NUM_THREADS
+// when set (ValueError naming it unless a positive integer; values above
+// the engine's cap act as the cap), else the CPUs available to the process.
+// Read per call, with the interpreter lock held.
+int requested_thread_count();
+
+// Runs work(cancelled) with the interpreter lock released. Small work runs
+// on the calling thread. Other work runs on a helper thread while the
+// calling thread looks for signals about every 50 ms (taking the lock back
+// for that moment); on a signal whose handler raises (Ctrl-C), it sets the
+// cancel flag, waits for the work to stop and raises that exception. An
+// exception thrown by work is rethrown here, with the lock held.
+void run_without_gil(bool small_work,
+                     const std::function<void(const std::atomic<bool>&)>& work);
 
 }  // namespace netstrain::binding
 

@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 
 #include <boost/python.hpp>
+#include <algorithm>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -39,8 +40,9 @@ void require_memory(double bytes, const std::string& what) {
     }
 }
 
-double reference_robustness_bytes(long long num_nodes, long long num_edges) {
-    return 2.0 * (32.0 * num_nodes + 96.0 * num_edges) + 12.0 * num_nodes;
+double fast_robustness_bytes(long long num_nodes, long long num_edges, int num_threads) {
+    return 24.0 * num_nodes + 16.0 * num_edges +
+           static_cast<double>(std::max(num_threads, 1)) * 32.0 * num_nodes;
 }
 
 double reference_efficiency_bytes(long long num_vertices, long long num_edges) {

@@ -14,10 +14,10 @@ double available_memory_bytes();
 // Raises MemoryError naming what when bytes exceed the available memory.
 void require_memory(double bytes, const std::string& what);
 
-// Reference engine robustness call: intact graph, one run's copy
-// (adjacency lists of about 32 bytes a vertex and 96 an edge each) and the
-// run's three node vectors.
-double reference_robustness_bytes(long long num_nodes, long long num_edges);
+// Fast engine robustness or curve call: the converted edge list and
+// adjacency arrays (about 24 bytes a node and 16 an edge row), and per worker
+// thread six node vectors plus the curve's 64-bit sums.
+double fast_robustness_bytes(long long num_nodes, long long num_edges, int num_threads);
 
 // Reference global efficiency: the V x V distance matrix dominates.
 double reference_efficiency_bytes(long long num_vertices, long long num_edges);

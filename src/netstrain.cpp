@@ -1,9 +1,11 @@
-// The netstrain extension module: registration of the five Python callables.
+// The netstrain extension module: registration of the Python callables.
 // Each entry point checks and converts its arguments (binding.cpp) and hands
-// them to the numeric core; its double result becomes a Python float.
-#include <algorithm>
+// them to the numeric core, the robustness functions with the interpreter
+// lock released; its double result becomes a Python float.
 #include <boost/python.hpp>
 #include <boost/python/numpy.hpp>
+
+#include <algorithm>
 
 #include "binding.hpp"
 #include "memory_budget.hpp"
@@ -20,12 +22,53 @@ double robustness(RemovalStrategy strategy, RobustnessMeasure measure,
     const RobustnessInput input =
         read_robustness_input(num_nodes, num_edges, edge_pairs, num_simulations,
                               random_seed, seed_multiplier);
-    require_memory(reference_robustness_bytes(input.num_nodes,
-                                              static_cast<long long>(input.edge_pairs.size() / 2)),
+    const int num_threads = requested_thread_count();
+    const long long run_work =
+        robustness_run_work(input.num_nodes, input.edge_pairs.size() / 2);
+    const long long work = total_work(input.num_simulations, run_work);
+    require_memory(fast_robustness_bytes(input.num_nodes, input.edge_pairs.size() / 2,
+                                         worker_count(input.num_simulations, run_work,
+                                                      num_threads)),
                    "this network");
-    return compute_robustness(strategy, measure, input.num_nodes, input.edge_pairs,
-                              input.num_simulations, input.random_seed,
-                              input.seed_multiplier);
+    double score = 0.0;
+    run_without_gil(work < parallel_work_threshold,
+                    [&](const std::atomic<bool>& cancelled) {
+                        score = fast_robustness(strategy, measure, input.num_nodes,
+                                                input.edge_pairs, input.num_simulations,
+                                                input.random_seed, input.seed_multiplier,
+                                                num_threads, cancelled);
+                    });
+    return score;
+}
+
+np::ndarray largest_component_curve(RemovalStrategy strategy, int num_nodes,
+                                    int num_edges, const np::ndarray& edge_pairs,
+                                    int num_simulations, unsigned int random_seed,
+                                    int seed_multiplier) {
+    const RobustnessInput input =
+        read_robustness_input(num_nodes, num_edges, edge_pairs, num_simulations,
+                              random_seed, seed_multiplier);
+    const int num_threads = requested_thread_count();
+    const long long run_work =
+        robustness_run_work(input.num_nodes, input.edge_pairs.size() / 2);
+    const long long work = total_work(input.num_simulations, run_work);
+    require_memory(fast_robustness_bytes(input.num_nodes, input.edge_pairs.size() / 2,
+                                         worker_count(input.num_simulations, run_work,
+                                                      num_threads)),
+                   "this network");
+    std::vector<double> curve;
+    run_without_gil(work < parallel_work_threshold,
+                    [&](const std::atomic<bool>& cancelled) {
+                        curve = fast_largest_component_curve(
+                            strategy, input.num_nodes, input.edge_pairs,
+                            input.num_simulations, input.random_seed,
+                            input.seed_multiplier, num_threads, cancelled);
+                    });
+    np::ndarray result =
+        np::empty(boost::python::make_tuple(static_cast<Py_intptr_t>(curve.size())),
+                  np::dtype::get_builtin<double>());
+    std::copy(curve.begin(), curve.end(), reinterpret_cast<double*>(result.get_data()));
+    return result;
 }
 
 }  // namespace
@@ -60,6 +103,23 @@ double size_largest_component_targeted(int num_nodes, int num_edges,
                       edge_pairs, num_simulations, random_seed, seed_multiplier);
 }
 
+np::ndarray largest_component_curve_random(int num_nodes, int num_edges,
+                                           const np::ndarray& edge_pairs,
+                                           int num_simulations, unsigned int random_seed,
+                                           int seed_multiplier) {
+    return largest_component_curve(RANDOM, num_nodes, num_edges, edge_pairs,
+                                   num_simulations, random_seed, seed_multiplier);
+}
+
+np::ndarray largest_component_curve_targeted(int num_nodes, int num_edges,
+                                             const np::ndarray& edge_pairs,
+                                             int num_simulations,
+                                             unsigned int random_seed,
+                                             int seed_multiplier) {
+    return largest_component_curve(TARGETED, num_nodes, num_edges, edge_pairs,
+                                   num_simulations, random_seed, seed_multiplier);
+}
+
 double global_efficiency(int num_nodes, int num_edges, const np::ndarray& edge_pairs,
                          const np::ndarray& edge_weights,
                          const np::ndarray& reference_distances) {
@@ -89,4 +149,6 @@ BOOST_PYTHON_MODULE(netstrain) {
     bp::def("size_largest_component_random", &nb::size_largest_component_random);
     bp::def("size_largest_component_targeted", &nb::size_largest_component_targeted);
     bp::def("global_efficiency", &nb::global_efficiency);
+    bp::def("largest_component_curve_random", &nb::largest_component_curve_random);
+    bp::def("largest_component_curve_targeted", &nb::largest_component_curve_targeted);
 }
