@@ -55,6 +55,7 @@ struct EfficiencyNetwork {
     double normaliser = 0.0;
     Adjacency finite;        // edges of finite weight below no_path, no self-loops
     Adjacency infinite;      // j > i where cell (i, j) starts at +inf
+    std::vector<char> leaf;  // every finite arc goes to one neighbour
     bool equal_weights = false;
     std::vector<double> hop_terms;  // term of a pair h hops apart (equal weights)
 };
@@ -183,6 +184,21 @@ Adjacency build_infinite_adjacency(int num_vertices, const std::vector<int>& edg
     return build_adjacency(num_vertices, arcs, {});
 }
 
+// leaf[v]: v has arcs, all of them to the same neighbour. O(V + m).
+std::vector<char> find_leaves(const Adjacency& finite, int num_vertices) {
+    std::vector<char> leaf(static_cast<std::size_t>(num_vertices), 0);
+    for (std::size_t v = 0; v < leaf.size(); ++v) {
+        const std::size_t begin = finite.offsets[v];
+        const std::size_t end = finite.offsets[v + 1];
+        bool one_neighbour = begin < end;
+        for (std::size_t a = begin; a < end && one_neighbour; ++a) {
+            one_neighbour = finite.targets[a] == finite.targets[begin];
+        }
+        leaf[v] = one_neighbour ? 1 : 0;
+    }
+    return leaf;
+}
+
 // True when h * w is exact for every hop count h the graph allows, and so is
 // every sum of two such multiples: then any association of a path's sum, as
 // Floyd–Warshall forms it, gives exactly hops * w.
@@ -267,13 +283,68 @@ bool has_pair_without_path(const EfficiencyNetwork& network) {
     return all_pairs - same_piece_pairs > infinite_cross_pairs;
 }
 
-// Per-worker scratch space, O(V).
+// Binary min-heap of (distance, vertex) entries with lazy deletion: a vertex
+// reached again more cheaply gets a second entry, and the stale one is
+// skipped on pop. The pop walks the hole down to a leaf choosing children
+// without branches, then lifts the last entry into it: few mispredicted
+// branches, which dominate the cost of a Dijkstra step on sparse graphs.
+struct HeapEntry {
+    double distance;
+    int vertex;
+};
+
+void heap_push(std::vector<HeapEntry>& heap, HeapEntry entry) {
+    std::size_t slot = heap.size();
+    heap.push_back(entry);
+    while (slot > 0) {
+        const std::size_t parent = (slot - 1) / 2;
+        if (!(entry.distance < heap[parent].distance)) {
+            break;
+        }
+        heap[slot] = heap[parent];
+        slot = parent;
+    }
+    heap[slot] = entry;
+}
+
+HeapEntry heap_pop(std::vector<HeapEntry>& heap) {
+    const HeapEntry top = heap.front();
+    const HeapEntry last = heap.back();
+    heap.pop_back();
+    const std::size_t size = heap.size();
+    if (size == 0) {
+        return top;
+    }
+    std::size_t slot = 0;
+    for (;;) {
+        std::size_t child = 2 * slot + 1;
+        if (child + 1 < size) {
+            child += heap[child + 1].distance < heap[child].distance ? 1 : 0;
+        } else if (child >= size) {
+            break;
+        }
+        heap[slot] = heap[child];
+        slot = child;
+    }
+    while (slot > 0) {
+        const std::size_t parent = (slot - 1) / 2;
+        if (!(last.distance < heap[parent].distance)) {
+            break;
+        }
+        heap[slot] = heap[parent];
+        slot = parent;
+    }
+    heap[slot] = last;
+    return top;
+}
+
+// Per-worker scratch space: O(V), plus the heap, at most one entry per
+// successful relaxation (O(m)).
 struct SearchSpace {
     std::vector<double> distance;
     std::vector<int> hops;
     std::vector<int> queue;
-    std::vector<std::pair<double, int>> heap;  // (distance, vertex), 4-ary
-    std::vector<int> heap_position;            // -1: not in the heap
+    std::vector<HeapEntry> heap;
 };
 
 void resize_search_space(SearchSpace& space, int num_vertices) {
@@ -282,85 +353,34 @@ void resize_search_space(SearchSpace& space, int num_vertices) {
     space.hops.resize(n);
     space.queue.resize(n);
     space.heap.reserve(n);
-    space.heap_position.resize(n);
-}
-
-void heap_place(SearchSpace& space, std::size_t slot, std::pair<double, int> entry) {
-    space.heap[slot] = entry;
-    space.heap_position[static_cast<std::size_t>(entry.second)] = static_cast<int>(slot);
-}
-
-void heap_sift_up(SearchSpace& space, std::size_t slot) {
-    const std::pair<double, int> entry = space.heap[slot];
-    while (slot > 0) {
-        const std::size_t parent = (slot - 1) / 4;
-        if (!(entry.first < space.heap[parent].first)) {
-            break;
-        }
-        heap_place(space, slot, space.heap[parent]);
-        slot = parent;
-    }
-    heap_place(space, slot, entry);
-}
-
-int heap_pop(SearchSpace& space) {
-    const int top = space.heap.front().second;
-    space.heap_position[static_cast<std::size_t>(top)] = -1;
-    const std::pair<double, int> last = space.heap.back();
-    space.heap.pop_back();
-    const std::size_t size = space.heap.size();
-    if (size == 0) {
-        return top;
-    }
-    std::size_t slot = 0;
-    for (;;) {
-        const std::size_t first_child = 4 * slot + 1;
-        if (first_child >= size) {
-            break;
-        }
-        std::size_t best = first_child;
-        const std::size_t end = std::min(first_child + 4, size);
-        for (std::size_t c = first_child + 1; c < end; ++c) {
-            if (space.heap[c].first < space.heap[best].first) {
-                best = c;
-            }
-        }
-        if (!(space.heap[best].first < last.first)) {
-            break;
-        }
-        heap_place(space, slot, space.heap[best]);
-        slot = best;
-    }
-    heap_place(space, slot, last);
-    return top;
 }
 
 // Dijkstra from source over the finite edges; unreached vertices keep
 // no_path. Weights are finite and non-negative, so closed_plus is a plain
-// sum here. O(m log V).
+// sum here. A leaf (every arc to one neighbour) is reached only from that
+// neighbour, so its distance is final when the neighbour's arcs are done:
+// it never enters the heap. O(m log V).
 void dijkstra_distances(const EfficiencyNetwork& network, int source, SearchSpace& space) {
     std::fill(space.distance.begin(), space.distance.end(), no_path);
-    std::fill(space.heap_position.begin(), space.heap_position.end(), -1);
     space.heap.clear();
     space.distance[static_cast<std::size_t>(source)] = 0.0;
-    space.heap.emplace_back(0.0, source);
-    space.heap_position[static_cast<std::size_t>(source)] = 0;
+    heap_push(space.heap, {0.0, source});
     const Adjacency& finite = network.finite;
     while (!space.heap.empty()) {
-        const auto u = static_cast<std::size_t>(heap_pop(space));
+        const HeapEntry top = heap_pop(space.heap);
+        const auto u = static_cast<std::size_t>(top.vertex);
         const double du = space.distance[u];
+        if (top.distance != du) {
+            continue;  // stale: u was reached more cheaply since
+        }
         for (std::size_t a = finite.offsets[u]; a < finite.offsets[u + 1]; ++a) {
             const auto v = static_cast<std::size_t>(finite.targets[a]);
             const double candidate = du + finite.weights[a];
             if (candidate < space.distance[v]) {
                 space.distance[v] = candidate;
-                if (space.heap_position[v] < 0) {
-                    space.heap.emplace_back(candidate, static_cast<int>(v));
-                    space.heap_position[v] = static_cast<int>(space.heap.size() - 1);
-                } else {
-                    space.heap[static_cast<std::size_t>(space.heap_position[v])].first = candidate;
+                if (!network.leaf[v]) {
+                    heap_push(space.heap, {candidate, static_cast<int>(v)});
                 }
-                heap_sift_up(space, static_cast<std::size_t>(space.heap_position[v]));
             }
         }
     }
@@ -479,6 +499,8 @@ struct RowPipeline {
     std::size_t rows_added = 0;     // rows the calling thread has added
     std::vector<std::size_t> slot_row;  // row held by each slot, when ready
     std::vector<char> slot_ready;
+    int waiting_workers = 0;
+    bool adder_waiting = false;
     bool stop = false;
     bool no_path_found = false;
     std::exception_ptr failure;
@@ -499,7 +521,9 @@ void run_row_worker(const EfficiencyNetwork& network, RowPipeline& pipeline,
                 std::unique_lock<std::mutex> lock(pipeline.mutex);
                 while (!pipeline.stop && pipeline.next_row < n &&
                        pipeline.next_row >= pipeline.rows_added + num_slots) {
+                    ++pipeline.waiting_workers;
                     pipeline.slot_free.wait_for(lock, cancel_poll);
+                    --pipeline.waiting_workers;
                     pipeline.stop = pipeline.stop || cancelled.load();
                 }
                 if (pipeline.stop || pipeline.next_row >= n) {
@@ -523,7 +547,9 @@ void run_row_worker(const EfficiencyNetwork& network, RowPipeline& pipeline,
                 pipeline.no_path_found = true;
                 pipeline.stop = true;
             }
-            pipeline.row_ready.notify_all();
+            if (pipeline.adder_waiting) {
+                pipeline.row_ready.notify_one();
+            }
         }
     } catch (...) {
         std::lock_guard<std::mutex> lock(pipeline.mutex);
@@ -539,7 +565,8 @@ void run_row_worker(const EfficiencyNetwork& network, RowPipeline& pipeline,
 RowsResult sum_rows_on_workers(const EfficiencyNetwork& network, int num_threads,
                                const std::atomic<bool>& cancelled) {
     const auto n = static_cast<std::size_t>(network.num_vertices);
-    const std::size_t num_slots = 2 * static_cast<std::size_t>(num_threads);
+    // Several rows per worker absorb the adder's wake-up delays.
+    const std::size_t num_slots = 8 * static_cast<std::size_t>(num_threads);
     std::vector<double> buffers(num_slots * n);
     RowPipeline pipeline;
     pipeline.slot_row.assign(num_slots, 0);
@@ -570,7 +597,9 @@ RowsResult sum_rows_on_workers(const EfficiencyNetwork& network, int num_threads
                 std::unique_lock<std::mutex> lock(pipeline.mutex);
                 while (!pipeline.stop &&
                        !(pipeline.slot_ready[slot] && pipeline.slot_row[slot] == row)) {
+                    pipeline.adder_waiting = true;
                     pipeline.row_ready.wait_for(lock, cancel_poll);
+                    pipeline.adder_waiting = false;
                     if (cancelled.load()) {
                         pipeline.stop = true;
                     }
@@ -581,12 +610,12 @@ RowsResult sum_rows_on_workers(const EfficiencyNetwork& network, int num_threads
                 }
             }
             sum = add_row(sum, buffers.data() + slot * n, row, n);
-            {
-                std::lock_guard<std::mutex> lock(pipeline.mutex);
-                pipeline.slot_ready[slot] = 0;
-                pipeline.rows_added = row + 1;
+            std::lock_guard<std::mutex> lock(pipeline.mutex);
+            pipeline.slot_ready[slot] = 0;
+            pipeline.rows_added = row + 1;
+            if (pipeline.waiting_workers > 0) {
+                pipeline.slot_free.notify_all();
             }
-            pipeline.slot_free.notify_all();
         }
     } catch (...) {
         stop_and_join();
@@ -613,6 +642,7 @@ EfficiencyNetwork build_efficiency_network(int num_vertices, double normaliser,
     network.num_vertices = num_vertices;
     network.normaliser = normaliser;
     network.finite = build_finite_adjacency(num_vertices, edge_pairs, edge_weights);
+    network.leaf = find_leaves(network.finite, num_vertices);
     network.infinite = infinite_edge
                            ? build_infinite_adjacency(num_vertices, edge_pairs, edge_weights)
                            : build_adjacency(num_vertices, {}, {});
