@@ -73,8 +73,8 @@ std::size_t num_rows_read(const std::vector<int>& edge_pairs) {
 
 int vertex_count(const std::vector<int>& edge_pairs) {
     int largest = -1;
-    for (int endpoint : edge_pairs) {
-        largest = std::max(largest, endpoint);
+    for (std::size_t k = 0; k < 2 * num_rows_read(edge_pairs); ++k) {
+        largest = std::max(largest, edge_pairs[k]);
     }
     return largest + 1;
 }
