@@ -164,11 +164,13 @@ double global_efficiency(int num_nodes, const std::vector<int>& edge_pairs,
 constexpr int floyd_warshall_vertex_limit = 500;
 
 // global_efficiency by one shortest-path search per source vertex, spread
-// over num_threads threads (1: the calling thread only), O(V) memory per
-// thread. Same result as the reference: bit for bit up to
+// over num_threads threads (1: the calling thread only); no V x V matrix:
+// O(V + m) scratch and eight rows of V terms per thread. Same result as the
+// reference: bit for bit up to
 // floyd_warshall_vertex_limit vertices and whenever path sums are exact
 // (integer or dyadic weights), else within a relative 1e-12. NaN or -0.0
-// edge weights, and negative weights next to +inf ones, run the reference.
+// edge weights, and negative weights next to +inf ones, run the reference
+// (Floyd–Warshall, V x V memory, not cancellable) whatever the size.
 // Returns NaN when `cancelled` is seen set between two rows; the caller
 // tells that from a NaN result by the flag. O(V m log V) time with Dijkstra,
 // O(V (V + m)) when every edge weighs the same.
