@@ -318,6 +318,35 @@ double global_efficiency(int num_nodes, const std::vector<int>& edge_pairs,
                          const std::vector<double>& edge_weights,
                          const std::vector<double>& reference_distances);
 
+// ------------------------------------------------------ fast_efficiency.cpp
+
+// Vertex count up to which fast_global_efficiency runs the Floyd–Warshall
+// reference itself (a few tens of milliseconds there), keeping its bits.
+constexpr int floyd_warshall_vertex_limit = 500;
+
+// global_efficiency by one shortest-path search per source vertex, spread
+// over num_threads threads (1: the calling thread only); no V x V matrix:
+// O(V + m) scratch and eight rows of V terms per thread. Same result as the
+// reference: bit for bit up to
+// floyd_warshall_vertex_limit vertices and whenever path sums are exact
+// (integer or dyadic weights), else within a relative 1e-12. NaN or -0.0
+// edge weights, and negative weights next to +inf ones, run the reference
+// (Floyd–Warshall, V x V memory, not cancellable) whatever the size.
+// Returns NaN when `cancelled` is seen set between two rows; the caller
+// tells that from a NaN result by the flag. O(V m log V) time with Dijkstra,
+// O(V (V + m)) when every edge weighs the same.
+double fast_global_efficiency(int num_nodes, const std::vector<int>& edge_pairs,
+                              const std::vector<double>& edge_weights,
+                              const std::vector<double>& reference_distances,
+                              int num_threads, const std::atomic<bool>& cancelled);
+
+// Same, with the reference's vertex limit as a parameter.
+double fast_global_efficiency(int num_nodes, const std::vector<int>& edge_pairs,
+                              const std::vector<double>& edge_weights,
+                              const std::vector<double>& reference_distances,
+                              int num_threads, const std::atomic<bool>& cancelled,
+                              int floyd_warshall_limit);
+
 // ---------------------------------------------------------- diagnostics.cpp
 
 // " v0 v1 ... vn-1\n" on standard output, then a flush.

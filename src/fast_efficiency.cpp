@@ -1,0 +1,718 @@
+// Fast weighted global efficiency: one single-source shortest-path pass per
+// vertex instead of Floyd–Warshall, O(V) memory per worker instead of V².
+//
+// The result must be the reference's. Three things make that hold:
+// - Pairs are scanned i < j row-major and each term is (1 / d) / normaliser,
+//   added into one running sum from the first pair to the last. Workers fill
+//   rows of terms out of order; the calling thread adds them up in order.
+// - Floyd–Warshall's distance cells follow from its initialisation rules:
+//   the largest finite double marks "no path" (an edge of that weight joins
+//   nothing), an edge of weight +inf gives its two ends the distance +inf
+//   when nothing shorter joins them (yet a path through it stays "no path"),
+//   and a parallel edge replaces the cell only when strictly lighter, or when
+//   the cell reads "no path".
+// - Inputs whose Floyd–Warshall outcome depends on its visiting order (NaN
+//   edge weights, -0.0 edge weights, negative weights next to +inf ones) and
+//   small graphs, where Floyd–Warshall is cheap, go to the reference itself.
+//
+// Dijkstra's path sums associate differently from Floyd–Warshall's, so with
+// real-valued weights the result may differ in its last bits (relative error
+// far below 1e-12); with exact path sums (integer or dyadic weights) it is
+// identical. Breadth-first search replaces Dijkstra when every edge has the
+// same weight and every hop multiple of it is exact.
+#include "netstrain.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <iostream>
+#include <limits>
+#include <mutex>
+#include <numeric>
+#include <thread>
+#include <tuple>
+
+namespace netstrain {
+
+namespace {
+
+constexpr double no_path = std::numeric_limits<double>::max();
+constexpr double positive_infinity = std::numeric_limits<double>::infinity();
+
+// Compressed adjacency: the arcs of vertex v are offsets[v] .. offsets[v+1]-1.
+struct Adjacency {
+    std::vector<std::size_t> offsets;
+    std::vector<int> targets;
+    std::vector<double> weights;
+};
+
+// Everything a worker reads; built once per call.
+struct EfficiencyNetwork {
+    int num_vertices = 0;
+    double normaliser = 0.0;
+    Adjacency finite;        // edges of finite weight below no_path, no self-loops
+    Adjacency infinite;      // j > i where cell (i, j) starts at +inf
+    std::vector<char> leaf;  // every finite arc goes to one neighbour
+    bool equal_weights = false;
+    std::vector<double> hop_terms;  // term of a pair h hops apart (equal weights)
+};
+
+struct WeightKinds {
+    bool nan_edge = false;           // NaN on an edge between two vertices
+    bool negative = false;           // any weight below zero, self-loops included
+    bool infinite_edge = false;      // +inf on an edge between two vertices
+    bool negative_zero_edge = false; // -0.0 on an edge between two vertices
+};
+
+std::size_t num_rows_read(const std::vector<int>& edge_pairs) {
+    return edge_pairs.size() / 2;
+}
+
+int vertex_count(const std::vector<int>& edge_pairs) {
+    int largest = -1;
+    for (std::size_t k = 0; k < 2 * num_rows_read(edge_pairs); ++k) {
+        largest = std::max(largest, edge_pairs[k]);
+    }
+    return largest + 1;
+}
+
+WeightKinds classify_weights(const std::vector<int>& edge_pairs,
+                             const std::vector<double>& edge_weights) {
+    WeightKinds kinds;
+    for (std::size_t r = 0; r < num_rows_read(edge_pairs); ++r) {
+        const double w = edge_weights[r];
+        const bool self_loop = edge_pairs[2 * r] == edge_pairs[2 * r + 1];
+        kinds.negative = kinds.negative || w < 0.0;
+        if (self_loop) {
+            continue;  // Floyd–Warshall keeps a vertex at zero unless w < 0
+        }
+        kinds.nan_edge = kinds.nan_edge || std::isnan(w);
+        kinds.infinite_edge = kinds.infinite_edge || w == positive_infinity;
+        kinds.negative_zero_edge =
+            kinds.negative_zero_edge || (w == 0.0 && std::signbit(w));
+    }
+    return kinds;
+}
+
+// Where Floyd–Warshall's result hangs on its visiting order, only running
+// it gives the same bits: a NaN cell can spread or be overwritten, the sign
+// of a zero distance decides a term of +inf or -inf, and a negative cycle's
+// sums can reach -inf and meet a +inf cell.
+bool needs_reference(const WeightKinds& kinds) {
+    return kinds.nan_edge || kinds.negative_zero_edge ||
+           (kinds.negative && kinds.infinite_edge);
+}
+
+bool is_finite_edge_weight(double w) {
+    return w < no_path;  // excludes no_path, +inf (and NaN, handled before)
+}
+
+Adjacency build_adjacency(int num_vertices,
+                          const std::vector<std::pair<int, int>>& arcs,
+                          const std::vector<double>& arc_weights) {
+    Adjacency adjacency;
+    adjacency.offsets.assign(static_cast<std::size_t>(num_vertices) + 1, 0);
+    for (const auto& arc : arcs) {
+        ++adjacency.offsets[static_cast<std::size_t>(arc.first) + 1];
+    }
+    std::partial_sum(adjacency.offsets.begin(), adjacency.offsets.end(),
+                     adjacency.offsets.begin());
+    adjacency.targets.resize(arcs.size());
+    adjacency.weights.resize(arc_weights.empty() ? 0 : arcs.size());
+    std::vector<std::size_t> next(adjacency.offsets.begin(),
+                                  adjacency.offsets.end() - 1);
+    for (std::size_t a = 0; a < arcs.size(); ++a) {
+        const std::size_t slot = next[static_cast<std::size_t>(arcs[a].first)]++;
+        adjacency.targets[slot] = arcs[a].second;
+        if (!arc_weights.empty()) {
+            adjacency.weights[slot] = arc_weights[a];
+        }
+    }
+    return adjacency;
+}
+
+// Both directions of every edge of finite weight; parallel edges stay, the
+// lightest wins in the search.
+Adjacency build_finite_adjacency(int num_vertices, const std::vector<int>& edge_pairs,
+                                 const std::vector<double>& edge_weights) {
+    std::vector<std::pair<int, int>> arcs;
+    std::vector<double> arc_weights;
+    for (std::size_t r = 0; r < num_rows_read(edge_pairs); ++r) {
+        const int u = edge_pairs[2 * r];
+        const int v = edge_pairs[2 * r + 1];
+        const double w = edge_weights[r];
+        if (u == v || !is_finite_edge_weight(w)) {
+            continue;
+        }
+        arcs.emplace_back(u, v);
+        arc_weights.push_back(w);
+        arcs.emplace_back(v, u);
+        arc_weights.push_back(w);
+    }
+    return build_adjacency(num_vertices, arcs, arc_weights);
+}
+
+// Pairs i < j whose Floyd–Warshall cell (i, j) starts at +inf. The cell is
+// set from the rows (i, j) in row order, then the rows (j, i); with only +inf
+// and no_path weights each one overwrites it, so the last row decides. (A
+// finite row between i and j makes the cell finite, and then this list does
+// not matter.)
+Adjacency build_infinite_adjacency(int num_vertices, const std::vector<int>& edge_pairs,
+                                   const std::vector<double>& edge_weights) {
+    // (low, high, reversed, row) of every +inf or no_path row.
+    std::vector<std::tuple<int, int, int, std::size_t>> rows;
+    for (std::size_t r = 0; r < num_rows_read(edge_pairs); ++r) {
+        const int u = edge_pairs[2 * r];
+        const int v = edge_pairs[2 * r + 1];
+        if (u != v && !is_finite_edge_weight(edge_weights[r])) {
+            rows.emplace_back(std::min(u, v), std::max(u, v), u > v ? 1 : 0, r);
+        }
+    }
+    std::sort(rows.begin(), rows.end());
+    std::vector<std::pair<int, int>> arcs;
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+        const bool last_of_pair =
+            k + 1 == rows.size() || std::get<0>(rows[k + 1]) != std::get<0>(rows[k]) ||
+            std::get<1>(rows[k + 1]) != std::get<1>(rows[k]);
+        if (last_of_pair && edge_weights[std::get<3>(rows[k])] == positive_infinity) {
+            arcs.emplace_back(std::get<0>(rows[k]), std::get<1>(rows[k]));
+        }
+    }
+    return build_adjacency(num_vertices, arcs, {});
+}
+
+// leaf[v]: v has arcs, all of them to the same neighbour. O(V + m).
+std::vector<char> find_leaves(const Adjacency& finite, int num_vertices) {
+    std::vector<char> leaf(static_cast<std::size_t>(num_vertices), 0);
+    for (std::size_t v = 0; v < leaf.size(); ++v) {
+        const std::size_t begin = finite.offsets[v];
+        const std::size_t end = finite.offsets[v + 1];
+        bool one_neighbour = begin < end;
+        for (std::size_t a = begin; a < end && one_neighbour; ++a) {
+            one_neighbour = finite.targets[a] == finite.targets[begin];
+        }
+        leaf[v] = one_neighbour ? 1 : 0;
+    }
+    return leaf;
+}
+
+// True when h * w is exact for every hop count h the graph allows, and so is
+// every sum of two such multiples: then any association of a path's sum, as
+// Floyd–Warshall forms it, gives exactly hops * w.
+bool hop_multiples_exact(double w, int num_vertices) {
+    if (w == 0.0) {
+        return true;
+    }
+    const double max_hops = static_cast<double>(num_vertices - 1);
+    if (!(2.0 * max_hops * w < 0x1p1022)) {
+        return false;
+    }
+    int exponent = 0;
+    auto odd_part = static_cast<std::uint64_t>(std::ldexp(std::frexp(w, &exponent), 53));
+    while (odd_part % 2 == 0) {
+        odd_part /= 2;
+    }
+    return static_cast<double>(odd_part) * 2.0 * max_hops <= 0x1p53;
+}
+
+// The common weight of every finite edge, when all are equal and the hop
+// multiples exact; else NaN.
+double common_exact_weight(const Adjacency& finite, int num_vertices) {
+    if (finite.weights.empty()) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    const double w = finite.weights.front();
+    for (double other : finite.weights) {
+        if (other != w) {
+            return std::numeric_limits<double>::quiet_NaN();
+        }
+    }
+    return hop_multiples_exact(w, num_vertices) ? w
+                                                : std::numeric_limits<double>::quiet_NaN();
+}
+
+// The reference's term of one pair, same operations in the same order.
+double pair_term(double distance, double normaliser) {
+    double term = 1.0 / distance;
+    term = term / normaliser;
+    return term;
+}
+
+std::size_t find_root(std::vector<std::size_t>& parent, std::size_t x) {
+    while (parent[x] != x) {
+        parent[x] = parent[parent[x]];
+        x = parent[x];
+    }
+    return x;
+}
+
+// True when some pair i < j has neither a finite path nor a +inf cell, so
+// the reference returns -1.0. O((V + m) α(V)).
+bool has_pair_without_path(const EfficiencyNetwork& network) {
+    const auto n = static_cast<std::size_t>(network.num_vertices);
+    std::vector<std::size_t> parent(n);
+    std::iota(parent.begin(), parent.end(), std::size_t{0});
+    for (std::size_t u = 0; u < n; ++u) {
+        for (std::size_t a = network.finite.offsets[u]; a < network.finite.offsets[u + 1]; ++a) {
+            const std::size_t ru = find_root(parent, u);
+            const std::size_t rv = find_root(parent, static_cast<std::size_t>(network.finite.targets[a]));
+            if (ru != rv) {
+                parent[std::max(ru, rv)] = std::min(ru, rv);
+            }
+        }
+    }
+    std::vector<std::uint64_t> sizes(n, 0);
+    for (std::size_t u = 0; u < n; ++u) {
+        ++sizes[find_root(parent, u)];
+    }
+    std::uint64_t same_piece_pairs = 0;
+    for (std::uint64_t s : sizes) {
+        same_piece_pairs += s * (s - (s > 0 ? 1 : 0)) / 2;
+    }
+    const std::uint64_t all_pairs = static_cast<std::uint64_t>(n) * (n - (n > 0 ? 1 : 0)) / 2;
+    std::uint64_t infinite_cross_pairs = 0;
+    for (std::size_t u = 0; u < n; ++u) {
+        for (std::size_t a = network.infinite.offsets[u]; a < network.infinite.offsets[u + 1]; ++a) {
+            const auto v = static_cast<std::size_t>(network.infinite.targets[a]);
+            infinite_cross_pairs += find_root(parent, u) != find_root(parent, v) ? 1 : 0;
+        }
+    }
+    return all_pairs - same_piece_pairs > infinite_cross_pairs;
+}
+
+// Binary min-heap of (distance, vertex) entries with lazy deletion: a vertex
+// reached again more cheaply gets a second entry, and the stale one is
+// skipped on pop. The pop walks the hole down to a leaf choosing children
+// without branches, then lifts the last entry into it: few mispredicted
+// branches, which dominate the cost of a Dijkstra step on sparse graphs.
+struct HeapEntry {
+    double distance;
+    int vertex;
+};
+
+void heap_push(std::vector<HeapEntry>& heap, HeapEntry entry) {
+    std::size_t slot = heap.size();
+    heap.push_back(entry);
+    while (slot > 0) {
+        const std::size_t parent = (slot - 1) / 2;
+        if (!(entry.distance < heap[parent].distance)) {
+            break;
+        }
+        heap[slot] = heap[parent];
+        slot = parent;
+    }
+    heap[slot] = entry;
+}
+
+HeapEntry heap_pop(std::vector<HeapEntry>& heap) {
+    const HeapEntry top = heap.front();
+    const HeapEntry last = heap.back();
+    heap.pop_back();
+    const std::size_t size = heap.size();
+    if (size == 0) {
+        return top;
+    }
+    std::size_t slot = 0;
+    for (;;) {
+        std::size_t child = 2 * slot + 1;
+        if (child + 1 < size) {
+            child += heap[child + 1].distance < heap[child].distance ? 1 : 0;
+        } else if (child >= size) {
+            break;
+        }
+        heap[slot] = heap[child];
+        slot = child;
+    }
+    while (slot > 0) {
+        const std::size_t parent = (slot - 1) / 2;
+        if (!(last.distance < heap[parent].distance)) {
+            break;
+        }
+        heap[slot] = heap[parent];
+        slot = parent;
+    }
+    heap[slot] = last;
+    return top;
+}
+
+// Per-worker scratch space: O(V), plus the heap, at most one entry per
+// successful relaxation (O(m)).
+struct SearchSpace {
+    std::vector<double> distance;
+    std::vector<int> hops;
+    std::vector<int> queue;
+    std::vector<HeapEntry> heap;
+};
+
+void resize_search_space(SearchSpace& space, int num_vertices) {
+    const auto n = static_cast<std::size_t>(num_vertices);
+    space.distance.resize(n);
+    space.hops.resize(n);
+    space.queue.resize(n);
+    space.heap.reserve(n);
+}
+
+// Dijkstra from source over the finite edges; unreached vertices keep
+// no_path. Weights are finite and non-negative, so closed_plus is a plain
+// sum here. A leaf (every arc to one neighbour) is reached only from that
+// neighbour, so its distance is final when the neighbour's arcs are done:
+// it never enters the heap. O(m log V).
+void dijkstra_distances(const EfficiencyNetwork& network, int source, SearchSpace& space) {
+    std::fill(space.distance.begin(), space.distance.end(), no_path);
+    space.heap.clear();
+    space.distance[static_cast<std::size_t>(source)] = 0.0;
+    heap_push(space.heap, {0.0, source});
+    const Adjacency& finite = network.finite;
+    while (!space.heap.empty()) {
+        const HeapEntry top = heap_pop(space.heap);
+        const auto u = static_cast<std::size_t>(top.vertex);
+        const double du = space.distance[u];
+        if (top.distance != du) {
+            continue;  // stale: u was reached more cheaply since
+        }
+        for (std::size_t a = finite.offsets[u]; a < finite.offsets[u + 1]; ++a) {
+            const auto v = static_cast<std::size_t>(finite.targets[a]);
+            const double candidate = du + finite.weights[a];
+            if (candidate < space.distance[v]) {
+                space.distance[v] = candidate;
+                if (!network.leaf[v]) {
+                    heap_push(space.heap, {candidate, static_cast<int>(v)});
+                }
+            }
+        }
+    }
+}
+
+// Hop counts from source over the finite edges; -1 when unreached. O(V + m).
+void breadth_first_hops(const EfficiencyNetwork& network, int source, SearchSpace& space) {
+    std::fill(space.hops.begin(), space.hops.end(), -1);
+    const Adjacency& finite = network.finite;
+    std::size_t head = 0;
+    std::size_t tail = 0;
+    space.hops[static_cast<std::size_t>(source)] = 0;
+    space.queue[tail++] = source;
+    while (head < tail) {
+        const auto u = static_cast<std::size_t>(space.queue[head++]);
+        const int next_hops = space.hops[u] + 1;
+        for (std::size_t a = finite.offsets[u]; a < finite.offsets[u + 1]; ++a) {
+            const auto v = static_cast<std::size_t>(finite.targets[a]);
+            if (space.hops[v] < 0) {
+                space.hops[v] = next_hops;
+                space.queue[tail++] = static_cast<int>(v);
+            }
+        }
+    }
+}
+
+// terms[j] for j = source+1 .. V-1: the reference's term of the pair
+// (source, j). Returns false when one of these pairs has no path. O(m log V)
+// with Dijkstra, O(V + m) with equal weights.
+bool fill_row_terms(const EfficiencyNetwork& network, int source, SearchSpace& space,
+                    double* terms) {
+    const auto n = static_cast<std::size_t>(network.num_vertices);
+    const auto first = static_cast<std::size_t>(source) + 1;
+    const Adjacency& infinite = network.infinite;
+    const auto s = static_cast<std::size_t>(source);
+    if (network.equal_weights) {
+        breadth_first_hops(network, source, space);
+        const double infinite_term = pair_term(positive_infinity, network.normaliser);
+        for (std::size_t a = infinite.offsets[s]; a < infinite.offsets[s + 1]; ++a) {
+            const auto v = static_cast<std::size_t>(infinite.targets[a]);
+            if (space.hops[v] < 0) {
+                terms[v] = infinite_term;
+                space.hops[v] = -2;
+            }
+        }
+        for (std::size_t j = first; j < n; ++j) {
+            const int h = space.hops[j];
+            if (h == -1) {
+                return false;
+            }
+            if (h >= 0) {
+                terms[j] = network.hop_terms[static_cast<std::size_t>(h)];
+            }
+        }
+        return true;
+    }
+    dijkstra_distances(network, source, space);
+    for (std::size_t a = infinite.offsets[s]; a < infinite.offsets[s + 1]; ++a) {
+        const auto v = static_cast<std::size_t>(infinite.targets[a]);
+        if (space.distance[v] == no_path) {
+            space.distance[v] = positive_infinity;
+        }
+    }
+    for (std::size_t j = first; j < n; ++j) {
+        const double d = space.distance[j];
+        if (d == no_path) {
+            return false;
+        }
+        terms[j] = pair_term(d, network.normaliser);
+    }
+    return true;
+}
+
+// Adds the terms of row i in scan order.
+double add_row(double sum, const double* terms, std::size_t row, std::size_t num_vertices) {
+    for (std::size_t j = row + 1; j < num_vertices; ++j) {
+        sum = sum + terms[j];
+    }
+    return sum;
+}
+
+enum class RowsOutcome { SUMMED, NO_PATH, CANCELLED };
+
+struct RowsResult {
+    RowsOutcome outcome;
+    double sum;
+};
+
+RowsResult sum_rows_on_calling_thread(const EfficiencyNetwork& network,
+                                      const std::atomic<bool>& cancelled) {
+    const auto n = static_cast<std::size_t>(network.num_vertices);
+    SearchSpace space;
+    resize_search_space(space, network.num_vertices);
+    std::vector<double> terms(n);
+    double sum = 0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (cancelled.load(std::memory_order_relaxed)) {
+            return {RowsOutcome::CANCELLED, 0.0};
+        }
+        if (!fill_row_terms(network, static_cast<int>(i), space, terms.data())) {
+            return {RowsOutcome::NO_PATH, 0.0};
+        }
+        sum = add_row(sum, terms.data(), i, n);
+    }
+    return {RowsOutcome::SUMMED, sum};
+}
+
+// Rows in flight: workers fill rows in increasing order into a ring of
+// slots; the calling thread adds each row once it is ready and frees its
+// slot. At most num_slots rows are held, so memory is O(slots · V).
+struct RowPipeline {
+    std::mutex mutex;
+    std::condition_variable row_ready;
+    std::condition_variable slot_free;
+    std::size_t next_row = 0;       // next row a worker takes
+    std::size_t rows_added = 0;     // rows the calling thread has added
+    std::vector<std::size_t> slot_row;  // row held by each slot, when ready
+    std::vector<char> slot_ready;
+    int waiting_workers = 0;
+    bool adder_waiting = false;
+    bool stop = false;
+    bool no_path_found = false;
+    std::exception_ptr failure;
+};
+
+constexpr auto cancel_poll = std::chrono::milliseconds(50);
+
+void run_row_worker(const EfficiencyNetwork& network, RowPipeline& pipeline,
+                    std::vector<double>& buffers, std::size_t num_slots,
+                    const std::atomic<bool>& cancelled) {
+    const auto n = static_cast<std::size_t>(network.num_vertices);
+    try {
+        SearchSpace space;
+        resize_search_space(space, network.num_vertices);
+        for (;;) {
+            std::size_t row = 0;
+            {
+                std::unique_lock<std::mutex> lock(pipeline.mutex);
+                while (!pipeline.stop && pipeline.next_row < n &&
+                       pipeline.next_row >= pipeline.rows_added + num_slots) {
+                    ++pipeline.waiting_workers;
+                    pipeline.slot_free.wait_for(lock, cancel_poll);
+                    --pipeline.waiting_workers;
+                    pipeline.stop = pipeline.stop || cancelled.load();
+                }
+                if (pipeline.stop || pipeline.next_row >= n) {
+                    return;
+                }
+                row = pipeline.next_row++;
+            }
+            if (cancelled.load(std::memory_order_relaxed)) {
+                std::lock_guard<std::mutex> lock(pipeline.mutex);
+                pipeline.stop = true;
+                pipeline.row_ready.notify_all();
+                return;
+            }
+            const std::size_t slot = row % num_slots;
+            const bool reached = fill_row_terms(network, static_cast<int>(row), space,
+                                                buffers.data() + slot * n);
+            std::lock_guard<std::mutex> lock(pipeline.mutex);
+            pipeline.slot_row[slot] = row;
+            pipeline.slot_ready[slot] = 1;
+            if (!reached) {
+                pipeline.no_path_found = true;
+                pipeline.stop = true;
+            }
+            if (pipeline.adder_waiting) {
+                pipeline.row_ready.notify_one();
+            }
+        }
+    } catch (...) {
+        std::lock_guard<std::mutex> lock(pipeline.mutex);
+        if (!pipeline.failure) {
+            pipeline.failure = std::current_exception();
+        }
+        pipeline.stop = true;
+        pipeline.row_ready.notify_all();
+        pipeline.slot_free.notify_all();
+    }
+}
+
+RowsResult sum_rows_on_workers(const EfficiencyNetwork& network, int num_threads,
+                               const std::atomic<bool>& cancelled) {
+    const auto n = static_cast<std::size_t>(network.num_vertices);
+    // Several rows per worker absorb the adder's wake-up delays.
+    const std::size_t num_slots = 8 * static_cast<std::size_t>(num_threads);
+    std::vector<double> buffers(num_slots * n);
+    RowPipeline pipeline;
+    pipeline.slot_row.assign(num_slots, 0);
+    pipeline.slot_ready.assign(num_slots, 0);
+
+    std::vector<std::thread> workers;
+    auto stop_and_join = [&]() {
+        {
+            std::lock_guard<std::mutex> lock(pipeline.mutex);
+            pipeline.stop = true;
+        }
+        pipeline.slot_free.notify_all();
+        for (std::thread& worker : workers) {
+            worker.join();
+        }
+        workers.clear();
+    };
+    double sum = 0.0;
+    bool cancel_seen = false;
+    try {
+        for (int t = 0; t < num_threads; ++t) {
+            workers.emplace_back(run_row_worker, std::cref(network), std::ref(pipeline),
+                                 std::ref(buffers), num_slots, std::cref(cancelled));
+        }
+        for (std::size_t row = 0; row < n; ++row) {
+            const std::size_t slot = row % num_slots;
+            {
+                std::unique_lock<std::mutex> lock(pipeline.mutex);
+                while (!pipeline.stop &&
+                       !(pipeline.slot_ready[slot] && pipeline.slot_row[slot] == row)) {
+                    pipeline.adder_waiting = true;
+                    pipeline.row_ready.wait_for(lock, cancel_poll);
+                    pipeline.adder_waiting = false;
+                    if (cancelled.load()) {
+                        pipeline.stop = true;
+                    }
+                }
+                if (pipeline.stop) {
+                    cancel_seen = !pipeline.no_path_found && !pipeline.failure;
+                    break;
+                }
+            }
+            sum = add_row(sum, buffers.data() + slot * n, row, n);
+            std::lock_guard<std::mutex> lock(pipeline.mutex);
+            pipeline.slot_ready[slot] = 0;
+            pipeline.rows_added = row + 1;
+            if (pipeline.waiting_workers > 0) {
+                pipeline.slot_free.notify_all();
+            }
+        }
+    } catch (...) {
+        stop_and_join();
+        throw;
+    }
+    stop_and_join();
+    if (pipeline.failure) {
+        std::rethrow_exception(pipeline.failure);
+    }
+    if (pipeline.no_path_found) {
+        return {RowsOutcome::NO_PATH, 0.0};
+    }
+    if (cancel_seen) {
+        return {RowsOutcome::CANCELLED, 0.0};
+    }
+    return {RowsOutcome::SUMMED, sum};
+}
+
+EfficiencyNetwork build_efficiency_network(int num_vertices, double normaliser,
+                                           const std::vector<int>& edge_pairs,
+                                           const std::vector<double>& edge_weights,
+                                           bool infinite_edge) {
+    EfficiencyNetwork network;
+    network.num_vertices = num_vertices;
+    network.normaliser = normaliser;
+    network.finite = build_finite_adjacency(num_vertices, edge_pairs, edge_weights);
+    network.leaf = find_leaves(network.finite, num_vertices);
+    network.infinite = infinite_edge
+                           ? build_infinite_adjacency(num_vertices, edge_pairs, edge_weights)
+                           : build_adjacency(num_vertices, {}, {});
+    const double common = common_exact_weight(network.finite, num_vertices);
+    network.equal_weights = !std::isnan(common);
+    if (network.equal_weights) {
+        network.hop_terms.resize(static_cast<std::size_t>(num_vertices));
+        for (int h = 0; h < num_vertices; ++h) {
+            network.hop_terms[static_cast<std::size_t>(h)] =
+                pair_term(static_cast<double>(h) * common, normaliser);
+        }
+    }
+    return network;
+}
+
+// eff_from_distances over the first count values, without a copy.
+double reference_sum(const std::vector<double>& reference_distances, int count,
+                     double normaliser) {
+    double sum = 0.0;
+    for (int k = 0; k < count; ++k) {
+        sum = sum + pair_term(reference_distances[static_cast<std::size_t>(k)], normaliser);
+    }
+    return sum;
+}
+
+}  // namespace
+
+double fast_global_efficiency(int num_nodes, const std::vector<int>& edge_pairs,
+                              const std::vector<double>& edge_weights,
+                              const std::vector<double>& reference_distances,
+                              int num_threads, const std::atomic<bool>& cancelled,
+                              int floyd_warshall_limit) {
+    const int num_vertices = vertex_count(edge_pairs);
+    const WeightKinds kinds = classify_weights(edge_pairs, edge_weights);
+    if (num_vertices <= floyd_warshall_limit || needs_reference(kinds)) {
+        return global_efficiency(num_nodes, edge_pairs, edge_weights, reference_distances);
+    }
+    if (kinds.negative) {
+        // Every undirected edge walks both ways: a negative one is a cycle.
+        std::cerr << "Error - Negative cycle in matrix" << std::endl;
+        return -1.0;
+    }
+    const int num_pairs = efficiency_num_pairs(num_nodes);
+    const double normaliser = static_cast<double>(2 * num_pairs);
+    const EfficiencyNetwork network = build_efficiency_network(
+        num_vertices, normaliser, edge_pairs, edge_weights, kinds.infinite_edge);
+    if (has_pair_without_path(network)) {
+        return -1.0;
+    }
+    const int threads = std::max(1, std::min(num_threads, num_vertices));
+    const RowsResult rows = threads == 1
+                                ? sum_rows_on_calling_thread(network, cancelled)
+                                : sum_rows_on_workers(network, threads, cancelled);
+    switch (rows.outcome) {
+        case RowsOutcome::NO_PATH:
+            return -1.0;
+        case RowsOutcome::CANCELLED:
+            return std::numeric_limits<double>::quiet_NaN();
+        case RowsOutcome::SUMMED:
+            break;
+    }
+    return rows.sum / reference_sum(reference_distances, num_pairs, normaliser);
+}
+
+double fast_global_efficiency(int num_nodes, const std::vector<int>& edge_pairs,
+                              const std::vector<double>& edge_weights,
+                              const std::vector<double>& reference_distances,
+                              int num_threads, const std::atomic<bool>& cancelled) {
+    return fast_global_efficiency(num_nodes, edge_pairs, edge_weights, reference_distances,
+                                  num_threads, cancelled, floyd_warshall_vertex_limit);
+}
+
+}  // namespace netstrain
