@@ -340,6 +340,13 @@ double fast_global_efficiency(int num_nodes, const std::vector<int>& edge_pairs,
                               const std::vector<double>& reference_distances,
                               int num_threads, const std::atomic<bool>& cancelled);
 
+// Whether fast_global_efficiency hands this input to the Floyd–Warshall
+// reference: at most floyd_warshall_limit vertices, or weights whose result
+// only that computation defines. O(m).
+bool runs_floyd_warshall(const std::vector<int>& edge_pairs,
+                         const std::vector<double>& edge_weights,
+                         int floyd_warshall_limit = floyd_warshall_vertex_limit);
+
 // Same, with the reference's vertex limit as a parameter.
 double fast_global_efficiency(int num_nodes, const std::vector<int>& edge_pairs,
                               const std::vector<double>& edge_weights,

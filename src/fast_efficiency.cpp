@@ -670,6 +670,13 @@ double reference_sum(const std::vector<double>& reference_distances, int count,
 
 }  // namespace
 
+bool runs_floyd_warshall(const std::vector<int>& edge_pairs,
+                         const std::vector<double>& edge_weights,
+                         int floyd_warshall_limit) {
+    return vertex_count(edge_pairs) <= floyd_warshall_limit ||
+           needs_reference(classify_weights(edge_pairs, edge_weights));
+}
+
 double fast_global_efficiency(int num_nodes, const std::vector<int>& edge_pairs,
                               const std::vector<double>& edge_weights,
                               const std::vector<double>& reference_distances,
@@ -677,7 +684,7 @@ double fast_global_efficiency(int num_nodes, const std::vector<int>& edge_pairs,
                               int floyd_warshall_limit) {
     const int num_vertices = vertex_count(edge_pairs);
     const WeightKinds kinds = classify_weights(edge_pairs, edge_weights);
-    if (num_vertices <= floyd_warshall_limit || needs_reference(kinds)) {
+    if (runs_floyd_warshall(edge_pairs, edge_weights, floyd_warshall_limit)) {
         return global_efficiency(num_nodes, edge_pairs, edge_weights, reference_distances);
     }
     if (kinds.negative) {

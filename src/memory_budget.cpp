@@ -45,6 +45,13 @@ double fast_robustness_bytes(long long num_nodes, long long num_edges, int num_t
            static_cast<double>(std::max(num_threads, 1)) * 32.0 * num_nodes;
 }
 
+double fast_efficiency_bytes(long long num_vertices, long long num_edges, int num_threads) {
+    const double v = static_cast<double>(num_vertices);
+    const double per_thread = 8.0 * 8.0 * v + 32.0 * v + 32.0 * num_edges;
+    return 24.0 * v + 32.0 * num_edges +
+           static_cast<double>(std::max(num_threads, 1)) * per_thread;
+}
+
 double reference_efficiency_bytes(long long num_vertices, long long num_edges) {
     const double v = static_cast<double>(num_vertices);
     return 8.0 * v * v + 24.0 * v + 112.0 * num_edges;

@@ -19,6 +19,11 @@ void require_memory(double bytes, const std::string& what);
 // thread six node vectors plus the curve's 64-bit sums.
 double fast_robustness_bytes(long long num_nodes, long long num_edges, int num_threads);
 
+// Fast global efficiency: adjacency arrays shared by all threads, and per
+// thread the search's distances, heap (up to one entry an edge end) and a
+// ring of eight rows of terms.
+double fast_efficiency_bytes(long long num_vertices, long long num_edges, int num_threads);
+
 // Reference global efficiency: the V x V distance matrix dominates.
 double reference_efficiency_bytes(long long num_vertices, long long num_edges);
 

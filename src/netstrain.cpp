@@ -129,12 +129,26 @@ double global_efficiency(int num_nodes, int num_edges, const np::ndarray& edge_p
     for (int node : input.edge_pairs) {
         num_vertices = std::max(num_vertices, node + 1LL);
     }
-    require_memory(reference_efficiency_bytes(num_vertices,
-                                              static_cast<long long>(input.edge_pairs.size() / 2)),
-                   "the distance matrix");
-    return netstrain::global_efficiency(input.num_nodes, input.edge_pairs,
-                                        input.edge_weights,
-                                        input.reference_distances);
+    const long long num_rows = static_cast<long long>(input.edge_pairs.size() / 2);
+    const bool floyd_warshall = runs_floyd_warshall(input.edge_pairs, input.edge_weights);
+    // One search per vertex, each of about V + m steps.
+    const int num_threads =
+        floyd_warshall ? 1
+                       : worker_count(num_vertices, num_vertices + num_rows,
+                                      requested_thread_count());
+    require_memory(floyd_warshall ? reference_efficiency_bytes(num_vertices, num_rows)
+                                  : fast_efficiency_bytes(num_vertices, num_rows, num_threads),
+                   floyd_warshall ? "the distance matrix" : "this network");
+    // Floyd–Warshall below its vertex limit is quick and cannot be
+    // cancelled anyway; everything else polls for Ctrl-C.
+    const bool small_work = floyd_warshall && num_vertices <= floyd_warshall_vertex_limit;
+    double efficiency = 0.0;
+    run_without_gil(small_work, [&](const std::atomic<bool>& cancelled) {
+        efficiency = fast_global_efficiency(input.num_nodes, input.edge_pairs,
+                                            input.edge_weights, input.reference_distances,
+                                            num_threads, cancelled);
+    });
+    return efficiency;
 }
 
 }  // namespace netstrain::binding
