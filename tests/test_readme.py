@@ -22,6 +22,6 @@ def test_readme_examples_run_and_print_stated_values(ns):
         for line in block.splitlines():
             if line.startswith("print("):
                 value = next(printed)
-                stated = re.search(r"#\s*(\S+)\s*$", line)
+                stated = re.search(r"#\s*(.+?)\s*$", line)
                 if stated:
                     assert value == stated.group(1), line
