@@ -15,6 +15,24 @@ namespace netstrain::binding {
 
 namespace {
 
+// Checks the memory estimate of a robustness or curve call, then runs
+// compute(num_threads, cancelled) with the interpreter lock released (on
+// worker threads unless the call is small).
+template <class Compute>
+void run_robustness_call(const RobustnessInput& input, Compute&& compute) {
+    const int num_threads = requested_thread_count();
+    const std::size_t num_rows = input.edge_pairs.size() / 2;
+    const long long run_work = robustness_run_work(input.num_nodes, num_rows);
+    require_memory(
+        fast_robustness_bytes(input.num_nodes, static_cast<long long>(num_rows),
+                              worker_count(input.num_simulations, run_work, num_threads)),
+        "this network");
+    run_without_gil(total_work(input.num_simulations, run_work) < parallel_work_threshold,
+                    [&](const std::atomic<bool>& cancelled) {
+                        compute(num_threads, cancelled);
+                    });
+}
+
 double robustness(RemovalStrategy strategy, RobustnessMeasure measure,
                   int num_nodes, int num_edges, const np::ndarray& edge_pairs,
                   int num_simulations, unsigned int random_seed,
@@ -22,22 +40,12 @@ double robustness(RemovalStrategy strategy, RobustnessMeasure measure,
     const RobustnessInput input =
         read_robustness_input(num_nodes, num_edges, edge_pairs, num_simulations,
                               random_seed, seed_multiplier);
-    const int num_threads = requested_thread_count();
-    const long long run_work =
-        robustness_run_work(input.num_nodes, input.edge_pairs.size() / 2);
-    const long long work = total_work(input.num_simulations, run_work);
-    require_memory(fast_robustness_bytes(input.num_nodes, input.edge_pairs.size() / 2,
-                                         worker_count(input.num_simulations, run_work,
-                                                      num_threads)),
-                   "this network");
     double score = 0.0;
-    run_without_gil(work < parallel_work_threshold,
-                    [&](const std::atomic<bool>& cancelled) {
-                        score = fast_robustness(strategy, measure, input.num_nodes,
-                                                input.edge_pairs, input.num_simulations,
-                                                input.random_seed, input.seed_multiplier,
-                                                num_threads, cancelled);
-                    });
+    run_robustness_call(input, [&](int num_threads, const std::atomic<bool>& cancelled) {
+        score = fast_robustness(strategy, measure, input.num_nodes, input.edge_pairs,
+                                input.num_simulations, input.random_seed,
+                                input.seed_multiplier, num_threads, cancelled);
+    });
     return score;
 }
 
@@ -48,22 +56,12 @@ np::ndarray largest_component_curve(RemovalStrategy strategy, int num_nodes,
     const RobustnessInput input =
         read_robustness_input(num_nodes, num_edges, edge_pairs, num_simulations,
                               random_seed, seed_multiplier);
-    const int num_threads = requested_thread_count();
-    const long long run_work =
-        robustness_run_work(input.num_nodes, input.edge_pairs.size() / 2);
-    const long long work = total_work(input.num_simulations, run_work);
-    require_memory(fast_robustness_bytes(input.num_nodes, input.edge_pairs.size() / 2,
-                                         worker_count(input.num_simulations, run_work,
-                                                      num_threads)),
-                   "this network");
     std::vector<double> curve;
-    run_without_gil(work < parallel_work_threshold,
-                    [&](const std::atomic<bool>& cancelled) {
-                        curve = fast_largest_component_curve(
-                            strategy, input.num_nodes, input.edge_pairs,
-                            input.num_simulations, input.random_seed,
-                            input.seed_multiplier, num_threads, cancelled);
-                    });
+    run_robustness_call(input, [&](int num_threads, const std::atomic<bool>& cancelled) {
+        curve = fast_largest_component_curve(strategy, input.num_nodes, input.edge_pairs,
+                                             input.num_simulations, input.random_seed,
+                                             input.seed_multiplier, num_threads, cancelled);
+    });
     np::ndarray result =
         np::empty(boost::python::make_tuple(static_cast<Py_intptr_t>(curve.size())),
                   np::dtype::get_builtin<double>());
