@@ -13,7 +13,7 @@ from typing import Optional
 
 import numpy as np
 
-from .network import Network, NetworkFormatError, _split_fields
+from .network import Network, NetworkFormatError, data_fields
 
 
 def pair_count(num_nodes: int) -> int:
@@ -91,16 +91,9 @@ def read_coordinates(path, network: Optional[Network] = None) -> np.ndarray:
     width = None
     with open(path, "rb") as handle:
         for number, raw in enumerate(handle, start=1):
-            try:
-                text = raw.decode("utf-8").split("#", 1)[0].strip()
-            except UnicodeDecodeError:
-                raise NetworkFormatError(source, "not UTF-8 text", number) from None
-            if not text:
-                continue
-            fields = _split_fields(text)
+            fields = data_fields(raw, source, number)
             if fields is None:
-                raise NetworkFormatError(source, "empty field or a field with inner spaces "
-                                         "in a comma-separated line", number)
+                continue
             if width is None:
                 width = len(fields)
             elif len(fields) != width:
@@ -109,7 +102,7 @@ def read_coordinates(path, network: Optional[Network] = None) -> np.ndarray:
             try:
                 values = [float(f) for f in fields]
             except ValueError:
-                raise NetworkFormatError(source, f"coordinates {text!r} are not all numbers",
+                raise NetworkFormatError(source, f"coordinates {' '.join(fields)!r} are not all numbers",
                                          number) from None
             if not all(np.isfinite(values)):
                 raise NetworkFormatError(source, "coordinates must be finite", number)

@@ -90,6 +90,25 @@ def _split_fields(text: str):
     return text.split()
 
 
+def data_fields(raw, source, number):
+    """The fields of line `number` (bytes or text) without its comment, or
+    None for a blank or comment-only line. Raises NetworkFormatError for
+    bytes that are not UTF-8 and for malformed comma-separated fields."""
+    if isinstance(raw, bytes):
+        try:
+            raw = raw.decode("utf-8")
+        except UnicodeDecodeError:
+            raise NetworkFormatError(source, "not UTF-8 text", number) from None
+    text = raw.split("#", 1)[0].strip()
+    if not text:
+        return None
+    fields = _split_fields(text)
+    if fields is None:
+        raise NetworkFormatError(source, "empty field or a field with inner spaces "
+                                 "in a comma-separated line", number)
+    return fields
+
+
 def _parse_node_id(field: str, num_nodes: int) -> Optional[str]:
     """Why `field` is no node id in 0 ... num_nodes-1, or None when it is one."""
     if not (field.isascii() and field.isdigit()):
@@ -122,18 +141,9 @@ def parse_edge_list(lines, source="<edge list>", num_nodes: Optional[int] = None
     first_kind = None  # (line number, field count) of the first edge line
 
     for number, raw in enumerate(lines, start=1):
-        if isinstance(raw, bytes):
-            try:
-                raw = raw.decode("utf-8")
-            except UnicodeDecodeError:
-                raise NetworkFormatError(source, "not UTF-8 text", number) from None
-        text = raw.split("#", 1)[0].strip()
-        if not text:
-            continue
-        fields = _split_fields(text)
+        fields = data_fields(raw, source, number)
         if fields is None:
-            raise NetworkFormatError(source, "empty field or a field with inner spaces "
-                                     "in a comma-separated line", number)
+            continue
         if len(fields) not in (2, 3):
             raise NetworkFormatError(source, f"expected 2 or 3 fields (source target "
                                      f"[weight]), found {len(fields)}", number)
