@@ -107,7 +107,7 @@ print(netstrain.critical_fraction_random(3, 2, np.array([[0, 1], [1, 2]]), 1, 1,
 """
 
 
-@pytest.mark.parametrize("name, n", [("global_efficiency", 30000),
+@pytest.mark.parametrize("name, n", [("global_efficiency", 12000),
                                      ("size_largest_component_targeted", 5000),
                                      ("largest_component_curve_random", 5000)])
 def test_ctrl_c_interrupts_a_long_call(name, n):
