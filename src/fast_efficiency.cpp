@@ -724,12 +724,10 @@ EfficiencyNetwork build_efficiency_network(int num_vertices, double normaliser,
 // eff_from_distances over the first count values, without a copy. The
 // terms of a block are computed apart from the chain of additions, so the
 // divisions run side by side; the additions keep their order. O(count).
-double reference_sum(const std::vector<double>& reference_distances, int count,
-                     double normaliser) {
+double reference_sum(const double* distances, int count, double normaliser) {
     constexpr std::size_t block = 256;
     double terms[block];
     const std::size_t total = count > 0 ? static_cast<std::size_t>(count) : 0;
-    const double* distances = reference_distances.data();
     double sum = 0.0;
     for (std::size_t start = 0; start < total; start += block) {
         const std::size_t size = std::min(block, total - start);
@@ -754,13 +752,15 @@ bool runs_floyd_warshall(const std::vector<int>& edge_pairs,
 
 double fast_global_efficiency(int num_nodes, const std::vector<int>& edge_pairs,
                               const std::vector<double>& edge_weights,
-                              const std::vector<double>& reference_distances,
-                              int num_threads, const std::atomic<bool>& cancelled,
-                              int floyd_warshall_limit) {
+                              const double* reference_distances, int num_threads,
+                              const std::atomic<bool>& cancelled, int floyd_warshall_limit) {
     const int num_vertices = vertex_count(edge_pairs);
     const WeightKinds kinds = classify_weights(edge_pairs, edge_weights);
     if (runs_floyd_warshall(edge_pairs, edge_weights, floyd_warshall_limit)) {
-        return global_efficiency(num_nodes, edge_pairs, edge_weights, reference_distances);
+        const int num_pairs = std::max(efficiency_num_pairs(num_nodes), 0);
+        const std::vector<double> distances(reference_distances,
+                                            reference_distances + num_pairs);
+        return global_efficiency(num_nodes, edge_pairs, edge_weights, distances);
     }
     if (kinds.negative) {
         // Every undirected edge walks both ways: a negative one is a cycle.
@@ -802,9 +802,20 @@ double fast_global_efficiency(int num_nodes, const std::vector<int>& edge_pairs,
 double fast_global_efficiency(int num_nodes, const std::vector<int>& edge_pairs,
                               const std::vector<double>& edge_weights,
                               const std::vector<double>& reference_distances,
+                              int num_threads, const std::atomic<bool>& cancelled,
+                              int floyd_warshall_limit) {
+    return fast_global_efficiency(num_nodes, edge_pairs, edge_weights,
+                                  reference_distances.data(), num_threads, cancelled,
+                                  floyd_warshall_limit);
+}
+
+double fast_global_efficiency(int num_nodes, const std::vector<int>& edge_pairs,
+                              const std::vector<double>& edge_weights,
+                              const std::vector<double>& reference_distances,
                               int num_threads, const std::atomic<bool>& cancelled) {
-    return fast_global_efficiency(num_nodes, edge_pairs, edge_weights, reference_distances,
-                                  num_threads, cancelled, floyd_warshall_vertex_limit);
+    return fast_global_efficiency(num_nodes, edge_pairs, edge_weights,
+                                  reference_distances.data(), num_threads, cancelled,
+                                  floyd_warshall_vertex_limit);
 }
 
 }  // namespace netstrain
