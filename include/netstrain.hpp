@@ -354,6 +354,15 @@ double fast_global_efficiency(int num_nodes, const std::vector<int>& edge_pairs,
                               int num_threads, const std::atomic<bool>& cancelled,
                               int floyd_warshall_limit);
 
+// Same, reading the reference distances in place (at least
+// num_nodes (num_nodes - 1) / 2 values): they are V^2 / 2 values, a copy
+// would cost as much as the searches on a sparse network.
+double fast_global_efficiency(int num_nodes, const std::vector<int>& edge_pairs,
+                              const std::vector<double>& edge_weights,
+                              const double* reference_distances, int num_threads,
+                              const std::atomic<bool>& cancelled,
+                              int floyd_warshall_limit = floyd_warshall_vertex_limit);
+
 // ---------------------------------------------------------- diagnostics.cpp
 
 // " v0 v1 ... vn-1\n" on standard output, then a flush.

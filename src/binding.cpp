@@ -137,8 +137,8 @@ std::vector<int> read_edge_pairs(const np::ndarray& edge_pairs, int num_edges) {
     return pairs;
 }
 
-std::vector<double> read_real_values(const np::ndarray& values, long long count,
-                                     const char* name) {
+RealValuesView view_real_values(const np::ndarray& values, long long count,
+                                const char* name) {
     const char kind = dtype_kind(values);
     if (kind != 'f' && kind != 'i' && kind != 'u') {
         raise_type_error(std::string(name) + ": dtype " + dtype_name(values) +
@@ -154,9 +154,17 @@ std::vector<double> read_real_values(const np::ndarray& values, long long count,
                 << count << " needed";
         raise_value_error(message.str());
     }
-    const bp::object converted = leading_values_as(values, count, "=f8");
-    const double* data = reinterpret_cast<const double*>(data_of(converted));
-    return std::vector<double>(data, data + count);
+    RealValuesView view;
+    view.holder = leading_values_as(values, count, "=f8");
+    view.data = reinterpret_cast<const double*>(data_of(view.holder));
+    view.size = static_cast<std::size_t>(count);
+    return view;
+}
+
+std::vector<double> read_real_values(const np::ndarray& values, long long count,
+                                     const char* name) {
+    const RealValuesView view = view_real_values(values, count, name);
+    return std::vector<double>(view.data, view.data + view.size);
 }
 
 void check_node_indices(const std::vector<int>& edge_pairs, long long upper_bound) {
@@ -205,10 +213,12 @@ EfficiencyInput read_efficiency_input(int num_nodes, int num_edges,
     }
     const long long num_pairs = static_cast<long long>(num_nodes) * (num_nodes - 1) / 2;
     EfficiencyInput input{num_nodes, read_edge_pairs(edge_pairs, num_edges), {}, {}};
+    // The reference distances, V^2 / 2 values, are not copied: the caller's
+    // array outlives the call.
     input.edge_weights =
         read_real_values(edge_weights, num_edges > 0 ? num_edges : 0, "edge_weights");
     input.reference_distances =
-        read_real_values(reference_distances, num_pairs, "reference_distances");
+        view_real_values(reference_distances, num_pairs, "reference_distances");
     check_node_indices(input.edge_pairs, -1);
     return input;
 }

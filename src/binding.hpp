@@ -33,6 +33,18 @@ std::vector<int> read_edge_pairs(const np::ndarray& edge_pairs, int num_edges);
 std::vector<double> read_real_values(const np::ndarray& values, long long count,
                                      const char* name);
 
+// The same values seen in place: no copy when the array already holds
+// float64 in C order (else one converted copy, kept by `holder`). The values
+// stay valid while `holder` lives; drop it with the interpreter lock held.
+struct RealValuesView {
+    boost::python::object holder;
+    const double* data = nullptr;
+    std::size_t size = 0;
+};
+
+RealValuesView view_real_values(const np::ndarray& values, long long count,
+                                const char* name);
+
 // ValueError naming the first row with a node below 0 (or at or above
 // upper_bound when upper_bound >= 0).
 void check_node_indices(const std::vector<int>& edge_pairs, long long upper_bound);
@@ -55,7 +67,7 @@ struct EfficiencyInput {
     int num_nodes;
     std::vector<int> edge_pairs;
     std::vector<double> edge_weights;
-    std::vector<double> reference_distances;
+    RealValuesView reference_distances;  // V (V - 1) / 2 values, read in place
 };
 
 // Checks and converts the five global-efficiency arguments.

@@ -3,8 +3,8 @@
 //
 // The result must be the reference's. Three things make that hold:
 // - Pairs are scanned i < j row-major and each term is (1 / d) / normaliser,
-//   added into one running sum from the first pair to the last. Workers fill
-//   rows of terms out of order; the calling thread adds them up in order.
+//   added into one running sum from the first pair to the last. Threads
+//   fill rows out of order; one thread at a time adds them up in order.
 // - Floyd–Warshall's distance cells follow from its initialisation rules:
 //   the largest finite double marks "no path" (an edge of that weight joins
 //   nothing), an edge of weight +inf gives its two ends the distance +inf
@@ -25,13 +25,15 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <iostream>
 #include <limits>
+#include <memory>
 #include <mutex>
 #include <numeric>
+#include <stdexcept>
 #include <thread>
 #include <tuple>
 
@@ -338,46 +340,44 @@ HeapEntry heap_pop(std::vector<HeapEntry>& heap) {
     return top;
 }
 
-// Per-worker scratch space: O(V), plus the heap, at most one entry per
-// successful relaxation (O(m)).
+// Per-worker scratch space: the search queue, O(V), and the heap, at most
+// one entry per successful relaxation (O(m)). Distances and hop counts go
+// straight into the row slot that the adding thread reads.
 struct SearchSpace {
-    std::vector<double> distance;
-    std::vector<int> hops;
     std::vector<int> queue;
     std::vector<HeapEntry> heap;
 };
 
 void resize_search_space(SearchSpace& space, int num_vertices) {
     const auto n = static_cast<std::size_t>(num_vertices);
-    space.distance.resize(n);
-    space.hops.resize(n);
-    space.queue.resize(n);
+    space.queue.resize(n + 1);  // one spare: the search writes before it counts
     space.heap.reserve(n);
 }
 
-// Dijkstra from source over the finite edges; unreached vertices keep
-// no_path. Weights are finite and non-negative, so closed_plus is a plain
-// sum here. A leaf (every arc to one neighbour) is reached only from that
-// neighbour, so its distance is final when the neighbour's arcs are done:
-// it never enters the heap. O(m log V).
-void dijkstra_distances(const EfficiencyNetwork& network, int source, SearchSpace& space) {
-    std::fill(space.distance.begin(), space.distance.end(), no_path);
+// Dijkstra from source over the finite edges into distance[0 .. V-1];
+// unreached vertices keep no_path. Weights are finite and non-negative, so
+// closed_plus is a plain sum here. A leaf (every arc to one neighbour) is
+// reached only from that neighbour, so its distance is final when the
+// neighbour's arcs are done: it never enters the heap. O(m log V).
+void dijkstra_distances(const EfficiencyNetwork& network, int source, SearchSpace& space,
+                        double* distance) {
+    std::fill(distance, distance + network.num_vertices, no_path);
     space.heap.clear();
-    space.distance[static_cast<std::size_t>(source)] = 0.0;
+    distance[static_cast<std::size_t>(source)] = 0.0;
     heap_push(space.heap, {0.0, source});
     const Adjacency& finite = network.finite;
     while (!space.heap.empty()) {
         const HeapEntry top = heap_pop(space.heap);
         const auto u = static_cast<std::size_t>(top.vertex);
-        const double du = space.distance[u];
+        const double du = distance[u];
         if (top.distance != du) {
             continue;  // stale: u was reached more cheaply since
         }
         for (std::size_t a = finite.offsets[u]; a < finite.offsets[u + 1]; ++a) {
             const auto v = static_cast<std::size_t>(finite.targets[a]);
             const double candidate = du + finite.weights[a];
-            if (candidate < space.distance[v]) {
-                space.distance[v] = candidate;
+            if (candidate < distance[v]) {
+                distance[v] = candidate;
                 if (!network.leaf[v]) {
                     heap_push(space.heap, {candidate, static_cast<int>(v)});
                 }
@@ -386,80 +386,121 @@ void dijkstra_distances(const EfficiencyNetwork& network, int source, SearchSpac
     }
 }
 
-// Hop counts from source over the finite edges; -1 when unreached. O(V + m).
-void breadth_first_hops(const EfficiencyNetwork& network, int source, SearchSpace& space) {
-    std::fill(space.hops.begin(), space.hops.end(), -1);
+// Hop counts from source over the finite edges into hops[0 .. V-1]; -1 when
+// unreached. Whether a neighbour is new is a coin flip the branch predictor
+// loses, so the step is written without a branch: the neighbour is always
+// written to the queue, and the queue grows only when it was new. O(V + m).
+void breadth_first_hops(const EfficiencyNetwork& network, int source, SearchSpace& space,
+                        int* hops) {
+    std::fill(hops, hops + network.num_vertices, -1);
     const Adjacency& finite = network.finite;
+    const std::size_t* offsets = finite.offsets.data();
+    const int* targets = finite.targets.data();
+    int* queue = space.queue.data();
     std::size_t head = 0;
     std::size_t tail = 0;
-    space.hops[static_cast<std::size_t>(source)] = 0;
-    space.queue[tail++] = source;
+    hops[static_cast<std::size_t>(source)] = 0;
+    queue[tail++] = source;
     while (head < tail) {
-        const auto u = static_cast<std::size_t>(space.queue[head++]);
-        const int next_hops = space.hops[u] + 1;
-        for (std::size_t a = finite.offsets[u]; a < finite.offsets[u + 1]; ++a) {
-            const auto v = static_cast<std::size_t>(finite.targets[a]);
-            if (space.hops[v] < 0) {
-                space.hops[v] = next_hops;
-                space.queue[tail++] = static_cast<int>(v);
-            }
+        const auto u = static_cast<std::size_t>(queue[head++]);
+        const int next_hops = hops[u] + 1;
+        for (std::size_t a = offsets[u]; a < offsets[u + 1]; ++a) {
+            const int v = targets[a];
+            const int seen = hops[v];
+            const int unseen_mask = seen >> 31;  // all ones when seen == -1
+            hops[v] = (next_hops & unseen_mask) | (seen & ~unseen_mask);
+            queue[tail] = v;
+            tail += static_cast<std::size_t>(unseen_mask & 1);
         }
     }
 }
 
-// terms[j] for j = source+1 .. V-1: the reference's term of the pair
-// (source, j). Returns false when one of these pairs has no path. O(m log V)
-// with Dijkstra, O(V + m) with equal weights.
-bool fill_row_terms(const EfficiencyNetwork& network, int source, SearchSpace& space,
-                    double* terms) {
+// One row in flight, as the adding thread reads it: with equal weights the
+// index into hop_terms of every pair's term, else the terms themselves.
+struct RowSlot {
+    double* terms;
+    int* codes;
+};
+
+// Fills the slot with row `source`: the reference's terms of the pairs
+// (source, j), j = source+1 .. V-1 (entries below are scratch). Returns false
+// when one of these pairs has no path. O(m log V) with Dijkstra, O(V + m)
+// with equal weights.
+bool fill_row(const EfficiencyNetwork& network, int source, SearchSpace& space,
+              RowSlot slot) {
     const auto n = static_cast<std::size_t>(network.num_vertices);
     const auto first = static_cast<std::size_t>(source) + 1;
     const Adjacency& infinite = network.infinite;
     const auto s = static_cast<std::size_t>(source);
     if (network.equal_weights) {
-        breadth_first_hops(network, source, space);
-        const double infinite_term = pair_term(positive_infinity, network.normaliser);
+        int* codes = slot.codes;
+        breadth_first_hops(network, source, space, codes);
+        const int infinite_code = network.num_vertices;  // hop_terms' +inf entry
         for (std::size_t a = infinite.offsets[s]; a < infinite.offsets[s + 1]; ++a) {
             const auto v = static_cast<std::size_t>(infinite.targets[a]);
-            if (space.hops[v] < 0) {
-                terms[v] = infinite_term;
-                space.hops[v] = -2;
+            if (codes[v] < 0) {
+                codes[v] = infinite_code;
             }
         }
-        for (std::size_t j = first; j < n; ++j) {
-            const int h = space.hops[j];
-            if (h == -1) {
-                return false;
-            }
-            if (h >= 0) {
-                terms[j] = network.hop_terms[static_cast<std::size_t>(h)];
-            }
-        }
-        return true;
+        return std::find(codes + first, codes + n, -1) == codes + n;
     }
-    dijkstra_distances(network, source, space);
+    double* terms = slot.terms;
+    dijkstra_distances(network, source, space, terms);
     for (std::size_t a = infinite.offsets[s]; a < infinite.offsets[s + 1]; ++a) {
         const auto v = static_cast<std::size_t>(infinite.targets[a]);
-        if (space.distance[v] == no_path) {
-            space.distance[v] = positive_infinity;
+        if (terms[v] == no_path) {
+            terms[v] = positive_infinity;
         }
     }
+    if (std::find(terms + first, terms + n, no_path) != terms + n) {
+        return false;
+    }
+    const double normaliser = network.normaliser;
     for (std::size_t j = first; j < n; ++j) {
-        const double d = space.distance[j];
-        if (d == no_path) {
-            return false;
-        }
-        terms[j] = pair_term(d, network.normaliser);
+        terms[j] = pair_term(terms[j], normaliser);
     }
     return true;
 }
 
-// Adds the terms of row i in scan order.
-double add_row(double sum, const double* terms, std::size_t row, std::size_t num_vertices) {
-    for (std::size_t j = row + 1; j < num_vertices; ++j) {
-        sum = sum + terms[j];
+// Adds the terms of row `row` in scan order.
+double add_row(const EfficiencyNetwork& network, double sum, RowSlot slot,
+               std::size_t row) {
+    const auto n = static_cast<std::size_t>(network.num_vertices);
+    if (network.equal_weights) {
+        const double* hop_terms = network.hop_terms.data();
+        for (std::size_t j = row + 1; j < n; ++j) {
+            sum = sum + hop_terms[slot.codes[j]];
+        }
+        return sum;
+    }
+    for (std::size_t j = row + 1; j < n; ++j) {
+        sum = sum + slot.terms[j];
     }
     return sum;
+}
+
+// Row buffers for num_slots rows of V entries, of the kind the weights need.
+struct RowBuffers {
+    std::vector<double> terms;
+    std::vector<int> codes;
+    std::size_t num_vertices = 0;
+};
+
+RowBuffers make_row_buffers(const EfficiencyNetwork& network, std::size_t num_slots) {
+    RowBuffers buffers;
+    buffers.num_vertices = static_cast<std::size_t>(network.num_vertices);
+    if (network.equal_weights) {
+        buffers.codes.resize(num_slots * buffers.num_vertices);
+    } else {
+        buffers.terms.resize(num_slots * buffers.num_vertices);
+    }
+    return buffers;
+}
+
+RowSlot slot_of(RowBuffers& buffers, std::size_t slot) {
+    const std::size_t offset = slot * buffers.num_vertices;
+    return {buffers.terms.empty() ? nullptr : buffers.terms.data() + offset,
+            buffers.codes.empty() ? nullptr : buffers.codes.data() + offset};
 }
 
 enum class RowsOutcome { SUMMED, NO_PATH, CANCELLED };
@@ -474,164 +515,184 @@ RowsResult sum_rows_on_calling_thread(const EfficiencyNetwork& network,
     const auto n = static_cast<std::size_t>(network.num_vertices);
     SearchSpace space;
     resize_search_space(space, network.num_vertices);
-    std::vector<double> terms(n);
+    RowBuffers buffers = make_row_buffers(network, 1);
+    const RowSlot slot = slot_of(buffers, 0);
     double sum = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
         if (cancelled.load(std::memory_order_relaxed)) {
             return {RowsOutcome::CANCELLED, 0.0};
         }
-        if (!fill_row_terms(network, static_cast<int>(i), space, terms.data())) {
+        if (!fill_row(network, static_cast<int>(i), space, slot)) {
             return {RowsOutcome::NO_PATH, 0.0};
         }
-        sum = add_row(sum, terms.data(), i, n);
+        sum = add_row(network, sum, slot, i);
     }
     return {RowsOutcome::SUMMED, sum};
 }
 
-// Rows in flight: workers fill rows in increasing order into a ring of
-// slots; the calling thread adds each row once it is ready and frees its
-// slot. At most num_slots rows are held, so memory is O(slots · V).
-struct RowPipeline {
-    std::mutex mutex;
-    std::condition_variable row_ready;
-    std::condition_variable slot_free;
-    std::size_t next_row = 0;       // next row a worker takes
-    std::size_t rows_added = 0;     // rows the calling thread has added
-    std::vector<std::size_t> slot_row;  // row held by each slot, when ready
-    std::vector<char> slot_ready;
-    int waiting_workers = 0;
-    bool adder_waiting = false;
-    bool stop = false;
-    bool no_path_found = false;
+// Rows in flight. Workers claim rows in increasing order and fill each into
+// slot row % num_slots, free once the row num_slots before it is added. A
+// worker that publishes a row then adds every ready row that extends the
+// added prefix, one thread at a time (the `adding` flag), so the sum stays
+// one chain in row order, and no thread waits just to add. Rows are handed
+// over with atomics only; memory is O(num_slots · V).
+struct RowRing {
+    RowRing(const EfficiencyNetwork& network_, std::size_t num_slots_)
+        : network(network_),
+          num_rows(static_cast<std::size_t>(network_.num_vertices)),
+          num_slots(num_slots_),
+          buffers(make_row_buffers(network_, num_slots_)),
+          filled(new std::atomic<std::size_t>[num_slots_]) {
+        for (std::size_t k = 0; k < num_slots; ++k) {
+            filled[k].store(0, std::memory_order_relaxed);
+        }
+    }
+
+    const EfficiencyNetwork& network;
+    const std::size_t num_rows;
+    const std::size_t num_slots;
+    RowBuffers buffers;
+    std::unique_ptr<std::atomic<std::size_t>[]> filled;  // row + 1 once written
+    std::atomic<std::size_t> next_row{0};
+    std::atomic<std::size_t> rows_added{0};
+    std::atomic<bool> adding{false};
+    std::atomic<bool> stop{false};
+    std::atomic<bool> no_path_found{false};
+    double sum = 0.0;  // touched only by the thread holding `adding`
+    std::mutex failure_mutex;
     std::exception_ptr failure;
 };
 
-constexpr auto cancel_poll = std::chrono::milliseconds(50);
+// Sequentially consistent, like the flag: a row published while another
+// thread gives up adding is seen either by that thread's second look or by
+// the publisher's own attempt to add.
+bool row_ready(const RowRing& ring, std::size_t row) {
+    return ring.filled[row % ring.num_slots].load() == row + 1;
+}
 
-void run_row_worker(const EfficiencyNetwork& network, RowPipeline& pipeline,
-                    std::vector<double>& buffers, std::size_t num_slots,
-                    const std::atomic<bool>& cancelled) {
-    const auto n = static_cast<std::size_t>(network.num_vertices);
-    try {
-        SearchSpace space;
-        resize_search_space(space, network.num_vertices);
-        for (;;) {
-            std::size_t row = 0;
-            {
-                std::unique_lock<std::mutex> lock(pipeline.mutex);
-                while (!pipeline.stop && pipeline.next_row < n &&
-                       pipeline.next_row >= pipeline.rows_added + num_slots) {
-                    ++pipeline.waiting_workers;
-                    pipeline.slot_free.wait_for(lock, cancel_poll);
-                    --pipeline.waiting_workers;
-                    pipeline.stop = pipeline.stop || cancelled.load();
-                }
-                if (pipeline.stop || pipeline.next_row >= n) {
-                    return;
-                }
-                row = pipeline.next_row++;
-            }
-            if (cancelled.load(std::memory_order_relaxed)) {
-                std::lock_guard<std::mutex> lock(pipeline.mutex);
-                pipeline.stop = true;
-                pipeline.row_ready.notify_all();
-                return;
-            }
-            const std::size_t slot = row % num_slots;
-            const bool reached = fill_row_terms(network, static_cast<int>(row), space,
-                                                buffers.data() + slot * n);
-            std::lock_guard<std::mutex> lock(pipeline.mutex);
-            pipeline.slot_row[slot] = row;
-            pipeline.slot_ready[slot] = 1;
-            if (!reached) {
-                pipeline.no_path_found = true;
-                pipeline.stop = true;
-            }
-            if (pipeline.adder_waiting) {
-                pipeline.row_ready.notify_one();
-            }
+void add_ready_rows(RowRing& ring) {
+    for (;;) {
+        if (ring.adding.exchange(true)) {
+            return;  // the thread that is adding looks again before it stops
         }
-    } catch (...) {
-        std::lock_guard<std::mutex> lock(pipeline.mutex);
-        if (!pipeline.failure) {
-            pipeline.failure = std::current_exception();
+        std::size_t row = ring.rows_added.load(std::memory_order_relaxed);
+        while (row < ring.num_rows && !ring.stop.load(std::memory_order_relaxed) &&
+               row_ready(ring, row)) {
+            ring.sum = add_row(ring.network, ring.sum,
+                               slot_of(ring.buffers, row % ring.num_slots), row);
+            ++row;
+            ring.rows_added.store(row, std::memory_order_release);
         }
-        pipeline.stop = true;
-        pipeline.row_ready.notify_all();
-        pipeline.slot_free.notify_all();
+        ring.adding.store(false);
+        if (row >= ring.num_rows || ring.stop.load(std::memory_order_relaxed) ||
+            !row_ready(ring, row)) {
+            return;
+        }
     }
 }
 
-RowsResult sum_rows_on_workers(const EfficiencyNetwork& network, int num_threads,
-                               const std::atomic<bool>& cancelled) {
-    const auto n = static_cast<std::size_t>(network.num_vertices);
-    // Several rows per worker absorb the adder's wake-up delays.
-    const std::size_t num_slots = 8 * static_cast<std::size_t>(num_threads);
-    std::vector<double> buffers(num_slots * n);
-    RowPipeline pipeline;
-    pipeline.slot_row.assign(num_slots, 0);
-    pipeline.slot_ready.assign(num_slots, 0);
+// Rarely needed: a slot stays taken only while a slower row before it runs.
+void back_off(unsigned attempt) {
+    if (attempt < 16) {
+        std::this_thread::yield();
+    } else {
+        std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+}
 
+// Waits until the slot of `row` is free; false when the call stops first.
+bool wait_for_slot(RowRing& ring, std::size_t row, const std::atomic<bool>& cancelled) {
+    for (unsigned attempt = 0;
+         row >= ring.rows_added.load(std::memory_order_acquire) + ring.num_slots; ++attempt) {
+        if (cancelled.load(std::memory_order_relaxed)) {
+            ring.stop.store(true);
+        }
+        if (ring.stop.load(std::memory_order_relaxed)) {
+            return false;
+        }
+        back_off(attempt);
+    }
+    return true;
+}
+
+void run_row_worker(RowRing& ring, const std::atomic<bool>& cancelled) {
+    try {
+        SearchSpace space;
+        resize_search_space(space, ring.network.num_vertices);
+        for (;;) {
+            if (cancelled.load(std::memory_order_relaxed)) {
+                ring.stop.store(true);
+            }
+            if (ring.stop.load(std::memory_order_relaxed)) {
+                return;
+            }
+            const std::size_t row = ring.next_row.fetch_add(1, std::memory_order_relaxed);
+            if (row >= ring.num_rows || !wait_for_slot(ring, row, cancelled)) {
+                return;
+            }
+            const std::size_t slot = row % ring.num_slots;
+            if (!fill_row(ring.network, static_cast<int>(row), space,
+                          slot_of(ring.buffers, slot))) {
+                ring.no_path_found.store(true);
+                ring.stop.store(true);
+                return;
+            }
+            ring.filled[slot].store(row + 1);
+            add_ready_rows(ring);
+        }
+    } catch (...) {
+        {
+            std::lock_guard<std::mutex> lock(ring.failure_mutex);
+            if (!ring.failure) {
+                ring.failure = std::current_exception();
+            }
+        }
+        ring.stop.store(true);
+    }
+}
+
+// Rows on num_threads threads, the calling thread one of them; it first runs
+// calling_thread_task (work independent of the rows) while the others start.
+RowsResult sum_rows_on_workers(const EfficiencyNetwork& network, int num_threads,
+                               const std::atomic<bool>& cancelled,
+                               const std::function<void()>& calling_thread_task) {
+    // Several rows per thread absorb uneven row times.
+    RowRing ring(network, 8 * static_cast<std::size_t>(num_threads));
     std::vector<std::thread> workers;
     auto stop_and_join = [&]() {
-        {
-            std::lock_guard<std::mutex> lock(pipeline.mutex);
-            pipeline.stop = true;
-        }
-        pipeline.slot_free.notify_all();
+        ring.stop.store(true);
         for (std::thread& worker : workers) {
             worker.join();
         }
         workers.clear();
     };
-    double sum = 0.0;
-    bool cancel_seen = false;
     try {
-        for (int t = 0; t < num_threads; ++t) {
-            workers.emplace_back(run_row_worker, std::cref(network), std::ref(pipeline),
-                                 std::ref(buffers), num_slots, std::cref(cancelled));
+        for (int t = 1; t < num_threads; ++t) {
+            workers.emplace_back(run_row_worker, std::ref(ring), std::cref(cancelled));
         }
-        for (std::size_t row = 0; row < n; ++row) {
-            const std::size_t slot = row % num_slots;
-            {
-                std::unique_lock<std::mutex> lock(pipeline.mutex);
-                while (!pipeline.stop &&
-                       !(pipeline.slot_ready[slot] && pipeline.slot_row[slot] == row)) {
-                    pipeline.adder_waiting = true;
-                    pipeline.row_ready.wait_for(lock, cancel_poll);
-                    pipeline.adder_waiting = false;
-                    if (cancelled.load()) {
-                        pipeline.stop = true;
-                    }
-                }
-                if (pipeline.stop) {
-                    cancel_seen = !pipeline.no_path_found && !pipeline.failure;
-                    break;
-                }
-            }
-            sum = add_row(sum, buffers.data() + slot * n, row, n);
-            std::lock_guard<std::mutex> lock(pipeline.mutex);
-            pipeline.slot_ready[slot] = 0;
-            pipeline.rows_added = row + 1;
-            if (pipeline.waiting_workers > 0) {
-                pipeline.slot_free.notify_all();
-            }
-        }
+        calling_thread_task();
     } catch (...) {
         stop_and_join();
         throw;
     }
-    stop_and_join();
-    if (pipeline.failure) {
-        std::rethrow_exception(pipeline.failure);
+    run_row_worker(ring, cancelled);
+    for (std::thread& worker : workers) {
+        worker.join();
     }
-    if (pipeline.no_path_found) {
+    if (ring.failure) {
+        std::rethrow_exception(ring.failure);
+    }
+    if (ring.no_path_found.load()) {
         return {RowsOutcome::NO_PATH, 0.0};
     }
-    if (cancel_seen) {
+    if (ring.stop.load()) {
         return {RowsOutcome::CANCELLED, 0.0};
     }
-    return {RowsOutcome::SUMMED, sum};
+    add_ready_rows(ring);  // every row is added by now; this only confirms it
+    if (ring.rows_added.load() != ring.num_rows) {
+        throw std::logic_error("global efficiency: rows left unadded");
+    }
+    return {RowsOutcome::SUMMED, ring.sum};
 }
 
 EfficiencyNetwork build_efficiency_network(int num_vertices, double normaliser,
@@ -649,21 +710,33 @@ EfficiencyNetwork build_efficiency_network(int num_vertices, double normaliser,
     const double common = common_exact_weight(network.finite, num_vertices);
     network.equal_weights = !std::isnan(common);
     if (network.equal_weights) {
-        network.hop_terms.resize(static_cast<std::size_t>(num_vertices));
+        // Hop counts 0 .. V-1, then the term of a +inf cell.
+        network.hop_terms.resize(static_cast<std::size_t>(num_vertices) + 1);
         for (int h = 0; h < num_vertices; ++h) {
             network.hop_terms[static_cast<std::size_t>(h)] =
                 pair_term(static_cast<double>(h) * common, normaliser);
         }
+        network.hop_terms.back() = pair_term(positive_infinity, normaliser);
     }
     return network;
 }
 
-// eff_from_distances over the first count values, without a copy.
-double reference_sum(const std::vector<double>& reference_distances, int count,
-                     double normaliser) {
+// eff_from_distances over the first count values, without a copy. The
+// terms of a block are computed apart from the chain of additions, so the
+// divisions run side by side; the additions keep their order. O(count).
+double reference_sum(const double* distances, int count, double normaliser) {
+    constexpr std::size_t block = 256;
+    double terms[block];
+    const std::size_t total = count > 0 ? static_cast<std::size_t>(count) : 0;
     double sum = 0.0;
-    for (int k = 0; k < count; ++k) {
-        sum = sum + pair_term(reference_distances[static_cast<std::size_t>(k)], normaliser);
+    for (std::size_t start = 0; start < total; start += block) {
+        const std::size_t size = std::min(block, total - start);
+        for (std::size_t k = 0; k < size; ++k) {
+            terms[k] = pair_term(distances[start + k], normaliser);
+        }
+        for (std::size_t k = 0; k < size; ++k) {
+            sum = sum + terms[k];
+        }
     }
     return sum;
 }
@@ -679,13 +752,15 @@ bool runs_floyd_warshall(const std::vector<int>& edge_pairs,
 
 double fast_global_efficiency(int num_nodes, const std::vector<int>& edge_pairs,
                               const std::vector<double>& edge_weights,
-                              const std::vector<double>& reference_distances,
-                              int num_threads, const std::atomic<bool>& cancelled,
-                              int floyd_warshall_limit) {
+                              const double* reference_distances, int num_threads,
+                              const std::atomic<bool>& cancelled, int floyd_warshall_limit) {
     const int num_vertices = vertex_count(edge_pairs);
     const WeightKinds kinds = classify_weights(edge_pairs, edge_weights);
     if (runs_floyd_warshall(edge_pairs, edge_weights, floyd_warshall_limit)) {
-        return global_efficiency(num_nodes, edge_pairs, edge_weights, reference_distances);
+        const int num_pairs = std::max(efficiency_num_pairs(num_nodes), 0);
+        const std::vector<double> distances(reference_distances,
+                                            reference_distances + num_pairs);
+        return global_efficiency(num_nodes, edge_pairs, edge_weights, distances);
     }
     if (kinds.negative) {
         // Every undirected edge walks both ways: a negative one is a cycle.
@@ -700,9 +775,19 @@ double fast_global_efficiency(int num_nodes, const std::vector<int>& edge_pairs,
         return -1.0;
     }
     const int threads = std::max(1, std::min(num_threads, num_vertices));
-    const RowsResult rows = threads == 1
-                                ? sum_rows_on_calling_thread(network, cancelled)
-                                : sum_rows_on_workers(network, threads, cancelled);
+    double reference = 0.0;
+    const auto add_reference = [&]() {
+        reference = reference_sum(reference_distances, num_pairs, normaliser);
+    };
+    RowsResult rows{RowsOutcome::SUMMED, 0.0};
+    if (threads == 1) {
+        rows = sum_rows_on_calling_thread(network, cancelled);
+        if (rows.outcome == RowsOutcome::SUMMED) {
+            add_reference();
+        }
+    } else {
+        rows = sum_rows_on_workers(network, threads, cancelled, add_reference);
+    }
     switch (rows.outcome) {
         case RowsOutcome::NO_PATH:
             return -1.0;
@@ -711,15 +796,26 @@ double fast_global_efficiency(int num_nodes, const std::vector<int>& edge_pairs,
         case RowsOutcome::SUMMED:
             break;
     }
-    return rows.sum / reference_sum(reference_distances, num_pairs, normaliser);
+    return rows.sum / reference;
+}
+
+double fast_global_efficiency(int num_nodes, const std::vector<int>& edge_pairs,
+                              const std::vector<double>& edge_weights,
+                              const std::vector<double>& reference_distances,
+                              int num_threads, const std::atomic<bool>& cancelled,
+                              int floyd_warshall_limit) {
+    return fast_global_efficiency(num_nodes, edge_pairs, edge_weights,
+                                  reference_distances.data(), num_threads, cancelled,
+                                  floyd_warshall_limit);
 }
 
 double fast_global_efficiency(int num_nodes, const std::vector<int>& edge_pairs,
                               const std::vector<double>& edge_weights,
                               const std::vector<double>& reference_distances,
                               int num_threads, const std::atomic<bool>& cancelled) {
-    return fast_global_efficiency(num_nodes, edge_pairs, edge_weights, reference_distances,
-                                  num_threads, cancelled, floyd_warshall_vertex_limit);
+    return fast_global_efficiency(num_nodes, edge_pairs, edge_weights,
+                                  reference_distances.data(), num_threads, cancelled,
+                                  floyd_warshall_vertex_limit);
 }
 
 }  // namespace netstrain

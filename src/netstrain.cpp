@@ -143,7 +143,8 @@ double global_efficiency(int num_nodes, int num_edges, const np::ndarray& edge_p
     double efficiency = 0.0;
     run_without_gil(small_work, [&](const std::atomic<bool>& cancelled) {
         efficiency = fast_global_efficiency(input.num_nodes, input.edge_pairs,
-                                            input.edge_weights, input.reference_distances,
+                                            input.edge_weights,
+                                            input.reference_distances.data,
                                             num_threads, cancelled);
     });
     return efficiency;

@@ -40,8 +40,11 @@ double reference_global_efficiency(int num_nodes, int num_edges,
                                    const np::ndarray& reference_distances) {
     const EfficiencyInput input = read_efficiency_input(
         num_nodes, num_edges, edge_pairs, edge_weights, reference_distances);
+    const std::vector<double> distances(
+        input.reference_distances.data,
+        input.reference_distances.data + input.reference_distances.size);
     return netstrain::global_efficiency(input.num_nodes, input.edge_pairs,
-                                        input.edge_weights, input.reference_distances);
+                                        input.edge_weights, distances);
 }
 
 // Row i - 1: the removal order of run i (strategy 0 random, 1 targeted), as
