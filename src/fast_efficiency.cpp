@@ -397,6 +397,7 @@ void breadth_first_hops(const EfficiencyNetwork& network, int source, SearchSpac
     const std::size_t* offsets = finite.offsets.data();
     const int* targets = finite.targets.data();
     int* queue = space.queue.data();
+    const char* leaf = network.leaf.data();
     std::size_t head = 0;
     std::size_t tail = 0;
     hops[static_cast<std::size_t>(source)] = 0;
@@ -409,8 +410,10 @@ void breadth_first_hops(const EfficiencyNetwork& network, int source, SearchSpac
             const int seen = hops[v];
             const int unseen_mask = seen >> 31;  // all ones when seen == -1
             hops[v] = (next_hops & unseen_mask) | (seen & ~unseen_mask);
+            // A leaf's only neighbour is the one that found it: nothing to
+            // expand, so it never enters the queue.
             queue[tail] = v;
-            tail += static_cast<std::size_t>(unseen_mask & 1);
+            tail += static_cast<std::size_t>(unseen_mask & 1 & (leaf[v] ^ 1));
         }
     }
 }
