@@ -1,10 +1,11 @@
 """The Scaling out example: scores on a local Dask cluster equal serial ones."""
-import importlib.util
 import os
 import pathlib
+import runpy
 import statistics
 import subprocess
 import sys
+import types
 
 import pytest
 
@@ -18,10 +19,8 @@ PYTHON = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.execu
 
 
 def load_example():
-    spec = importlib.util.spec_from_file_location("dask_scaling", EXAMPLE)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
-    return module
+    """The example's functions, without running its command line."""
+    return types.SimpleNamespace(**runpy.run_path(str(EXAMPLE), run_name="dask_scaling"))
 
 
 def test_dask_scaling_example_matches_serial_scores():
