@@ -340,6 +340,10 @@ double fast_global_efficiency(int num_nodes, const std::vector<int>& edge_pairs,
                               const std::vector<double>& reference_distances,
                               int num_threads, const std::atomic<bool>& cancelled);
 
+// Vertices of the weighted graph of these rows: 1 + the largest endpoint,
+// 0 without rows. O(m).
+int efficiency_vertex_count(const std::vector<int>& edge_pairs);
+
 // Whether fast_global_efficiency hands this input to the Floyd–Warshall
 // reference: at most floyd_warshall_limit vertices, or weights whose result
 // only that computation defines. O(m).

@@ -73,13 +73,6 @@ std::size_t num_rows_read(const std::vector<int>& edge_pairs) {
     return edge_pairs.size() / 2;
 }
 
-int vertex_count(const std::vector<int>& edge_pairs) {
-    int largest = -1;
-    for (std::size_t k = 0; k < 2 * num_rows_read(edge_pairs); ++k) {
-        largest = std::max(largest, edge_pairs[k]);
-    }
-    return largest + 1;
-}
 
 WeightKinds classify_weights(const std::vector<int>& edge_pairs,
                              const std::vector<double>& edge_weights) {
@@ -746,10 +739,18 @@ double reference_sum(const double* distances, int count, double normaliser) {
 
 }  // namespace
 
+int efficiency_vertex_count(const std::vector<int>& edge_pairs) {
+    int largest = -1;
+    for (std::size_t k = 0; k < 2 * num_rows_read(edge_pairs); ++k) {
+        largest = std::max(largest, edge_pairs[k]);
+    }
+    return largest + 1;
+}
+
 bool runs_floyd_warshall(const std::vector<int>& edge_pairs,
                          const std::vector<double>& edge_weights,
                          int floyd_warshall_limit) {
-    return vertex_count(edge_pairs) <= floyd_warshall_limit ||
+    return efficiency_vertex_count(edge_pairs) <= floyd_warshall_limit ||
            needs_reference(classify_weights(edge_pairs, edge_weights));
 }
 
@@ -757,9 +758,9 @@ double fast_global_efficiency(int num_nodes, const std::vector<int>& edge_pairs,
                               const std::vector<double>& edge_weights,
                               const double* reference_distances, int num_threads,
                               const std::atomic<bool>& cancelled, int floyd_warshall_limit) {
-    const int num_vertices = vertex_count(edge_pairs);
+    const int num_vertices = efficiency_vertex_count(edge_pairs);
     const WeightKinds kinds = classify_weights(edge_pairs, edge_weights);
-    if (runs_floyd_warshall(edge_pairs, edge_weights, floyd_warshall_limit)) {
+    if (num_vertices <= floyd_warshall_limit || needs_reference(kinds)) {
         const int num_pairs = std::max(efficiency_num_pairs(num_nodes), 0);
         const std::vector<double> distances(reference_distances,
                                             reference_distances + num_pairs);

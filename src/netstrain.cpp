@@ -123,10 +123,7 @@ double global_efficiency(int num_nodes, int num_edges, const np::ndarray& edge_p
                          const np::ndarray& reference_distances) {
     const EfficiencyInput input = read_efficiency_input(
         num_nodes, num_edges, edge_pairs, edge_weights, reference_distances);
-    long long num_vertices = 0;
-    for (int node : input.edge_pairs) {
-        num_vertices = std::max(num_vertices, node + 1LL);
-    }
+    const long long num_vertices = efficiency_vertex_count(input.edge_pairs);
     const long long num_rows = static_cast<long long>(input.edge_pairs.size() / 2);
     const bool floyd_warshall = runs_floyd_warshall(input.edge_pairs, input.edge_weights);
     // One search per vertex, each of about V + m steps.

@@ -2,18 +2,16 @@
 a call, Ctrl-C during a long call, memory across many calls, and fuzzed
 network files for the readers of netstrain_tools."""
 import os
-import signal
 import subprocess
 import sys
 import tempfile
-import threading
 from concurrent.futures import ThreadPoolExecutor
 
 import numpy as np
 import pytest
 from hypothesis import given, strategies as st
 
-from conftest import ROOT, load_edges
+from conftest import load_edges
 
 ROBUSTNESS = ["critical_fraction_random", "critical_fraction_targeted",
               "size_largest_component_random", "size_largest_component_targeted"]
