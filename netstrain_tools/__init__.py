@@ -10,7 +10,21 @@ from .network import (Network, NetworkFormatError, from_networkx, network_from_a
                       parse_edge_list, read_edge_list, read_network, read_npy)
 from .scoring import Curves, Scores, curves_available, robustness_curves, score_network
 
-__version__ = "0.1.0"
+
+
+def _project_version() -> str:
+    """The version the build wrote beside the installed package, or in a
+    checkout the project's VERSION file, from which the build takes it."""
+    try:
+        from ._version import version
+    except ImportError:
+        import pathlib
+
+        return (pathlib.Path(__file__).resolve().parent.parent / "VERSION").read_text().strip()
+    return version
+
+
+__version__ = _project_version()
 
 __all__ = [
     "Curves", "Network", "NetworkFormatError", "Scores", "curves_available",

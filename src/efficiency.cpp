@@ -24,19 +24,13 @@ double eff_from_distances(std::vector<double>& distances, double normaliser) {
 }
 
 int efficiency_num_pairs(int num_nodes) {
-    // Signed 32-bit, as callers' limits (num_nodes <= 46341) keep it exact.
     return static_cast<int>(static_cast<long long>(num_nodes) * (num_nodes - 1) / 2);
 }
 
-double global_efficiency(int num_nodes, const std::vector<int>& edge_pairs,
-                         const std::vector<double>& edge_weights,
-                         const std::vector<double>& reference_distances) {
+PairDistances floyd_warshall_pair_distances(const std::vector<int>& edge_pairs,
+                                            const std::vector<double>& edge_weights,
+                                            std::vector<double>& pair_distances) {
     const WeightedGraph graph = build_weighted_graph(edge_pairs, edge_weights);
-    const int num_pairs = efficiency_num_pairs(num_nodes);
-    const double normaliser = static_cast<double>(2 * num_pairs);
-    std::vector<double> reference_vector(reference_distances.begin(),
-                                         reference_distances.begin() + num_pairs);
-
     const std::size_t num_vertices = boost::num_vertices(graph);
     using DistanceMatrix = boost::exterior_vertex_property<WeightedGraph, double>;
     typename DistanceMatrix::matrix_type distance_matrix(num_vertices);
@@ -48,19 +42,34 @@ double global_efficiency(int num_nodes, const std::vector<int>& edge_pairs,
         std::less<double>(), boost::closed_plus<double>(infinity), infinity, 0.0);
     if (!no_negative_cycle) {
         std::cerr << "Error - Negative cycle in matrix" << std::endl;
-        return -1.0;
+        return PairDistances::NEGATIVE_CYCLE;
     }
 
-    std::vector<double> pair_distances;
+    pair_distances.clear();
     pair_distances.reserve(num_vertices * (num_vertices > 0 ? num_vertices - 1 : 0) / 2);
     for (std::size_t i = 0; i < num_vertices; ++i) {
         for (std::size_t j = i + 1; j < num_vertices; ++j) {
             const double d = distance_matrix[i][j];
             if (d == infinity) {
-                return -1.0;
+                return PairDistances::PAIR_UNREACHABLE;
             }
             pair_distances.push_back(d);
         }
+    }
+    return PairDistances::ALL_REACHED;
+}
+
+double global_efficiency(int num_nodes, const std::vector<int>& edge_pairs,
+                         const std::vector<double>& edge_weights,
+                         const std::vector<double>& reference_distances) {
+    const int num_pairs = efficiency_num_pairs(num_nodes);
+    const double normaliser = static_cast<double>(2 * num_pairs);
+    std::vector<double> reference_vector(reference_distances.begin(),
+                                         reference_distances.begin() + num_pairs);
+    std::vector<double> pair_distances;
+    if (floyd_warshall_pair_distances(edge_pairs, edge_weights, pair_distances) !=
+        PairDistances::ALL_REACHED) {
+        return -1.0;
     }
     return eff_from_distances(pair_distances, normaliser) /
            eff_from_distances(reference_vector, normaliser);

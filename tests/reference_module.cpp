@@ -8,7 +8,8 @@
 
 #include <cstdlib>
 
-#include "binding.hpp"
+#include "arrays.hpp"
+#include "errors.hpp"
 #include "netstrain.hpp"
 
 namespace netstrain::binding {

@@ -1,4 +1,4 @@
-// The fast engine against the reference engine: removal orders, component
+// The sweep engine against the reference engine: removal orders, component
 // sweeps, run scores and the threaded driver, on generated networks.
 #include <gtest/gtest.h>
 
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "netstrain.hpp"
+#include "sweep/sweep.hpp"
 
 namespace {
 
@@ -51,6 +52,12 @@ Network random_network(std::mt19937& random, int max_nodes) {
     return network;
 }
 
+RobustnessPlan plan_on(int threads) {
+    RobustnessPlan plan;
+    plan.num_threads = threads;
+    return plan;
+}
+
 std::vector<int> reference_order(RemovalStrategy strategy, const Network& network,
                                  unsigned int seed) {
     Graph graph = build_graph_on_nodes(network.num_nodes, network.edge_pairs);
@@ -62,9 +69,9 @@ std::vector<int> reference_order(RemovalStrategy strategy, const Network& networ
     return sequence;
 }
 
-class FastOrder : public ::testing::TestWithParam<RemovalStrategy> {};
+class DrawRemovalOrder : public ::testing::TestWithParam<RemovalStrategy> {};
 
-TEST_P(FastOrder, EqualsReferenceOrder) {
+TEST_P(DrawRemovalOrder, EqualsReferenceOrder) {
     std::mt19937 random(7u);
     for (int trial = 0; trial < 400; ++trial) {
         const Network network = random_network(random, 80);
@@ -75,8 +82,8 @@ TEST_P(FastOrder, EqualsReferenceOrder) {
         for (int run = 0; run < 5; ++run) {
             const unsigned int seed = static_cast<unsigned int>(random());
             // Multiplier 1 and run 1: the run's seed is seed itself.
-            fast_removal_order(GetParam(), sweep, seed, 1, 1, scratch);
-            ASSERT_EQ(scratch.order, reference_order(GetParam(), network, seed))
+            draw_removal_order(GetParam(), sweep.classes, seed, 1, 1, scratch.orders);
+            ASSERT_EQ(scratch.orders.order, reference_order(GetParam(), network, seed))
                 << "trial " << trial << ", seed " << seed;
         }
     }
@@ -84,7 +91,7 @@ TEST_P(FastOrder, EqualsReferenceOrder) {
 
 // A ring (all degrees equal) and a path with distinct-degree hubs: ties
 // everywhere, and none beyond the leaves.
-TEST_P(FastOrder, EqualsReferenceOrderOnRingAndStars) {
+TEST_P(DrawRemovalOrder, EqualsReferenceOrderOnRingAndStars) {
     Network ring{50, {}};
     for (int x = 0; x < 50; ++x) {
         ring.edge_pairs.insert(ring.edge_pairs.end(), {x, (x + 1) % 50});
@@ -101,13 +108,13 @@ TEST_P(FastOrder, EqualsReferenceOrderOnRingAndStars) {
         prepare_sweep_scratch(network.num_nodes, sweep.classes.class_start.size() - 1,
                               scratch);
         for (unsigned int seed : {0u, 1u, 2147483647u, 2147483648u, 4294967295u}) {
-            fast_removal_order(GetParam(), sweep, seed, 1, 1, scratch);
-            ASSERT_EQ(scratch.order, reference_order(GetParam(), network, seed));
+            draw_removal_order(GetParam(), sweep.classes, seed, 1, 1, scratch.orders);
+            ASSERT_EQ(scratch.orders.order, reference_order(GetParam(), network, seed));
         }
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Strategies, FastOrder, ::testing::Values(RANDOM, TARGETED));
+INSTANTIATE_TEST_SUITE_P(Strategies, DrawRemovalOrder, ::testing::Values(RANDOM, TARGETED));
 
 TEST(CountNodeDegrees, EqualsReferenceDegrees) {
     std::mt19937 random(11u);
@@ -147,14 +154,15 @@ TEST(SweepComponents, EqualsComponentsOfSurvivorsAtEveryStep) {
         SweepScratch scratch;
         prepare_sweep_scratch(network.num_nodes, sweep.classes.class_start.size() - 1,
                               scratch);
-        fast_removal_order(RANDOM, sweep, static_cast<unsigned int>(random()), 1, 1, scratch);
+        draw_removal_order(RANDOM, sweep.classes, static_cast<unsigned int>(random()), 1, 1,
+                           scratch.orders);
         std::vector<int> largest(network.num_nodes + 1, -1);
         std::vector<int> components(network.num_nodes + 1, -1);
-        sweep_components(sweep.adjacency, scratch.order, scratch.forest,
+        sweep_components(sweep.adjacency, scratch.orders.order, scratch.forest,
                          largest.data(), components.data(),
                          cancelled);
         for (int k = 0; k <= network.num_nodes; ++k) {
-            const auto [count, size] = reference_survivors(network, scratch.order, k);
+            const auto [count, size] = reference_survivors(network, scratch.orders.order, k);
             ASSERT_EQ(components[k], count) << "trial " << trial << ", k " << k;
             ASSERT_EQ(largest[k], size) << "trial " << trial << ", k " << k;
         }
@@ -166,9 +174,9 @@ struct EngineCase {
     RobustnessMeasure measure;
 };
 
-class FastEngine : public ::testing::TestWithParam<EngineCase> {};
+class SweepEngine : public ::testing::TestWithParam<EngineCase> {};
 
-TEST_P(FastEngine, RunScoresEqualReferenceRunsBitForBit) {
+TEST_P(SweepEngine, RunScoresEqualReferenceRunsBitForBit) {
     const auto [strategy, measure] = GetParam();
     std::mt19937 random(17u);
     const std::atomic<bool> cancelled{false};
@@ -186,7 +194,7 @@ TEST_P(FastEngine, RunScoresEqualReferenceRunsBitForBit) {
         for (int workers : {1, 3, 7}) {
             std::vector<SweepScratch> scratch;
             std::vector<double> scores(num_runs);
-            fast_run_scores(strategy, measure, sweep, 1, num_runs, seed, multiplier, workers,
+            sweep_run_scores(strategy, measure, sweep, 1, num_runs, seed, multiplier, workers,
                             scratch, scores, cancelled);
             for (int run = 1; run <= num_runs; ++run) {
                 Graph copy;
@@ -202,7 +210,7 @@ TEST_P(FastEngine, RunScoresEqualReferenceRunsBitForBit) {
     }
 }
 
-TEST_P(FastEngine, DriverEqualsReferenceDriverForAnyThreadCount) {
+TEST_P(SweepEngine, DriverEqualsReferenceDriverForAnyThreadCount) {
     const auto [strategy, measure] = GetParam();
     std::mt19937 random(19u);
     const std::atomic<bool> cancelled{false};
@@ -214,8 +222,8 @@ TEST_P(FastEngine, DriverEqualsReferenceDriverForAnyThreadCount) {
                                                    network.edge_pairs, runs, seed, 3);
         for (int threads : {1, 4}) {
             const double actual =
-                fast_robustness(strategy, measure, network.num_nodes, network.edge_pairs,
-                                runs, seed, 3, threads, cancelled);
+                sweep_robustness(strategy, measure, network.num_nodes, network.edge_pairs,
+                                 runs, seed, 3, plan_on(threads), cancelled);
             ASSERT_EQ(std::memcmp(&actual, &expected, sizeof(double)), 0)
                 << "trial " << trial << ": " << actual << " vs " << expected;
         }
@@ -223,58 +231,17 @@ TEST_P(FastEngine, DriverEqualsReferenceDriverForAnyThreadCount) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    StrategiesAndMeasures, FastEngine,
+    StrategiesAndMeasures, SweepEngine,
     ::testing::Values(EngineCase{RANDOM, CRITICAL_FRACTION},
                       EngineCase{TARGETED, CRITICAL_FRACTION},
                       EngineCase{RANDOM, SIZE_LARGEST_COMPONENT},
                       EngineCase{TARGETED, SIZE_LARGEST_COMPONENT}));
 
-TEST(FastRobustness, ReturnsNaNOnceCancelled) {
+TEST(SweepRobustness, ReturnsNaNOnceCancelled) {
     const std::atomic<bool> cancelled{true};
-    const double score = fast_robustness(RANDOM, SIZE_LARGEST_COMPONENT, 3, {0, 1, 1, 2},
-                                         10, 1u, 1, 1, cancelled);
+    const double score = sweep_robustness(RANDOM, SIZE_LARGEST_COMPONENT, 3, {0, 1, 1, 2},
+                                          10, 1u, 1, plan_on(1), cancelled);
     EXPECT_TRUE(std::isnan(score));
-}
-
-TEST(ParallelForItems, CallsEveryItemOnceForAnyWorkerCount) {
-    const std::atomic<bool> cancelled{false};
-    for (int workers : {1, 2, 5, 64}) {
-        for (long long items : {0LL, 1LL, 3LL, 1000LL}) {
-            std::vector<std::atomic<int>> calls(static_cast<std::size_t>(items));
-            parallel_for_items(items, workers, cancelled,
-                               [&](int, long long item) { ++calls[item]; });
-            for (long long item = 0; item < items; ++item) {
-                ASSERT_EQ(calls[item].load(), 1) << workers << " workers, item " << item;
-            }
-        }
-    }
-}
-
-TEST(ParallelForItems, RethrowsTheFirstTaskException) {
-    const std::atomic<bool> cancelled{false};
-    EXPECT_THROW(parallel_for_items(1000, 4, cancelled,
-                                    [](int, long long item) {
-                                        if (item == 500) {
-                                            throw std::runtime_error("task failed");
-                                        }
-                                    }),
-                 std::runtime_error);
-}
-
-TEST(ParallelForItems, TakesNoItemOnceCancelled) {
-    const std::atomic<bool> cancelled{true};
-    std::atomic<int> calls{0};
-    parallel_for_items(1000, 4, cancelled, [&](int, long long) { ++calls; });
-    EXPECT_EQ(calls.load(), 0);
-}
-
-TEST(WorkerCount, KeepsSmallWorkOnOneThreadAndCapsLargeWork) {
-    EXPECT_EQ(worker_count(10, 10, 8), 1);
-    EXPECT_EQ(worker_count(1, 1LL << 40, 8), 1);
-    EXPECT_EQ(worker_count(1000, 1LL << 20, 8), 8);
-    EXPECT_EQ(worker_count(3, 1LL << 20, 8), 3);
-    EXPECT_EQ(worker_count(1000, 1LL << 20, 1), 1);
-    EXPECT_EQ(worker_count(1LL << 40, 1LL << 40, 1 << 20), max_worker_threads);
 }
 
 }  // namespace

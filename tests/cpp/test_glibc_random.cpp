@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "netstrain.hpp"
+#include "generator/glibc_random.hpp"
 
 #if defined(__GLIBC__)
 

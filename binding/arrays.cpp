@@ -3,36 +3,17 @@
 // Arrays are read by their logical contents: NumPy converts them (a copy
 // when needed, never in place) to a C-contiguous native-order buffer of a
 // type that holds every value exactly, and only then is the buffer read.
-#include "binding.hpp"
+#include "arrays.hpp"
+#include "errors.hpp"
 
-#include <algorithm>
-#include <chrono>
 #include <climits>
-#include <condition_variable>
 #include <cstdint>
-#include <cstdlib>
-#include <exception>
-#include <mutex>
 #include <sstream>
-#include <thread>
 
-#include "netstrain.hpp"
 
 namespace netstrain::binding {
 
 namespace bp = boost::python;
-
-void raise_type_error(const std::string& message) {
-    PyErr_SetString(PyExc_TypeError, message.c_str());
-    bp::throw_error_already_set();
-    throw;  // unreachable; throw_error_already_set does not return
-}
-
-void raise_value_error(const std::string& message) {
-    PyErr_SetString(PyExc_ValueError, message.c_str());
-    bp::throw_error_already_set();
-    throw;
-}
 
 namespace {
 
@@ -167,7 +148,10 @@ std::vector<double> read_real_values(const np::ndarray& values, long long count,
     return std::vector<double>(view.data, view.data + view.size);
 }
 
-void check_node_indices(const std::vector<int>& edge_pairs, long long upper_bound) {
+namespace {
+
+void check_nodes_in_range(const std::vector<int>& edge_pairs, bool bounded,
+                          long long num_nodes) {
     for (std::size_t k = 0; k < edge_pairs.size(); ++k) {
         const int node = edge_pairs[k];
         if (node < 0) {
@@ -176,13 +160,23 @@ void check_node_indices(const std::vector<int>& edge_pairs, long long upper_boun
                     << "; node indices must be non-negative";
             raise_value_error(message.str());
         }
-        if (upper_bound >= 0 && node >= upper_bound) {
+        if (bounded && node >= num_nodes) {
             std::ostringstream message;
             message << "edge_pairs: row " << k / 2 << " has node " << node
-                    << "; node indices must be below num_nodes = " << upper_bound;
+                    << "; node indices must be below num_nodes = " << num_nodes;
             raise_value_error(message.str());
         }
     }
+}
+
+}  // namespace
+
+void check_nodes_non_negative(const std::vector<int>& edge_pairs) {
+    check_nodes_in_range(edge_pairs, false, 0);
+}
+
+void check_nodes_below(const std::vector<int>& edge_pairs, long long num_nodes) {
+    check_nodes_in_range(edge_pairs, true, num_nodes);
 }
 
 RobustnessInput read_robustness_input(int num_nodes, int num_edges,
@@ -199,7 +193,7 @@ RobustnessInput read_robustness_input(int num_nodes, int num_edges,
     }
     RobustnessInput input{num_nodes, read_edge_pairs(edge_pairs, num_edges),
                           num_simulations, random_seed, seed_multiplier};
-    check_node_indices(input.edge_pairs, num_nodes);
+    check_nodes_below(input.edge_pairs, num_nodes);
     return input;
 }
 
@@ -219,109 +213,9 @@ EfficiencyInput read_efficiency_input(int num_nodes, int num_edges,
         read_real_values(edge_weights, num_edges > 0 ? num_edges : 0, "edge_weights");
     input.reference_distances =
         view_real_values(reference_distances, num_pairs, "reference_distances");
-    check_node_indices(input.edge_pairs, -1);
+    check_nodes_non_negative(input.edge_pairs);
     return input;
 }
 
-
-int requested_thread_count() {
-    const char* text = std::getenv("NETSTRAIN_NUM_THREADS");
-    if (text == nullptr) {
-        return available_cpu_count();
-    }
-    long long value = 0;
-    bool valid = *text != '\0';
-    for (const char* c = text; *c != '\0' && valid; ++c) {
-        valid = *c >= '0' && *c <= '9';
-        // Saturate: any count past the cap means the cap.
-        value = std::min<long long>(value * 10 + (*c - '0'), max_worker_threads);
-    }
-    if (!valid || value < 1) {
-        raise_value_error(std::string("NETSTRAIN_NUM_THREADS: '") + text +
-                          "' is not a positive integer");
-    }
-    return static_cast<int>(value);
-}
-
-namespace {
-
-// Holds the interpreter lock released for its lifetime, also when an
-// exception passes.
-class ReleasedLock {
-public:
-    ReleasedLock() : state_(PyEval_SaveThread()) {}
-    ~ReleasedLock() { reacquire(); }
-    ReleasedLock(const ReleasedLock&) = delete;
-    ReleasedLock& operator=(const ReleasedLock&) = delete;
-    void reacquire() {
-        if (state_ != nullptr) {
-            PyEval_RestoreThread(state_);
-            state_ = nullptr;
-        }
-    }
-    void release() {
-        if (state_ == nullptr) {
-            state_ = PyEval_SaveThread();
-        }
-    }
-
-private:
-    PyThreadState* state_;
-};
-
-constexpr auto signal_poll_interval = std::chrono::milliseconds(50);
-
-}  // namespace
-
-void run_without_gil(bool small_work,
-                     const std::function<void(const std::atomic<bool>&)>& work) {
-    std::atomic<bool> cancelled{false};
-    if (small_work) {
-        ReleasedLock released;
-        work(cancelled);
-        return;
-    }
-    std::mutex mutex;
-    std::condition_variable finished_signal;
-    bool finished = false;
-    std::exception_ptr error;
-    bool interrupted = false;
-    {
-        ReleasedLock released;
-        std::thread helper([&] {
-            try {
-                work(cancelled);
-            } catch (...) {
-                error = std::current_exception();
-            }
-            std::lock_guard<std::mutex> lock(mutex);
-            finished = true;
-            finished_signal.notify_one();
-        });
-        std::unique_lock<std::mutex> lock(mutex);
-        while (!finished_signal.wait_for(lock, signal_poll_interval,
-                                         [&] { return finished; })) {
-            lock.unlock();
-            released.reacquire();
-            // Runs the Python-level handlers; only the main thread has any.
-            interrupted = PyErr_CheckSignals() != 0;
-            released.release();
-            lock.lock();
-            if (interrupted) {
-                cancelled = true;
-                finished_signal.wait(lock, [&] { return finished; });
-                break;
-            }
-        }
-        lock.unlock();
-        helper.join();
-    }
-    if (interrupted) {
-        bp::throw_error_already_set();
-    }
-    if (error) {
-        std::rethrow_exception(error);
-    }
-}
 
 }  // namespace netstrain::binding

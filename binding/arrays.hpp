@@ -1,13 +1,11 @@
-// Binding-side argument checks and conversion of the caller's NumPy arrays
-// into the standard containers that the numeric core takes. Shared by the
-// netstrain module and the test-only reference module.
-#ifndef NETSTRAIN_BINDING_HPP
-#define NETSTRAIN_BINDING_HPP
+// Argument checks and conversion of the caller's NumPy arrays into the
+// standard containers that the engines take. Shared by the netstrain module
+// and the test-only reference module.
+#ifndef NETSTRAIN_BINDING_ARRAYS_HPP
+#define NETSTRAIN_BINDING_ARRAYS_HPP
 
 #include <boost/python.hpp>
 #include <boost/python/numpy.hpp>
-#include <atomic>
-#include <functional>
 #include <string>
 #include <vector>
 
@@ -17,9 +15,6 @@ namespace np = boost::python::numpy;
 
 // Largest num_nodes whose num_nodes * (num_nodes - 1) fits in int32.
 constexpr int max_efficiency_nodes = 46341;
-
-[[noreturn]] void raise_type_error(const std::string& message);
-[[noreturn]] void raise_value_error(const std::string& message);
 
 // The first num_edges rows of an integer array of shape (k, 2) or a flat
 // array, as a flat vector of int32 values read in C order. Raises TypeError
@@ -45,9 +40,12 @@ struct RealValuesView {
 RealValuesView view_real_values(const np::ndarray& values, long long count,
                                 const char* name);
 
-// ValueError naming the first row with a node below 0 (or at or above
-// upper_bound when upper_bound >= 0).
-void check_node_indices(const std::vector<int>& edge_pairs, long long upper_bound);
+// ValueError naming the first row with a node below 0.
+void check_nodes_non_negative(const std::vector<int>& edge_pairs);
+
+// ValueError naming the first row with a node below 0 or at or above
+// num_nodes.
+void check_nodes_below(const std::vector<int>& edge_pairs, long long num_nodes);
 
 struct RobustnessInput {
     int num_nodes;
@@ -77,21 +75,6 @@ EfficiencyInput read_efficiency_input(int num_nodes, int num_edges,
                                       const np::ndarray& reference_distances);
 
 
-// Worker threads for a call: the environment variable NETSTRAIN_NUM_THREADS
-// when set (ValueError naming it unless a positive integer; values above
-// the engine's cap act as the cap), else the CPUs available to the process.
-// Read per call, with the interpreter lock held.
-int requested_thread_count();
-
-// Runs work(cancelled) with the interpreter lock released. Small work runs
-// on the calling thread. Other work runs on a helper thread while the
-// calling thread looks for signals about every 50 ms (taking the lock back
-// for that moment); on a signal whose handler raises (Ctrl-C), it sets the
-// cancel flag, waits for the work to stop and raises that exception. An
-// exception thrown by work is rethrown here, with the lock held.
-void run_without_gil(bool small_work,
-                     const std::function<void(const std::atomic<bool>&)>& work);
-
 }  // namespace netstrain::binding
 
-#endif  // NETSTRAIN_BINDING_HPP
+#endif  // NETSTRAIN_BINDING_ARRAYS_HPP

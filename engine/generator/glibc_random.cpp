@@ -2,7 +2,7 @@
 // additive feedback generator of degree 31 and separation 3 (TYPE_3) that
 // glibc's random() uses and rand() returns. Owning the state lets runs draw
 // side by side, and gives every platform glibc's orders.
-#include "netstrain.hpp"
+#include "generator/glibc_random.hpp"
 
 namespace netstrain {
 

@@ -1,36 +1,37 @@
-// The netstrain extension module: registration of the Python callables.
-// Each entry point checks and converts its arguments (binding.cpp) and hands
-// them to the numeric core, the robustness functions with the interpreter
-// lock released; its double result becomes a Python float.
+// The netstrain extension module: the Python callables and their
+// registration. Each entry point checks and converts its arguments
+// (arrays.cpp), plans the call with its engine, checks the plan's memory
+// estimate and runs the engine with the interpreter lock released
+// (calls.cpp); a double result becomes a Python float.
 #include <boost/python.hpp>
 #include <boost/python/numpy.hpp>
 
 #include <algorithm>
 
-#include "binding.hpp"
-#include "memory_budget.hpp"
-#include "netstrain.hpp"
+#include "arrays.hpp"
+#include "calls.hpp"
+#include "efficiency/efficiency.hpp"
+#include "sweep/sweep.hpp"
+
+#ifndef NETSTRAIN_VERSION
+#error "NETSTRAIN_VERSION must name the project version"
+#endif
 
 namespace netstrain::binding {
 
 namespace {
 
-// Checks the memory estimate of a robustness or curve call, then runs
-// compute(num_threads, cancelled) with the interpreter lock released (on
-// worker threads unless the call is small).
+// Plans a robustness or curve call, checks its memory estimate, then runs
+// compute(plan, cancelled) with the interpreter lock released.
 template <class Compute>
 void run_robustness_call(const RobustnessInput& input, Compute&& compute) {
-    const int num_threads = requested_thread_count();
-    const std::size_t num_rows = input.edge_pairs.size() / 2;
-    const long long run_work = robustness_run_work(input.num_nodes, num_rows);
-    require_memory(
-        fast_robustness_bytes(input.num_nodes, static_cast<long long>(num_rows),
-                              worker_count(input.num_simulations, run_work, num_threads)),
-        "this network");
-    run_without_gil(total_work(input.num_simulations, run_work) < parallel_work_threshold,
-                    [&](const std::atomic<bool>& cancelled) {
-                        compute(num_threads, cancelled);
-                    });
+    const RobustnessPlan plan = plan_robustness(
+        input.num_nodes, static_cast<long long>(input.edge_pairs.size() / 2),
+        input.num_simulations, requested_thread_count());
+    require_memory(plan.memory_bytes, "this network");
+    run_without_gil(plan.small_work, [&](const std::atomic<bool>& cancelled) {
+        compute(plan, cancelled);
+    });
 }
 
 double robustness(RemovalStrategy strategy, RobustnessMeasure measure,
@@ -41,10 +42,11 @@ double robustness(RemovalStrategy strategy, RobustnessMeasure measure,
         read_robustness_input(num_nodes, num_edges, edge_pairs, num_simulations,
                               random_seed, seed_multiplier);
     double score = 0.0;
-    run_robustness_call(input, [&](int num_threads, const std::atomic<bool>& cancelled) {
-        score = fast_robustness(strategy, measure, input.num_nodes, input.edge_pairs,
-                                input.num_simulations, input.random_seed,
-                                input.seed_multiplier, num_threads, cancelled);
+    run_robustness_call(input, [&](const RobustnessPlan& plan,
+                                   const std::atomic<bool>& cancelled) {
+        score = sweep_robustness(strategy, measure, input.num_nodes, input.edge_pairs,
+                                 input.num_simulations, input.random_seed,
+                                 input.seed_multiplier, plan, cancelled);
     });
     return score;
 }
@@ -57,10 +59,11 @@ np::ndarray largest_component_curve(RemovalStrategy strategy, int num_nodes,
         read_robustness_input(num_nodes, num_edges, edge_pairs, num_simulations,
                               random_seed, seed_multiplier);
     std::vector<double> curve;
-    run_robustness_call(input, [&](int num_threads, const std::atomic<bool>& cancelled) {
-        curve = fast_largest_component_curve(strategy, input.num_nodes, input.edge_pairs,
-                                             input.num_simulations, input.random_seed,
-                                             input.seed_multiplier, num_threads, cancelled);
+    run_robustness_call(input, [&](const RobustnessPlan& plan,
+                                   const std::atomic<bool>& cancelled) {
+        curve = sweep_largest_component_curve(strategy, input.num_nodes, input.edge_pairs,
+                                              input.num_simulations, input.random_seed,
+                                              input.seed_multiplier, plan, cancelled);
     });
     np::ndarray result =
         np::empty(boost::python::make_tuple(static_cast<Py_intptr_t>(curve.size())),
@@ -123,26 +126,18 @@ double global_efficiency(int num_nodes, int num_edges, const np::ndarray& edge_p
                          const np::ndarray& reference_distances) {
     const EfficiencyInput input = read_efficiency_input(
         num_nodes, num_edges, edge_pairs, edge_weights, reference_distances);
-    const long long num_vertices = efficiency_vertex_count(input.edge_pairs);
-    const long long num_rows = static_cast<long long>(input.edge_pairs.size() / 2);
-    const bool floyd_warshall = runs_floyd_warshall(input.edge_pairs, input.edge_weights);
-    // One search per vertex, each of about V + m steps.
-    const int num_threads =
-        floyd_warshall ? 1
-                       : worker_count(num_vertices, num_vertices + num_rows,
-                                      requested_thread_count());
-    require_memory(floyd_warshall ? reference_efficiency_bytes(num_vertices, num_rows)
-                                  : fast_efficiency_bytes(num_vertices, num_rows, num_threads),
-                   floyd_warshall ? "the distance matrix" : "this network");
-    // Floyd–Warshall below its vertex limit is quick and cannot be
-    // cancelled anyway; everything else polls for Ctrl-C.
-    const bool small_work = floyd_warshall && num_vertices <= floyd_warshall_vertex_limit;
+    // The thread setting is read on every path, so a bad value is refused
+    // alike everywhere.
+    const EfficiencyPlan plan = plan_global_efficiency(
+        input.num_nodes, input.edge_pairs, input.edge_weights, requested_thread_count());
+    require_memory(plan.memory_bytes, plan.engine == EfficiencyEngine::FLOYD_WARSHALL
+                                          ? "the distance matrix"
+                                          : "this network");
     double efficiency = 0.0;
-    run_without_gil(small_work, [&](const std::atomic<bool>& cancelled) {
-        efficiency = fast_global_efficiency(input.num_nodes, input.edge_pairs,
-                                            input.edge_weights,
-                                            input.reference_distances.data,
-                                            num_threads, cancelled);
+    run_without_gil(plan.small_work, [&](const std::atomic<bool>& cancelled) {
+        efficiency = planned_global_efficiency(plan, input.num_nodes, input.edge_pairs,
+                                               input.edge_weights,
+                                               input.reference_distances.data, cancelled);
     });
     return efficiency;
 }
@@ -154,6 +149,7 @@ BOOST_PYTHON_MODULE(netstrain) {
     namespace nb = netstrain::binding;
     Py_Initialize();
     boost::python::numpy::initialize(true);
+    bp::scope().attr("__version__") = NETSTRAIN_VERSION;
     bp::def("critical_fraction_random", &nb::critical_fraction_random);
     bp::def("critical_fraction_targeted", &nb::critical_fraction_targeted);
     bp::def("size_largest_component_random", &nb::size_largest_component_random);

@@ -1,12 +1,7 @@
-// Worker threads for independent items (removal runs): plain std::thread,
-// started and joined inside each call, so no thread outlives a call and a
-// process that forks afterwards inherits none.
-#include "netstrain.hpp"
+#include "threads/threads.hpp"
 
 #include <algorithm>
-#include <exception>
-#include <mutex>
-#include <thread>
+#include <system_error>
 
 #if defined(__linux__)
 #include <sched.h>
@@ -52,24 +47,76 @@ int worker_count(long long num_items, long long units_per_item, int max_threads)
     return static_cast<int>(workers);
 }
 
+WorkerThreads::WorkerThreads(int count, const std::function<void(int)>& task)
+    : task_(task) {
+    count = std::clamp(count, 1, max_worker_threads);
+    threads_.reserve(static_cast<std::size_t>(count - 1));
+    for (int worker = 1; worker < count; ++worker) {
+        try {
+            threads_.emplace_back([this, worker] {
+                try {
+                    task_(worker);
+                } catch (...) {
+                    std::lock_guard<std::mutex> lock(error_mutex_);
+                    if (!first_error_) {
+                        first_error_ = std::current_exception();
+                    }
+                }
+            });
+        } catch (const std::system_error&) {
+            break;  // at the thread limit: go on with the workers there are
+        }
+    }
+}
+
+WorkerThreads::~WorkerThreads() {
+    for (std::thread& thread : threads_) {
+        if (thread.joinable()) {
+            thread.join();
+        }
+    }
+}
+
+void WorkerThreads::join() {
+    for (std::thread& thread : threads_) {
+        if (thread.joinable()) {
+            thread.join();
+        }
+    }
+    if (first_error_) {
+        std::rethrow_exception(first_error_);
+    }
+}
+
+int run_workers(int num_workers, const std::function<void(int)>& task) {
+    WorkerThreads threads(num_workers, task);
+    std::exception_ptr own_error;
+    try {
+        task(0);
+    } catch (...) {
+        own_error = std::current_exception();
+    }
+    threads.join();
+    if (own_error) {
+        std::rethrow_exception(own_error);
+    }
+    return threads.workers();
+}
+
 void parallel_for_items(long long num_items, int num_workers,
                         const std::atomic<bool>& cancelled,
                         const std::function<void(int, long long)>& task) {
     if (num_items <= 0) {
         return;
     }
-    num_workers = static_cast<int>(
-        std::clamp<long long>(num_workers, 1, std::min<long long>(num_items,
-                                                                  max_worker_threads)));
+    num_workers = static_cast<int>(std::clamp<long long>(
+        num_workers, 1, std::min<long long>(num_items, max_worker_threads)));
     // Small chunks balance uneven runs; not so small that the shared counter
     // is contended when runs are short.
     const long long chunk = std::max(1LL, num_items / (16LL * num_workers));
     std::atomic<long long> next_item{0};
     std::atomic<bool> failed{false};
-    std::exception_ptr first_error;
-    std::mutex error_mutex;
-
-    auto work = [&](int worker) {
+    run_workers(num_workers, [&](int worker) {
         try {
             while (!cancelled.load(std::memory_order_relaxed) &&
                    !failed.load(std::memory_order_relaxed)) {
@@ -84,35 +131,10 @@ void parallel_for_items(long long num_items, int num_workers,
                 }
             }
         } catch (...) {
-            std::lock_guard<std::mutex> lock(error_mutex);
-            if (!first_error) {
-                first_error = std::current_exception();
-            }
             failed = true;
+            throw;
         }
-    };
-
-    std::vector<std::thread> threads;
-    threads.reserve(static_cast<std::size_t>(num_workers - 1));
-    try {
-        for (int worker = 1; worker < num_workers; ++worker) {
-            threads.emplace_back(work, worker);
-        }
-    } catch (...) {
-        // A thread that cannot be started: stop the ones that were.
-        failed = true;
-        for (std::thread& thread : threads) {
-            thread.join();
-        }
-        throw;
-    }
-    work(0);
-    for (std::thread& thread : threads) {
-        thread.join();
-    }
-    if (first_error) {
-        std::rethrow_exception(first_error);
-    }
+    });
 }
 
 }  // namespace netstrain

@@ -1,5 +1,6 @@
-// fast_global_efficiency against the Floyd–Warshall reference on generated
-// networks. A vertex limit of 0 forces the fast path at every size.
+// The planned global efficiency (searches) against the Floyd–Warshall
+// reference on generated networks. A vertex limit of 0 forces the searches
+// at every size.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,11 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "efficiency/efficiency.hpp"
 #include "netstrain.hpp"
 
 namespace {
 
-using netstrain::fast_global_efficiency;
 using netstrain::global_efficiency;
 
 constexpr double largest = std::numeric_limits<double>::max();
@@ -137,11 +138,24 @@ double reference(const Network& network) {
                              network.reference_distances);
 }
 
+// The planned call with the plan's thread count set to num_threads, so that
+// small networks run on several threads too.
+double planned(const Network& network, int num_threads, int vertex_limit,
+               const std::atomic<bool>& cancelled) {
+    netstrain::EfficiencyPlan plan = netstrain::plan_global_efficiency(
+        network.num_nodes, network.edge_pairs, network.edge_weights, num_threads,
+        vertex_limit);
+    if (plan.engine == netstrain::EfficiencyEngine::SEARCHES) {
+        plan.num_threads = num_threads;
+    }
+    return netstrain::planned_global_efficiency(plan, network.num_nodes, network.edge_pairs,
+                                                network.edge_weights,
+                                                network.reference_distances.data(), cancelled);
+}
+
 double fast(const Network& network, int num_threads, int vertex_limit = 0) {
     const std::atomic<bool> cancelled{false};
-    return fast_global_efficiency(network.num_nodes, network.edge_pairs,
-                                  network.edge_weights, network.reference_distances,
-                                  num_threads, cancelled, vertex_limit);
+    return planned(network, num_threads, vertex_limit, cancelled);
 }
 
 bool same_bits(double a, double b) {
@@ -158,9 +172,9 @@ struct GeneratedCase {
     Shape shape;
 };
 
-class FastGlobalEfficiencyGenerated : public ::testing::TestWithParam<GeneratedCase> {};
+class PlannedGlobalEfficiencyGenerated : public ::testing::TestWithParam<GeneratedCase> {};
 
-TEST_P(FastGlobalEfficiencyGenerated, AgreesWithReferenceAtOneAndSeveralThreads) {
+TEST_P(PlannedGlobalEfficiencyGenerated, AgreesWithReferenceAtOneAndSeveralThreads) {
     const GeneratedCase& param = GetParam();
     std::mt19937_64 rng(0x5eed0000u + static_cast<unsigned>(param.kind) * 131u +
                         static_cast<unsigned>(param.shape.num_vertices));
@@ -205,7 +219,7 @@ std::vector<GeneratedCase> generated_cases() {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Networks, FastGlobalEfficiencyGenerated, ::testing::ValuesIn(generated_cases()),
+    Networks, PlannedGlobalEfficiencyGenerated, ::testing::ValuesIn(generated_cases()),
     [](const ::testing::TestParamInfo<GeneratedCase>& info) {
         const Shape& s = info.param.shape;
         return std::string(weight_kind_name(info.param.kind)) + "_" +
@@ -220,9 +234,9 @@ INSTANTIATE_TEST_SUITE_P(
 // Networks whose weights mix ordinary values with one extreme value, so
 // that Floyd–Warshall's handling of it (a cell set directly, overwritten by
 // a parallel row, or never crossed) decides the result.
-class FastGlobalEfficiencyExtremeWeights : public ::testing::TestWithParam<double> {};
+class PlannedGlobalEfficiencyExtremeWeights : public ::testing::TestWithParam<double> {};
 
-TEST_P(FastGlobalEfficiencyExtremeWeights, AgreesWithReferenceBitForBit) {
+TEST_P(PlannedGlobalEfficiencyExtremeWeights, AgreesWithReferenceBitForBit) {
     const double extreme = GetParam();
     std::mt19937_64 rng(77);
     for (int trial = 0; trial < 150; ++trial) {
@@ -267,7 +281,7 @@ std::string extreme_weight_name(const ::testing::TestParamInfo<double>& info) {
     return names[info.index];
 }
 
-INSTANTIATE_TEST_SUITE_P(Weights, FastGlobalEfficiencyExtremeWeights,
+INSTANTIATE_TEST_SUITE_P(Weights, PlannedGlobalEfficiencyExtremeWeights,
                          ::testing::Values(inf, largest, nan_value, -0.0, 0.0, -1.0, -inf,
                                            1e308, 0.5),
                          extreme_weight_name);
@@ -283,9 +297,9 @@ void PrintTo(const HandCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class FastGlobalEfficiencyHandCases : public ::testing::TestWithParam<HandCase> {};
+class PlannedGlobalEfficiencyHandCases : public ::testing::TestWithParam<HandCase> {};
 
-TEST_P(FastGlobalEfficiencyHandCases, AgreesWithReferenceBitForBit) {
+TEST_P(PlannedGlobalEfficiencyHandCases, AgreesWithReferenceBitForBit) {
     const HandCase& c = GetParam();
     Network network{c.num_nodes, c.edge_pairs, c.edge_weights, {}};
     network.reference_distances.assign(
@@ -332,36 +346,31 @@ std::string hand_case_name(const ::testing::TestParamInfo<HandCase>& info) {
     return info.param.name;
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, FastGlobalEfficiencyHandCases,
+INSTANTIATE_TEST_SUITE_P(Cases, PlannedGlobalEfficiencyHandCases,
                          ::testing::ValuesIn(hand_cases()), hand_case_name);
 
 // ------------------------------------------------- limit, cancel, threads
 
-TEST(FastGlobalEfficiency, RunsTheReferenceUpToTheVertexLimit) {
+TEST(PlannedGlobalEfficiency, RunsTheReferenceUpToTheVertexLimit) {
     std::mt19937_64 rng(5);
     const Network network =
         random_network({netstrain::floyd_warshall_vertex_limit, 1.0, true, false, false},
                        WeightKind::REAL, rng);
-    const std::atomic<bool> cancelled{false};
-    const double actual =
-        fast_global_efficiency(network.num_nodes, network.edge_pairs, network.edge_weights,
-                               network.reference_distances, 2, cancelled);
+    const double actual = fast(network, 2, netstrain::floyd_warshall_vertex_limit);
     EXPECT_TRUE(same_bits(actual, reference(network)));
 }
 
-TEST(FastGlobalEfficiency, CancelledCallReturnsNaN) {
+TEST(PlannedGlobalEfficiency, CancelledCallReturnsNaN) {
     std::mt19937_64 rng(9);
     const Network network = random_network({200, 1.0, true, false, false}, WeightKind::REAL, rng);
     const std::atomic<bool> cancelled{true};
     for (int threads : {1, 4}) {
-        EXPECT_TRUE(std::isnan(fast_global_efficiency(
-            network.num_nodes, network.edge_pairs, network.edge_weights,
-            network.reference_distances, threads, cancelled, 0)))
+        EXPECT_TRUE(std::isnan(planned(network, threads, 0, cancelled)))
             << threads << " threads";
     }
 }
 
-TEST(FastGlobalEfficiency, SameBitsForEveryThreadCount) {
+TEST(PlannedGlobalEfficiency, SameBitsForEveryThreadCount) {
     std::mt19937_64 rng(11);
     for (WeightKind kind : {WeightKind::UNIT, WeightKind::REAL}) {
         const Network network = random_network({400, 1.2, true, true, true}, kind, rng);

@@ -1,0 +1,141 @@
+#include "calls.hpp"
+
+#include <boost/python.hpp>
+
+#include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <cstdlib>
+#include <exception>
+#include <mutex>
+#include <sstream>
+
+#include "errors.hpp"
+#include "memory/memory.hpp"
+#include "threads/threads.hpp"
+
+namespace netstrain::binding {
+
+int requested_thread_count() {
+    const char* text = std::getenv("NETSTRAIN_NUM_THREADS");
+    if (text == nullptr) {
+        return available_cpu_count();
+    }
+    long long value = 0;
+    bool valid = *text != '\0';
+    for (const char* c = text; *c != '\0' && valid; ++c) {
+        valid = *c >= '0' && *c <= '9';
+        // Saturate: any count past the cap means the cap.
+        value = std::min<long long>(value * 10 + (*c - '0'), max_worker_threads);
+    }
+    if (!valid || value < 1) {
+        raise_value_error(std::string("NETSTRAIN_NUM_THREADS: '") + text +
+                          "' is not a positive integer");
+    }
+    return static_cast<int>(value);
+}
+
+void require_memory(double bytes, const std::string& what) {
+    if (bytes < unchecked_memory_bytes) {
+        return;
+    }
+    const double available = available_memory_bytes();
+    if (bytes > available) {
+        std::ostringstream message;
+        message << what << " needs about " << bytes / 1e9 << " GB, more than the "
+                << available / 1e9 << " GB of memory available";
+        raise_memory_error(message.str());
+    }
+}
+
+namespace {
+
+// Holds the interpreter lock released for its lifetime, also when an
+// exception passes.
+class ReleasedLock {
+public:
+    ReleasedLock() : state_(PyEval_SaveThread()) {}
+    ~ReleasedLock() { reacquire(); }
+    ReleasedLock(const ReleasedLock&) = delete;
+    ReleasedLock& operator=(const ReleasedLock&) = delete;
+    void reacquire() {
+        if (state_ != nullptr) {
+            PyEval_RestoreThread(state_);
+            state_ = nullptr;
+        }
+    }
+    void release() {
+        if (state_ == nullptr) {
+            state_ = PyEval_SaveThread();
+        }
+    }
+
+private:
+    PyThreadState* state_;
+};
+
+constexpr auto signal_poll_interval = std::chrono::milliseconds(50);
+
+}  // namespace
+
+void run_without_gil(bool small_work,
+                     const std::function<void(const std::atomic<bool>&)>& work) {
+    std::atomic<bool> cancelled{false};
+    if (small_work) {
+        ReleasedLock released;
+        work(cancelled);
+        return;
+    }
+    std::mutex mutex;
+    std::condition_variable finished_signal;
+    bool finished = false;
+    std::exception_ptr error;
+    bool interrupted = false;
+    {
+        ReleasedLock released;
+        // Worker 1 computes; the calling thread (worker 0) watches for
+        // signals, or computes itself when no thread could be started.
+        WorkerThreads helper(2, [&](int) {
+            try {
+                work(cancelled);
+            } catch (...) {
+                error = std::current_exception();
+            }
+            std::lock_guard<std::mutex> lock(mutex);
+            finished = true;
+            finished_signal.notify_one();
+        });
+        if (helper.workers() == 1) {
+            try {
+                work(cancelled);
+            } catch (...) {
+                error = std::current_exception();
+            }
+        } else {
+            std::unique_lock<std::mutex> lock(mutex);
+            while (!finished_signal.wait_for(lock, signal_poll_interval,
+                                             [&] { return finished; })) {
+                lock.unlock();
+                released.reacquire();
+                // Runs the Python-level handlers; only the main thread has any.
+                interrupted = PyErr_CheckSignals() != 0;
+                released.release();
+                lock.lock();
+                if (interrupted) {
+                    cancelled = true;
+                    finished_signal.wait(lock, [&] { return finished; });
+                    break;
+                }
+            }
+        }
+        helper.join();
+    }
+    if (interrupted) {
+        boost::python::throw_error_already_set();
+    }
+    if (error) {
+        std::rethrow_exception(error);
+    }
+}
+
+}  // namespace netstrain::binding

@@ -1,0 +1,36 @@
+// What every entry point does around its engine call: the thread setting,
+// the memory check and running the work with the interpreter lock released
+// while Ctrl-C stays answered.
+#ifndef NETSTRAIN_BINDING_CALLS_HPP
+#define NETSTRAIN_BINDING_CALLS_HPP
+
+#include <atomic>
+#include <functional>
+#include <string>
+
+namespace netstrain::binding {
+
+// Worker threads for a call: the environment variable NETSTRAIN_NUM_THREADS
+// when set (ValueError naming it unless a positive integer; values above
+// the engine's cap act as the cap), else the CPUs available to the process.
+// Read per call, with the interpreter lock held.
+int requested_thread_count();
+
+// Raises MemoryError naming `what` and both sizes when bytes exceed the
+// memory the process may still allocate; calls below a few tens of
+// megabytes are not checked.
+void require_memory(double bytes, const std::string& what);
+
+// Runs work(cancelled) with the interpreter lock released. Small work runs
+// on the calling thread. Other work runs on a helper thread while the
+// calling thread looks for signals about every 50 ms (taking the lock back
+// for that moment); on a signal whose handler raises (Ctrl-C), it sets the
+// cancel flag, waits for the work to stop and raises that exception. When
+// no helper thread can be started, the work runs on the calling thread. An
+// exception thrown by work is rethrown here, with the lock held.
+void run_without_gil(bool small_work,
+                     const std::function<void(const std::atomic<bool>&)>& work);
+
+}  // namespace netstrain::binding
+
+#endif  // NETSTRAIN_BINDING_CALLS_HPP

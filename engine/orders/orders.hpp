@@ -1,0 +1,51 @@
+// Removal orders of the robustness engine, drawn from the module's own
+// generator exactly as the reference draws them from rand(): the random
+// order is the upward shuffle of the identity, and the degree (targeted)
+// order sorts by intact degree, ties by the random order's ranks.
+#ifndef NETSTRAIN_ORDERS_ORDERS_HPP
+#define NETSTRAIN_ORDERS_ORDERS_HPP
+
+#include <vector>
+
+#include "generator/glibc_random.hpp"
+#include "netstrain.hpp"
+
+namespace netstrain {
+
+// The nodes grouped by descending degree: node x belongs to class
+// node_class[x], and class c takes the positions class_start[c] ..
+// class_start[c + 1] - 1 of a degree order. O(n + largest degree).
+struct DegreeClasses {
+    std::vector<int> node_class;
+    std::vector<int> class_start;
+
+    std::size_t num_classes() const { return class_start.size() - 1; }
+};
+DegreeClasses group_by_degree(const std::vector<int>& node_degrees);
+
+// Working vectors of one order, reused from run to run.
+struct OrderScratch {
+    std::vector<int> order;   // n entries: the removal order
+    std::vector<int> ranks;   // n entries
+    std::vector<int> cursor;  // one entry per degree class
+};
+void prepare_order_scratch(int num_nodes, std::size_t num_classes, OrderScratch& scratch);
+
+// The reference's random order (every node a vertex), drawn from
+// generator into order (n entries). O(n).
+void draw_random_order(GlibcRandom& generator, std::vector<int>& order);
+
+// The reference's targeted order: ranks by the random order, then a stable
+// bucket pass by degree class over the nodes in descending rank. O(n).
+void draw_degree_order(GlibcRandom& generator, const DegreeClasses& classes,
+                       OrderScratch& scratch);
+
+// Removal order of run simulation_index, seeded as the reference seeds it,
+// into scratch.order. O(n).
+void draw_removal_order(RemovalStrategy strategy, const DegreeClasses& classes,
+                        unsigned int random_seed, int simulation_index,
+                        int seed_multiplier, OrderScratch& scratch);
+
+}  // namespace netstrain
+
+#endif  // NETSTRAIN_ORDERS_ORDERS_HPP

@@ -1,0 +1,86 @@
+// The reverse union-find sweep of one removal order (Newman and Ziff 2000).
+#include <algorithm>
+#include <limits>
+
+#include "graph/union_find.hpp"
+#include "sweep/sweep.hpp"
+
+namespace netstrain {
+
+namespace {
+
+// forest[x] before x is added back; afterwards it holds a tree entry.
+constexpr int not_added = std::numeric_limits<int>::min();
+
+// Cancellation is checked once per this many nodes added.
+constexpr int sweep_cancel_interval = 1 << 16;
+
+}  // namespace
+
+SweepNetwork build_sweep_network(int num_nodes, const std::vector<int>& edge_pairs) {
+    SweepNetwork network;
+    network.num_nodes = num_nodes;
+    network.adjacency = build_adjacency(num_nodes, edge_pairs);
+    network.classes = group_by_degree(count_node_degrees(num_nodes, edge_pairs));
+    return network;
+}
+
+void prepare_sweep_scratch(int num_nodes, std::size_t num_classes, SweepScratch& scratch) {
+    const std::size_t n = static_cast<std::size_t>(num_nodes);
+    prepare_order_scratch(num_nodes, num_classes, scratch.orders);
+    scratch.forest.assign(n, 0);
+    scratch.step_measure.assign(n + 1, 0);
+    scratch.step_values.clear();
+    scratch.step_values.reserve(n);
+}
+
+void sweep_components(const Adjacency& adjacency, const std::vector<int>& order,
+                      std::vector<int>& forest_storage, int* largest, int* components,
+                      const std::atomic<bool>& cancelled) {
+    const int n = static_cast<int>(order.size());
+    int* forest = forest_storage.data();
+    std::fill(forest, forest + n, not_added);
+    const int* offsets = adjacency.offsets.data();
+    const int* neighbours = adjacency.targets.data();
+    int num_components = 0;
+    int largest_size = 0;
+    if (largest != nullptr) {
+        largest[n] = 0;
+    }
+    if (components != nullptr) {
+        components[n] = 0;
+    }
+    for (int k = n - 1; k >= 0; --k) {
+        if ((k & (sweep_cancel_interval - 1)) == 0 &&
+            cancelled.load(std::memory_order_relaxed)) {
+            return;
+        }
+        const int v = order[k];
+        forest[v] = -1;
+        ++num_components;
+        // Every union below involves v's component, so its root is tracked
+        // instead of searched.
+        int root = v;
+        for (int e = offsets[v]; e < offsets[v + 1]; ++e) {
+            const int w = neighbours[e];
+            if (forest[w] == not_added) {
+                continue;
+            }
+            const int other = find_root(forest, w);
+            if (other == root) {
+                continue;
+            }
+            root = union_roots(forest, root, other);
+            --num_components;
+        }
+        largest_size = std::max(largest_size, tree_size(forest, root));
+        if (largest != nullptr) {
+            largest[k] = largest_size;
+        }
+        if (components != nullptr) {
+            components[k] = num_components;
+        }
+    }
+}
+
+}  // namespace netstrain

@@ -1,0 +1,98 @@
+// The robustness engine: one reverse union-find sweep per run (Newman and
+// Ziff, Phys. Rev. Lett. 85, 4104, 2000) over a compressed adjacency built
+// once per call. The nodes are added back from the last of the removal
+// order to the first, so the component count and the largest component are
+// known after every removal in O((n + m) alpha(n)) for the whole run; the
+// reference's stopping rule and aggregation then give the same score bits
+// as compute_robustness.
+#ifndef NETSTRAIN_SWEEP_SWEEP_HPP
+#define NETSTRAIN_SWEEP_SWEEP_HPP
+
+#include <atomic>
+#include <vector>
+
+#include "graph/adjacency.hpp"
+#include "netstrain.hpp"
+#include "orders/orders.hpp"
+
+namespace netstrain {
+
+// The network as the sweep reads it, built once per call and shared
+// read-only by every run.
+struct SweepNetwork {
+    int num_nodes = 0;
+    Adjacency adjacency;  // self-loops left out: they never join components
+    DegreeClasses classes;
+};
+
+// O(n + m); every endpoint in 0 .. num_nodes-1. Throws std::length_error
+// for more edge ends than an int counts.
+SweepNetwork build_sweep_network(int num_nodes, const std::vector<int>& edge_pairs);
+
+// Per-thread working storage, sized once and reused by every run.
+struct SweepScratch {
+    OrderScratch orders;
+    std::vector<int> forest;
+    std::vector<int> step_measure;
+    std::vector<int> step_values;
+};
+void prepare_sweep_scratch(int num_nodes, std::size_t num_classes, SweepScratch& scratch);
+
+// Adds the nodes back from order[n-1] down to order[0] and writes, for
+// every k in 0 .. n, the size of the largest component among order[k ..
+// n-1] to largest[k] and their number of components to components[k]
+// (either may be null). forest is scratch of n entries. Stops early,
+// leaving the rest unwritten, when cancelled is set. O((n + m) alpha(n)).
+void sweep_components(const Adjacency& adjacency, const std::vector<int>& order,
+                      std::vector<int>& forest, int* largest, int* components,
+                      const std::atomic<bool>& cancelled);
+
+// Score of run simulation_index, as simulate_robustness gives it.
+// O((n + m) alpha(n)).
+double sweep_run_score(RemovalStrategy strategy, RobustnessMeasure measure,
+                       const SweepNetwork& network, unsigned int random_seed,
+                       int simulation_index, int seed_multiplier, SweepScratch& scratch,
+                       const std::atomic<bool>& cancelled);
+
+// Scores of runs first_run .. first_run + count - 1 on num_workers threads,
+// score of run first_run + i at scores[i]. O(count (n + m) alpha(n)).
+void sweep_run_scores(RemovalStrategy strategy, RobustnessMeasure measure,
+                      const SweepNetwork& network, long long first_run, long long count,
+                      unsigned int random_seed, int seed_multiplier, int num_workers,
+                      std::vector<SweepScratch>& scratch, std::vector<double>& scores,
+                      const std::atomic<bool>& cancelled);
+
+// What a robustness or curve call will use, decided once from its sizes
+// and read by the binding (memory check) and the engine (threads).
+struct RobustnessPlan {
+    int num_threads = 1;      // worker threads the runs are spread over
+    double memory_bytes = 0;  // peak working set beyond the caller's arrays
+    bool small_work = true;   // stays on the calling thread, not worth polling
+};
+
+// O(1).
+RobustnessPlan plan_robustness(int num_nodes, long long num_edge_rows,
+                               long long num_simulations, int requested_threads);
+
+// compute_robustness with the same result bits; run scores computed on
+// plan.num_threads threads and added in run order. NaN once cancelled.
+// O(num_simulations (n + m) alpha(n) / threads).
+double sweep_robustness(RemovalStrategy strategy, RobustnessMeasure measure,
+                        int num_nodes, const std::vector<int>& edge_pairs,
+                        int num_simulations, unsigned int random_seed,
+                        int seed_multiplier, const RobustnessPlan& plan,
+                        const std::atomic<bool>& cancelled);
+
+// Entry k, k = 0 .. n: mean over runs 1 .. num_simulations (the orders of
+// the score functions) of the largest component among the surviving nodes
+// after k removals, divided by n; the sums are exact integers, so the
+// result is the same for any thread count. Unspecified once cancelled.
+// O(num_simulations (n + m) alpha(n) / threads).
+std::vector<double> sweep_largest_component_curve(
+    RemovalStrategy strategy, int num_nodes, const std::vector<int>& edge_pairs,
+    int num_simulations, unsigned int random_seed, int seed_multiplier,
+    const RobustnessPlan& plan, const std::atomic<bool>& cancelled);
+
+}  // namespace netstrain
+
+#endif  // NETSTRAIN_SWEEP_SWEEP_HPP
