@@ -23,7 +23,6 @@ import numpy as np
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 SHIPPED = ROOT / "examples" / "data"
-SHARED = ROOT.parent / "shared" / "data"
 
 ROBUSTNESS = ("critical_fraction_random", "critical_fraction_targeted",
               "size_largest_component_random", "size_largest_component_targeted")
@@ -745,7 +744,8 @@ def parse_args(cores):
                    help="short targets, no Floyd-Warshall on the power grid, fewer comparison runs")
     p.add_argument("--threads", type=int, nargs="+", help="thread counts (default 1 2 4 ... cores)")
     p.add_argument("--repeat", type=int, default=None, help="repetitions per measurement (>= 3; default 5, --quick 3)")
-    p.add_argument("--data-dir", type=pathlib.Path, default=SHARED, help=f"larger networks (default {SHARED})")
+    p.add_argument("--data-dir", type=pathlib.Path, default=SHIPPED,
+                   help=f"folder of the larger networks (default {SHIPPED})")
     p.add_argument("--json", type=pathlib.Path, help="write the raw figures here")
     p.add_argument("--cmp-runs", type=int, default=None, help="runs in the percolation comparison (default 200, --quick 20)")
     p.add_argument("--max-call", type=float, default=None,
