@@ -306,6 +306,7 @@ class Bench:
         self.notes = notes
         self.rows = []
         self.thread_rows = []
+        self.tables = []  # (title, columns, lines) of the sections kept in their own modules
         self.raw = []
         self.timer = Timer(args.repeat, args.target, args.max_call)
         self.extra = Extrapolator()
@@ -712,6 +713,10 @@ def print_tables(bench, cores, header):
                   f"{r['speedup']:.2f}", f"{r['efficiency']:.2f}", r["note"])
                  for r in bench.thread_rows]
         print_table(cols, lines)
+    for title, cols, lines in bench.tables:
+        print()
+        print(title)
+        print_table(cols, [tuple(str(x) for x in line) for line in lines])
     if bench.notes:
         print()
         print("Notes:")
@@ -729,6 +734,16 @@ def print_table(cols, lines):
 
 
 # --------------------------------------------------------------------------
+
+# Sections in run order: None for a method of Bench, else the module (in
+# this folder) whose run(bench) measures it.
+SECTIONS = {
+    "engine": None,
+    "efficiency": None,
+    "percolation": None,
+    "threads": None,
+}
+
 
 def default_threads(cores):
     counts, t = [], 1
@@ -750,8 +765,7 @@ def parse_args(cores):
     p.add_argument("--cmp-runs", type=int, default=None, help="runs in the percolation comparison (default 200, --quick 20)")
     p.add_argument("--max-call", type=float, default=None,
                    help="longest affordable robustness measurement in seconds (default 30, --quick 5)")
-    p.add_argument("--sections", nargs="+", default=["engine", "efficiency", "percolation", "threads"],
-                   choices=["engine", "efficiency", "percolation", "threads"])
+    p.add_argument("--sections", nargs="+", default=list(SECTIONS), choices=list(SECTIONS))
     p.add_argument("--progress", action="store_true", help="progress lines on standard error")
     args = p.parse_args()
     args.repeat = max(3, args.repeat or (3 if args.quick else 5))
@@ -765,6 +779,7 @@ def parse_args(cores):
 
 
 def main():
+    sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
     cores = len(os.sched_getaffinity(0))
     args = parse_args(cores)
     notes = []
@@ -779,9 +794,12 @@ def main():
     os.environ[THREAD_ENV] = "1"
     nets = load_networks(args.data_dir, notes)
     bench = Bench(args, fast, ref, same, nets, notes)
-    for section in ("engine", "efficiency", "percolation", "threads"):
-        if section in args.sections:
+    for section in args.sections:
+        if SECTIONS[section] is None:
             getattr(bench, section)()
+        else:
+            # A section of its own module: run(bench) adds rows, tables and notes.
+            importlib.import_module(SECTIONS[section]).run(bench)
     header = "\n".join([
         f"netstrain bench: {platform.node()}, {cores} cores available (sched_getaffinity), "
         f"Python {platform.python_version()}, numpy {np.__version__}",
@@ -795,6 +813,7 @@ def main():
     if args.json:
         args.json.write_text(json.dumps(dict(cores=cores, same_module=same, rows=bench.rows,
                                              threads=bench.thread_rows, raw=bench.raw,
+                                             tables=bench.tables,
                                              notes=notes), indent=1, default=float))
     return 0
 
