@@ -10,6 +10,7 @@
 
 #include "arrays.hpp"
 #include "calls.hpp"
+#include "registrations.hpp"
 #include "efficiency/efficiency.hpp"
 #include "sweep/sweep.hpp"
 

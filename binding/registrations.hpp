@@ -1,0 +1,10 @@
+// The areas of the module whose entry points live in files of their own;
+// BOOST_PYTHON_MODULE(netstrain) calls each once.
+#ifndef NETSTRAIN_BINDING_REGISTRATIONS_HPP
+#define NETSTRAIN_BINDING_REGISTRATIONS_HPP
+
+namespace netstrain::binding {
+
+}  // namespace netstrain::binding
+
+#endif  // NETSTRAIN_BINDING_REGISTRATIONS_HPP
