@@ -1,21 +1,49 @@
 #!/bin/sh
-# Builds netstrain in build/ and runs every test: the C++ unit tests, the
-# same tests under AddressSanitizer and UndefinedBehaviorSanitizer (in
-# build-asan/; NETSTRAIN_SKIP_SANITIZERS=1 skips them), then the Python
-# suite against the freshly built module and the companion package. Extra arguments go to pytest.
+# Builds netstrain in build/ and runs every test, one line per stage: the
+# lint checks, the C++ unit tests, the same tests built with AddressSanitizer
+# and UndefinedBehaviorSanitizer (in build-asan/; NETSTRAIN_SKIP_SANITIZERS=1
+# skips them), then the Python suite against the freshly built module and the
+# companion package. A stage's own output is kept in build*/stage-*.log and
+# shown only when it fails. Extra arguments go to pytest.
 set -e
 cd "$(dirname "$0")/.."
 PYTHON="${PYTHON:-/usr/bin/python3}"
+
+# quietly LOG COMMAND...: runs COMMAND with its output in LOG; on failure
+# shows the end of LOG and fails.
+quietly() {
+    log="$1"
+    shift
+    if ! "$@" >"$log" 2>&1; then
+        tail -n 60 "$log"
+        echo "failed: $* (whole output in $log)" >&2
+        exit 1
+    fi
+}
+
+echo "== Debian packages"
 sh scripts/install-deps.sh --test
-[ -f build/build.ninja ] || meson setup build >/dev/null
-meson compile -C build >/dev/null
-meson test -C build --print-errorlogs
+mkdir -p build
+
+echo "== lint: flake8 and clang-format"
+quietly build/stage-lint.log sh scripts/lint.sh
+
+echo "== build: build/"
+[ -f build/build.ninja ] || quietly build/stage-setup.log meson setup build
+quietly build/stage-compile.log meson compile -C build
+
+echo "== C++ unit tests"
+quietly build/stage-unit.log meson test -C build --print-errorlogs
+
 if [ -z "$NETSTRAIN_SKIP_SANITIZERS" ]; then
-    [ -f build-asan/build.ninja ] || meson setup build-asan -Db_sanitize=address,undefined \
-        -Db_lundef=false -Dbuildtype=debugoptimized >/dev/null
-    meson compile -C build-asan tests/unit_tests >/dev/null
-    echo "unit tests under ASan + UBSan:"
+    echo "== C++ unit tests under AddressSanitizer and UndefinedBehaviorSanitizer: build-asan/"
+    mkdir -p build-asan
+    [ -f build-asan/build.ninja ] || quietly build-asan/stage-setup.log meson setup build-asan \
+        -Db_sanitize=address,undefined -Db_lundef=false -Dbuildtype=debugoptimized
+    quietly build-asan/stage-compile.log meson compile -C build-asan tests/unit_tests
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-        build-asan/tests/unit_tests --gtest_brief=1
+        quietly build-asan/stage-unit.log build-asan/tests/unit_tests --gtest_brief=1
 fi
+
+echo "== Python suite"
 PYTHONPATH="$PWD/build:$PWD${PYTHONPATH:+:$PYTHONPATH}" "$PYTHON" -m pytest -q tests "$@"
