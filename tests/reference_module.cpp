@@ -78,6 +78,8 @@ np::ndarray removal_orders(int strategy, int num_nodes, int num_edges,
 
 }  // namespace
 
+void register_plans();  // plans_module.cpp
+
 }  // namespace netstrain::binding
 
 BOOST_PYTHON_MODULE(netstrain_reference) {
@@ -98,4 +100,5 @@ BOOST_PYTHON_MODULE(netstrain_reference) {
             &nb::robustness_entry<TARGETED, SIZE_LARGEST_COMPONENT>);
     bp::def("global_efficiency", &nb::reference_global_efficiency);
     bp::def("removal_orders", &nb::removal_orders);
+    nb::register_plans();
 }
