@@ -7,7 +7,8 @@ import math
 import os
 import sys
 
-from .network import NetworkFormatError, read_network
+from .network import NetworkFormatError
+from .reader_options import add_reader_arguments, read_network_from_args
 
 EXIT_USAGE = 2      # bad arguments, unreadable or malformed files
 EXIT_MISSING = 1    # something this installation lacks
@@ -77,10 +78,7 @@ def _add_common(parser):
     parser.add_argument("--multiplier", metavar="M", default=1,
                         type=_bounded_int("--multiplier", -2 ** 31, 2 ** 31 - 1),
                         help="seed multiplier: run i is seeded with M * S * i (default 1)")
-    parser.add_argument("--nodes", metavar="COUNT", default=None,
-                        type=_bounded_int("--nodes", 0, 2 ** 31 - 1),
-                        help="node count: node names must then be integer ids 0 ... COUNT-1 "
-                        "and are used as they are; ids in no edge become isolated nodes")
+    add_reader_arguments(parser)
 
 
 def build_parser() -> Parser:
@@ -125,10 +123,7 @@ class MissingError(Exception):
 
 
 def _read(args):
-    try:
-        return read_network(args.file, args.nodes)
-    except OSError as error:
-        raise UserError(f"cannot read {args.file}: {error.strerror or error}") from None
+    return read_network_from_args(args, args.file)
 
 
 def _finite_or_none(value):

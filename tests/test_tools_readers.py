@@ -32,13 +32,12 @@ GOOD_EDGE_LISTS = [
     ("a,b\nb, c\n  c\t,a  \n", None, 3, [[0, 1], [1, 2], [2, 0]], None, ("a", "b", "c")),
     ("# header\n\n5 3 # inline\n\n3 9\n", None, 3, [[0, 1], [1, 2]], None, ("5", "3", "9")),
     ("x y 0.5\ny z 2\n", None, 3, [[0, 1], [1, 2]], [0.5, 2.0], ("x", "y", "z")),
-    ("a,b,-1e-3\n", None, 2, [[0, 1]], [-0.001], ("a", "b")),
+    ("a,b,1e-3\n", None, 2, [[0, 1]], [0.001], ("a", "b")),
     # self-loop and repeated edge kept as given
     ("1 1\n1 2\n2 1\n1 2\n", None, 2, [[0, 0], [0, 1], [1, 0], [0, 1]], None, ("1", "2")),
     # a node count keeps the ids and adds isolated nodes
     ("3 1\n", 5, 5, [[3, 1]], None, ("0", "1", "2", "3", "4")),
     ("2 0 1.5\n", 3, 3, [[2, 0]], [1.5], ("0", "1", "2")),
-    ("", None, 0, [], None, ()),
     ("# only comments\n", 4, 4, [], None, ("0", "1", "2", "3")),
     ("\r\n0 1\r\n", None, 2, [[0, 1]], None, ("0", "1")),
 ]
@@ -61,6 +60,7 @@ def test_read_edge_list_good(tmp_path, text, num_nodes, nodes, edges, weights, l
 MALFORMED_EDGE_LISTS = [
     # text, num_nodes, line at fault, words of the message
     ("0 1\n2\n", None, 2, "found 1"),
+    ("a,b,-1e-3\n", None, 1, "weight '-1e-3' is negative"),
     ("0 1 2 3\n", None, 1, "found 4"),
     ("# c\n\n0 1 2 3 4\n", None, 3, "found 5"),
     ("0 1 heavy\n", None, 1, "'heavy' is not a number"),
@@ -126,12 +126,17 @@ def test_parse_edge_list_restores_labels(pairs, comma, weighted):
     separator = ", " if comma else " \t"
     lines = [separator.join([u, v] + ([str(i / 3)] if weighted else [])) + "\n"
              for i, (u, v) in enumerate(pairs)]
-    network = parse_edge_list(lines, "generated")
+    if not pairs:
+        with pytest.raises(NetworkFormatError, match="no edges"):
+            parse_edge_list(lines, "generated", header=False)
+        return
+    # header=False: a first row of names above numeric rows is a header by default.
+    network = parse_edge_list(lines, "generated", header=False)
     labels = np.array(network.labels + ("",), dtype=object)
     assert [tuple(row) for row in labels[network.edges]] == pairs
     first_seen = list(dict.fromkeys(itertools.chain.from_iterable(pairs)))
     assert list(network.labels) == first_seen
-    if weighted and pairs:
+    if weighted:
         assert network.weights.tolist() == [i / 3 for i in range(len(pairs))]
     else:
         assert network.weights is None

@@ -39,8 +39,12 @@ def test_score_network_matches_direct_calls(network, simulations, seed, multipli
         direct = getattr(netstrain, name)(n, m, edges, simulations, seed, multiplier)
         assert getattr(scores, name) == direct, name
     weights = network.weights if network.weighted else np.ones(m)
-    assert scores.global_efficiency == netstrain.global_efficiency(
-        n, m, edges, weights, np.ones(n * (n - 1) // 2))
+    if m and edges.max() == n - 1:
+        assert scores.global_efficiency == netstrain.global_efficiency(
+            n, m, edges, weights, np.ones(n * (n - 1) // 2))
+    else:
+        # Node n-1 is in no edge, so some pair is unreachable.
+        assert scores.global_efficiency == -1.0
     assert (scores.num_nodes, scores.num_edges) == (n, m)
     assert (scores.simulations, scores.seed, scores.multiplier) == (simulations, seed,
                                                                      multiplier)
