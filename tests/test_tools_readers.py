@@ -124,7 +124,7 @@ def test_parse_edge_list_restores_labels(pairs, comma, weighted):
     """Whatever the labels, labels[edges] gives back the rows as written,
     and indices follow first appearance."""
     separator = ", " if comma else " \t"
-    lines = [separator.join([u, v] + ([str(i / 3)] if weighted else [])) + "\n"
+    lines = [separator.join([u, v] + ([str((i + 1) / 3)] if weighted else [])) + "\n"
              for i, (u, v) in enumerate(pairs)]
     if not pairs:
         with pytest.raises(NetworkFormatError, match="no edges"):
@@ -137,7 +137,7 @@ def test_parse_edge_list_restores_labels(pairs, comma, weighted):
     first_seen = list(dict.fromkeys(itertools.chain.from_iterable(pairs)))
     assert list(network.labels) == first_seen
     if weighted:
-        assert network.weights.tolist() == [i / 3 for i in range(len(pairs))]
+        assert network.weights.tolist() == [(i + 1) / 3 for i in range(len(pairs))]
     else:
         assert network.weights is None
 

@@ -249,7 +249,7 @@ def parse_edge_list(lines, source="<edge list>", num_nodes: Optional[int] = None
     def commit_pending():
         """The first line was an edge after all."""
         nonlocal pending, first_edge, weighted, header_labels
-        number, fields = pending
+        number, fields, _ = pending
         pending = None
         header_labels = 0
         later_first, later_weighted = first_edge, weighted
@@ -280,7 +280,7 @@ def parse_edge_list(lines, source="<edge list>", num_nodes: Optional[int] = None
             raise NetworkFormatError(source, fields_problem(fields), number)
         if first and header is None and not is_number(fields[0]) and not is_number(fields[1]):
             # A header names the columns of numeric data; decided by the lines below.
-            pending = (number, fields)
+            pending = (number, fields, text)
             if num_nodes is None:
                 label_of(fields[0])
                 label_of(fields[1])
@@ -296,8 +296,8 @@ def parse_edge_list(lines, source="<edge list>", num_nodes: Optional[int] = None
     if pending is not None:
         if below:
             header_line = pending[0]
-            note(f"{source}: note: line {header_line} {' '.join(pending[1])!r} read as a "
-                 "header and skipped (header=False or --no-header reads it as an edge)")
+            note(f"{source}: note: line {header_line} read as a header and skipped: "
+                 f"{_show(pending[2], 200)} (header=False or --no-header reads it as an edge)")
             del labels[:header_labels]
         else:
             commit_pending()
