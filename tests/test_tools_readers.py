@@ -2,6 +2,7 @@
 graphs and node coordinates."""
 import itertools
 import math
+import re
 
 import numpy as np
 import pytest
@@ -323,3 +324,61 @@ def test_euclidean_edge_lengths():
     assert lengths.tolist() == [5.0, 1.0, 0.0]
     with pytest.raises(ValueError, match="2 rows for 3 nodes"):
         euclidean_edge_lengths(network, [[0, 0], [1, 1]])
+
+
+@pytest.mark.parametrize("text, key", [
+    ("# label x y\nb 1 1\nc 2 2\na 0 0\nother 9 9\n", None),
+    ("b\t1\t1\nc\t2\t2\na\t0\t0\n", "label"),
+])
+def test_read_coordinates_by_label(tmp_path, text, key):
+    network = read_edge_list(write(tmp_path, "a b\nb c\n"))
+    points = read_coordinates(write(tmp_path, text, "net.pos"), network, key=key)
+    assert points.tolist() == [[0, 0], [1, 1], [2, 2]]
+
+
+def test_read_coordinates_by_integer_label(tmp_path):
+    # Integer ids in the first column need key="label": by default a number
+    # there is a coordinate.
+    network = read_edge_list(write(tmp_path, "7 3\n"))
+    path = write(tmp_path, "3 30 31\n7 70 71\n", "net.pos")
+    assert read_coordinates(path, network, key="label").tolist() == [[70, 71], [30, 31]]
+    assert read_coordinates(path).shape == (2, 3)
+
+
+@pytest.mark.parametrize("text, words", [
+    ("a 0 0\nb 1 1\na 2 2\n", "line 3: label 'a' again (first on line 1)"),
+    ("a 0 0\n", "no row for node 'b'"),
+    ("a 0 0\nb 1\n", "line 2: expected 2 coordinates"),
+    ("a 0 0\nb\n", "line 2: expected a label and coordinates"),
+])
+def test_read_coordinates_by_label_refuses(tmp_path, text, words):
+    network = read_edge_list(write(tmp_path, "a b\n"))
+    with pytest.raises(NetworkFormatError, match=re.escape(words)):
+        read_coordinates(write(tmp_path, text, "net.pos"), network)
+
+
+def test_read_coordinates_by_label_needs_network(tmp_path):
+    with pytest.raises(ValueError, match="network"):
+        read_coordinates(write(tmp_path, "a 0 0\n", "net.pos"))
+    with pytest.raises(ValueError, match="key"):
+        read_coordinates(write(tmp_path, "0 0\n", "net.pos"), key="id")
+
+
+# --------------------------------------------------------------------------
+# as_network
+
+def test_as_network_takes_path_graph_or_network(tmp_path):
+    nx = pytest.importorskip("networkx")
+    from netstrain_tools import as_network
+
+    path = write(tmp_path, "a b 2\nb c 4\n")
+    by_path = as_network(path, weights="strengths")
+    assert by_path.weights.tolist() == [0.5, 0.25]
+    assert as_network(str(path)).labels == ("a", "b", "c")
+    assert as_network(by_path) is by_path
+    graph = nx.Graph([("a", "b")])
+    assert as_network(graph).labels == ("a", "b")
+    with pytest.raises(TypeError, match="reader options"):
+        as_network(by_path, simplify=True)
+    with pytest.raises(TypeError, match="got ndarray"):
+        as_network(np.array([[0, 1]]))

@@ -182,3 +182,57 @@ def test_robustness_curves_karate():
     args = (34, network.num_edges, network.edges, 5, 12345, 1)
     assert curves.critical_fraction_random == netstrain.critical_fraction_random(*args)
     assert curves.critical_fraction_targeted == netstrain.critical_fraction_targeted(*args)
+
+
+def test_score_network_takes_path_and_graph():
+    nx = pytest.importorskip("networkx")
+    path = DATA / "karate.edges"
+    expected = score_network(read_edge_list(path), 3)
+    assert score_network(path, 3) == expected
+    assert score_network(str(path), 3) == expected
+    graph = nx.Graph()
+    for u, v in np.loadtxt(path, dtype=int).tolist():
+        graph.add_edge(str(u), str(v))
+    assert score_network(graph, 3) == expected
+    assert robustness_curves(path, 3).num_nodes == 34 if curves_available() else True
+
+
+@pytest.mark.parametrize("n, rows", [
+    (5, [[0, 1]]),                                   # nodes 2, 3, 4 isolated
+    (6, [[0, 1], [1, 2], [2, 0], [3, 4]]),
+    (4, []),
+    (8, [[0, 1], [1, 2], [2, 3], [3, 4], [4, 5], [5, 6], [6, 7], [0, 7], [2, 5]]),
+])
+@pytest.mark.parametrize("weighted", [False, True])
+def test_score_network_efficiency_ignores_node_labels(n, rows, weighted):
+    """Efficiency is a property of the graph: every relabelling of the nodes
+    gives it, and a disconnected one is -1 wherever its isolated nodes are."""
+    rng = np.random.default_rng(n)
+    edges = np.array(rows, dtype=np.int32).reshape(-1, 2)
+    weights = rng.uniform(0.5, 2.0, len(edges)) if weighted else None
+    reference = score_network(Network(n, edges, weights, range(n)), 1).global_efficiency
+    connected = len(rows) and len({v for row in rows for v in row}) == n
+    nx = pytest.importorskip("networkx")
+    graph = nx.Graph()
+    graph.add_nodes_from(range(n))
+    graph.add_edges_from(rows)
+    assert connected == (nx.is_connected(graph) if n else True)
+    if not connected:
+        assert reference == -1.0
+    for seed in range(6):
+        order = np.random.default_rng(seed).permutation(n).astype(np.int32)
+        relabelled = Network(n, order[edges] if len(edges) else edges, weights, range(n))
+        value = score_network(relabelled, 1).global_efficiency
+        assert value == pytest.approx(reference, rel=1e-13), order
+
+
+def test_score_network_efficiency_unit_lengths_unchanged_by_isolated_last_node():
+    # Equal weights stay equal with the appended self-loop: 2.0 everywhere
+    # gives half the unit-length efficiency of the connected part.
+    edges = np.array([[0, 1], [1, 2]], dtype=np.int32)
+    connected = score_network(Network(3, edges, np.full(2, 2.0), range(3)), 1)
+    assert connected.global_efficiency == pytest.approx(
+        score_network(Network(3, edges, None, range(3)), 1).global_efficiency / 2,
+        rel=1e-15)
+    assert score_network(Network(4, edges, np.full(2, 2.0), range(4)), 1
+                         ).global_efficiency == -1.0
