@@ -67,7 +67,9 @@ def _add_common(parser):
     from .scoring import DEFAULT_SEED, DEFAULT_SIMULATIONS
 
     parser.add_argument("file", metavar="FILE",
-                        help="edge-list text file, or .npy edge array")
+                        help="network file: edge list (any other name), .npy, .graphml, "
+                        ".gml, .net or .pajek, each also as .gz, .bz2 or .xz; '-' reads an "
+                        "edge list from standard input")
     parser.add_argument("--simulations", metavar="N", default=DEFAULT_SIMULATIONS,
                         type=_bounded_int("--simulations", 1, 2 ** 31 - 1),
                         help=f"number of random runs to average (default {DEFAULT_SIMULATIONS})")
