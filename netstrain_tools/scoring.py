@@ -70,10 +70,9 @@ def efficiency_inputs(network: Network, reference=None, coordinates=None):
     complete graph's unit distances.
 
     The compiled function sizes its graph by the largest edge endpoint, so
-    when node n-1 is in no edge a self-loop on it is appended: it makes the
-    node a vertex and changes no distance. Its length is the first edge's
-    (1 without edges), a value the weights hold already, so the kind of
-    weights the function sees (all equal, or not) stays the same.
+    when node n-1 is in no edge a self-loop of length 1 on it is appended:
+    it makes the node a vertex (an isolated one, so efficiency is -1 as for
+    any other isolated node) and changes no distance.
     Time: O(n^2 d + m d).
     """
     if reference is not None and coordinates is not None:
@@ -100,7 +99,7 @@ def efficiency_inputs(network: Network, reference=None, coordinates=None):
     edges = network.edges
     if n and (not len(edges) or int(edges.max()) < n - 1):
         edges = np.vstack([edges, np.array([[n - 1, n - 1]], dtype=np.int32)])
-        weights = np.append(weights, weights[0] if len(weights) else 1.0)
+        weights = np.append(weights, 1.0)
     return edges, weights, distances, kind
 
 

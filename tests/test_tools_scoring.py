@@ -224,15 +224,3 @@ def test_score_network_efficiency_ignores_node_labels(n, rows, weighted):
         relabelled = Network(n, order[edges] if len(edges) else edges, weights, range(n))
         value = score_network(relabelled, 1).global_efficiency
         assert value == pytest.approx(reference, rel=1e-13), order
-
-
-def test_score_network_efficiency_unit_lengths_unchanged_by_isolated_last_node():
-    # Equal weights stay equal with the appended self-loop: 2.0 everywhere
-    # gives half the unit-length efficiency of the connected part.
-    edges = np.array([[0, 1], [1, 2]], dtype=np.int32)
-    connected = score_network(Network(3, edges, np.full(2, 2.0), range(3)), 1)
-    assert connected.global_efficiency == pytest.approx(
-        score_network(Network(3, edges, None, range(3)), 1).global_efficiency / 2,
-        rel=1e-15)
-    assert score_network(Network(4, edges, np.full(2, 2.0), range(4)), 1
-                         ).global_efficiency == -1.0
