@@ -48,6 +48,16 @@ REFUSED = [
     ("a\rb c\n", None, {}, 1, "control character U+000D"),
     ("0 " + "9" * 4301 + "\n", 5, {}, 1, "out of range for 5 nodes"),
     ("0 1\n" + "1 " + "7" * 30 + "\n", 5, {}, 2, "(30 digits) is out of range"),
+    # The same faults on a line after the first edge.
+    ("0 1\n0 1_000\n", 2000, {}, 2, "'1_000' is not a non-negative integer id"),
+    ("0 1\n0 " + "9" * 4301 + "\n", 5, {}, 2, "out of range for 5 nodes"),
+    ("0 1\n0 5\n", 5, {}, 2, "node 5 is out of range for 5 nodes"),
+    ("0 1 2\n1 2 1_0\n", None, {}, 2, "weight '1_0' is not a number"),
+    ("0 1 2\n1 2 nan\n", None, {}, 2, "not finite"),
+    ("0 1 2\n1 2 0\n", None, {}, 2, "is zero"),
+    ("0 1 2\n1 2 0\n", None, {"weights": "strengths"}, 2, "strength '0' is zero"),
+    ("0 1\n1\x1c2 3\n", None, {}, 2, "control character U+001C"),
+    ("0 1\n1 2\x00\n", None, {}, 2, "control character U+0000"),
 ]
 
 

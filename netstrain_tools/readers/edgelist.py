@@ -42,37 +42,100 @@ def _show(field: str, limit: int = 40) -> str:
     return repr(field)
 
 
+CHUNK = 1 << 20
+# Control characters other than the line ending's and tab, for a whole block.
+BLOCK_CONTROL = re.compile(r"[\x00-\x08\x0b\x0c\x0e-\x1f\x7f-\x9f]")
+
+
+def _too_long(source, number):
+    return NetworkFormatError(source, f"line longer than {MAX_LINE_BYTES} bytes "
+                              "(is this an edge list?)", number)
+
+
+def _decode(block, source, first_number):
+    if isinstance(block, str):
+        return block
+    try:
+        return block.decode("utf-8")
+    except UnicodeDecodeError as error:
+        number = first_number + block.count(b"\n", 0, error.start)
+        raise NetworkFormatError(source, "not UTF-8 text", number) from None
+
+
+def _block_lines(text, first_number):
+    """(number, line, clean) of the lines of a decoded block; clean says the
+    line is ASCII without control characters, so str.split() splits it on
+    spaces and tabs only."""
+    clean_block = text.isascii() and BLOCK_CONTROL.search(text) is None
+    number = first_number
+    for line in text.split("\n"):
+        if line.endswith("\r"):
+            line = line[:-1]
+        yield number, line, clean_block and "\r" not in line
+        number += 1
+
+
+def iter_clean_lines(lines, source):
+    """(line number, text without its line ending, clean) of each line of
+    `lines`: a binary or text stream (read in blocks, no line longer than
+    MAX_LINE_BYTES) or an iterable of bytes or str lines. Bytes must be
+    UTF-8; a byte-order mark at the start is dropped. `clean` says the line
+    is ASCII without control characters."""
+    read = getattr(lines, "read", None)
+    if read is None:
+        for number, raw in enumerate(lines, start=1):
+            if len(raw) > MAX_LINE_BYTES and not (
+                    len(raw) == MAX_LINE_BYTES + 1 and raw[-1:] in (b"\n", "\n")):
+                raise _too_long(source, number)
+            text = _decode(raw, source, number)
+            if number == 1 and text.startswith(BOM):
+                text = text[1:]
+            if text.endswith("\n"):
+                text = text[:-1]
+            yield from _block_lines(text, number)
+        return
+    number = 1
+    rest = None
+    while True:
+        chunk = read(CHUNK)
+        if rest is None:
+            # First block: drop a byte-order mark.
+            if isinstance(chunk, bytes):
+                if chunk.startswith(b"\xef\xbb\xbf"):
+                    chunk = chunk[3:]
+            elif chunk.startswith(BOM):
+                chunk = chunk[1:]
+            rest = chunk[:0]
+        if not chunk:
+            break
+        data = rest + chunk if rest else chunk
+        cut = data.rfind(b"\n" if isinstance(data, bytes) else "\n") + 1
+        rest = data[cut:]
+        if len(rest) > MAX_LINE_BYTES:
+            newline = b"\n" if isinstance(data, bytes) else "\n"
+            raise _too_long(source, number + data.count(newline, 0, cut))
+        if not cut:
+            continue
+        block = data[:cut - 1]
+        if cut - 1 > MAX_LINE_BYTES:
+            newline = b"\n" if isinstance(block, bytes) else "\n"
+            parts = block.split(newline)
+            longest = max(range(len(parts)), key=lambda i: len(parts[i]))
+            if len(parts[longest]) > MAX_LINE_BYTES:
+                raise _too_long(source, number + longest)
+        text = _decode(block, source, number)
+        for item in _block_lines(text, number):
+            yield item
+        number = item[0] + 1
+    if rest:
+        yield from _block_lines(_decode(rest, source, number), number)
+
+
 def iter_lines(lines, source):
-    """(line number, text without its line ending) of each line of `lines`:
-    a binary or text stream (read with bounded `readline`) or an iterable of
-    bytes or str. Bytes must be UTF-8; a byte-order mark at the start is
-    dropped. Raises NetworkFormatError for a line over MAX_LINE_BYTES."""
-    readline = getattr(lines, "readline", None)
-    if readline is not None:
-        def chunks():
-            while True:
-                raw = readline(MAX_LINE_BYTES + 1)
-                if not raw:
-                    return
-                yield raw
-        lines = chunks()
-    for number, raw in enumerate(lines, start=1):
-        if len(raw) > MAX_LINE_BYTES and not (
-                len(raw) == MAX_LINE_BYTES + 1 and raw[-1:] in (b"\n", "\n")):
-            raise NetworkFormatError(source, f"line longer than {MAX_LINE_BYTES} bytes "
-                                     "(is this an edge list?)", number)
-        if isinstance(raw, bytes):
-            try:
-                raw = raw.decode("utf-8")
-            except UnicodeDecodeError:
-                raise NetworkFormatError(source, "not UTF-8 text", number) from None
-        if number == 1 and raw.startswith(BOM):
-            raw = raw[1:]
-        if raw.endswith("\n"):
-            raw = raw[:-1]
-        if raw.endswith("\r"):
-            raw = raw[:-1]
-        yield number, raw
+    """(line number, text without its line ending) of each line of `lines`,
+    as `iter_clean_lines` reads them."""
+    for number, text, _ in iter_clean_lines(lines, source):
+        yield number, text
 
 
 def data_text(text: str, source, number) -> Optional[str]:
@@ -182,8 +245,7 @@ def parse_edge_list(lines, source="<edge list>", num_nodes: Optional[int] = None
                          weights=weights)
     if num_nodes is not None and not 0 <= num_nodes <= INT32_MAX:
         raise ValueError(f"num_nodes: {num_nodes} is not a node count in 0 ... {INT32_MAX}")
-    index = {}
-    labels = []
+    index = {}               # label -> node, in order of first appearance
     sources, targets = array.array("i"), array.array("i")
     lengths = array.array("d")
     weighted = None          # whether edges carry a weight, once known
@@ -205,11 +267,7 @@ def parse_edge_list(lines, source="<edge list>", num_nodes: Optional[int] = None
                 f"(separated by {DELIMITER_WORDS[delimiter]}, {where})")
 
     def label_of(field):
-        node = index.get(field)
-        if node is None:
-            node = index[field] = len(labels)
-            labels.append(field)
-        return node
+        return index.setdefault(field, len(index))
 
     def add_edge(number, fields, at_front=False):
         nonlocal weighted, first_edge
@@ -262,14 +320,61 @@ def parse_edge_list(lines, source="<edge list>", num_nodes: Optional[int] = None
                                      f"(line {number}) {first}; weights go on all "
                                      "edges or none", later_first)
 
-    for number, text in iter_lines(lines, source):
+    use_weights = weights != "ignore"
+    strengths = weights == "strengths"
+    infinity = float("inf")
+    number_match = NUMBER.fullmatch
+    add_source, add_target, add_length = sources.append, targets.append, lengths.append
+    expected = None          # field count of every edge, once known
+    for number, line, clean in iter_clean_lines(lines, source):
         any_line = True
-        text = data_text(text, source, number)
-        if text is None:
+        if "#" in line:
+            line = line.split("#", 1)[0]
+        text = line.strip(" \t")
+        if not text:
             continue
+        if not clean:
+            bad = CONTROL.search(text)
+            if bad:
+                raise NetworkFormatError(source, f"control character U+{ord(bad.group()):04X}; "
+                                         "labels and numbers are printable text", number)
         if delimiter is None:
             delimiter, delimiter_line = choose_delimiter(text), number
-        fields = split_fields(text, delimiter, chosen, source, number)
+        if clean and delimiter == "whitespace":
+            fields = text.split()
+        else:
+            fields = split_fields(text, delimiter, chosen, source, number)
+        fast = expected is not None and len(fields) == expected
+        if fast and pending is not None:
+            if is_number(fields[0]) and is_number(fields[1]):
+                below += 1
+            else:
+                fast = False
+        if fast:
+            # The common case, inlined: an edge like the ones before it.
+            if expected == 3 and use_weights:
+                field = fields[2]
+                value = float(field) if number_match(field) else None
+                if value is None or not 0 < value < infinity or strengths:
+                    value, problem = parse_weight(field, weights)
+                    if problem:
+                        raise NetworkFormatError(source, problem, number)
+                add_length(value)
+            if num_nodes is None:
+                add_source(index.setdefault(fields[0], len(index)))
+                add_target(index.setdefault(fields[1], len(index)))
+            else:
+                ends = []
+                for field in fields[:2]:
+                    if field.isdigit() and field.isascii() and len(field) <= 10 \
+                            and int(field) < num_nodes:
+                        ends.append(int(field))
+                    else:
+                        raise NetworkFormatError(source, parse_node_id(field, num_nodes)[1],
+                                                 number)
+                add_source(ends[0])
+                add_target(ends[1])
+            continue
         first = not seen_data
         seen_data = True
         if skip_first:
@@ -284,7 +389,7 @@ def parse_edge_list(lines, source="<edge list>", num_nodes: Optional[int] = None
             if num_nodes is None:
                 label_of(fields[0])
                 label_of(fields[1])
-                header_labels = len(labels)
+                header_labels = len(index)
             continue
         if pending is not None:
             if is_number(fields[0]) and is_number(fields[1]):
@@ -292,13 +397,13 @@ def parse_edge_list(lines, source="<edge list>", num_nodes: Optional[int] = None
             else:
                 commit_pending()
         add_edge(number, fields)
+        expected = 3 if weighted else 2
 
     if pending is not None:
         if below:
             header_line = pending[0]
             note(f"{source}: note: line {header_line} read as a header and skipped: "
                  f"{_show(pending[2], 200)} (header=False or --no-header reads it as an edge)")
-            del labels[:header_labels]
         else:
             commit_pending()
 
@@ -311,10 +416,10 @@ def parse_edge_list(lines, source="<edge list>", num_nodes: Optional[int] = None
                 else "holds only comments and blank lines" if any_line else "is empty")
         raise NetworkFormatError(source, f"no edges: the file {what}")
     if num_nodes is None:
+        labels = tuple(index)[header_labels:]
         num_nodes = len(labels)
         if num_nodes > INT32_MAX:
             raise NetworkFormatError(source, f"{num_nodes} nodes exceed the int32 node ids")
-        labels = tuple(labels)
     else:
         labels = IndexLabels(num_nodes, text=True)
     lengths = (np.frombuffer(lengths, dtype=np.float64).copy()
