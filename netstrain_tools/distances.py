@@ -12,7 +12,7 @@ from typing import Optional
 
 import numpy as np
 
-from .network import IndexLabels, Network, NetworkFormatError
+from .network import IndexLabels, Network, NetworkFormatError, as_network
 
 
 def pair_count(num_nodes: int) -> int:
@@ -51,11 +51,13 @@ def euclidean_reference(coordinates) -> np.ndarray:
     return result
 
 
-def euclidean_edge_lengths(network: Network, coordinates) -> np.ndarray:
-    """Straight-line length of every edge of `network`, as float64 weights.
+def euclidean_edge_lengths(network, coordinates) -> np.ndarray:
+    """Straight-line length of every edge of `network` (a Network, path or
+    networkx graph), as float64 weights.
 
     Time: O(m d).
     """
+    network = as_network(network)
     points = _as_points(coordinates)
     if len(points) != network.num_nodes:
         raise ValueError(f"coordinates: {len(points)} rows for {network.num_nodes} nodes")
@@ -75,7 +77,7 @@ def _as_points(coordinates) -> np.ndarray:
 COORDINATE_KEYS = (None, "row", "label")
 
 
-def read_coordinates(path, network: Optional[Network] = None, *,
+def read_coordinates(path, network=None, *,
                      key: Optional[str] = None) -> np.ndarray:
     """Node positions from a text file (`-`: standard input; .gz, .bz2, .xz
     are decompressed), each row the same number of coordinates (`x y`, or
@@ -83,6 +85,7 @@ def read_coordinates(path, network: Optional[Network] = None, *,
     whitespace, chosen from the first row); `#` comments and blank lines are
     skipped.
 
+    `network` is a Network, a path or a networkx graph (see `as_network`).
     key="row": row i holds the position of node id i. Without `network`,
         returns the rows as a float64 array in file order; with it, node i
         gets the row of the id its label names, so the labels must be integer
@@ -102,6 +105,8 @@ def read_coordinates(path, network: Optional[Network] = None, *,
 
     if key not in COORDINATE_KEYS:
         raise ValueError(f"key: expected None, 'row' or 'label', got {key!r}")
+    if network is not None:
+        network = as_network(network)
     source = source_name(path)
     rows, names, lines = [], [], []
     width = None

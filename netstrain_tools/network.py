@@ -106,7 +106,7 @@ class IndexLabels(collections.abc.Sequence):
         if isinstance(other, IndexLabels):
             return (self._text == other._text and len(self) == len(other)
                     and (not len(self) or self._range == other._range))
-        if isinstance(other, (tuple, list)):
+        if isinstance(other, tuple):
             return len(other) == len(self) and all(a == b for a, b in zip(self, other))
         return NotImplemented
 

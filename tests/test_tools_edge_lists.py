@@ -396,7 +396,7 @@ def test_read_network_dev_zero_is_refused():
 def test_index_labels_behave_like_the_tuple(text):
     labels = IndexLabels(7, text=text)
     model = tuple(str(i) if text else i for i in range(7))
-    assert labels == model and model == labels and labels == list(model)
+    assert labels == model and model == labels and labels != list(model)
     assert len(labels) == 7 and tuple(labels) == model and list(reversed(labels)) == \
         list(reversed(model))
     assert labels[0] == model[0] and labels[-1] == model[-1]

@@ -331,9 +331,11 @@ def test_euclidean_edge_lengths():
     ("b\t1\t1\nc\t2\t2\na\t0\t0\n", "label"),
 ])
 def test_read_coordinates_by_label(tmp_path, text, key):
-    network = read_edge_list(write(tmp_path, "a b\nb c\n"))
-    points = read_coordinates(write(tmp_path, text, "net.pos"), network, key=key)
+    edges = write(tmp_path, "a b\nb c\n")
+    points = read_coordinates(write(tmp_path, text, "net.pos"), read_edge_list(edges), key=key)
     assert points.tolist() == [[0, 0], [1, 1], [2, 2]]
+    # The network may be given by its path.
+    assert read_coordinates(tmp_path / "net.pos", edges, key=key).tolist() == points.tolist()
 
 
 def test_read_coordinates_by_integer_label(tmp_path):
