@@ -232,14 +232,29 @@ def finish_edges(source, num_nodes, edges, weights, simplify, notes=True, unit="
     """
     if not len(edges):
         return edges, weights
-    loops = edges[:, 0] == edges[:, 1]
-    low = np.minimum(edges[:, 0], edges[:, 1]).astype(np.int64)
-    high = np.maximum(edges[:, 0], edges[:, 1]).astype(np.int64)
-    keys = low * max(num_nodes, 1) + high
-    rows = np.flatnonzero(~loops)
-    _, first = np.unique(keys[rows], return_index=True)
-    num_loops = int(loops.sum())
-    repeated = len(rows) - len(first)
+    # One int64 key per row, the node pair in either order; loops get -1.
+    # About 15 bytes per edge beside the edges, 30 with simplify.
+    u, v = edges[:, 0], edges[:, 1]
+    loops = u == v
+    num_loops = int(np.count_nonzero(loops))
+    keys = np.minimum(u, v).astype(np.int64)
+    keys *= max(num_nodes, 1)
+    keys += np.maximum(u, v)
+    if num_loops:
+        keys[loops] = -1
+    del loops
+    if simplify:
+        order = np.argsort(keys, kind="stable")
+        ordered = keys[order]
+        first = np.empty(len(keys), dtype=bool)
+        first[0] = True
+        np.not_equal(ordered[1:], ordered[:-1], out=first[1:])
+        first &= ordered != -1
+        keep = np.sort(order[first])
+        repeated = len(keys) - num_loops - len(keep)
+    else:
+        keys.sort()
+        repeated = int(np.count_nonzero((keys[1:] == keys[:-1]) & (keys[1:] != -1)))
     if notes and (num_loops or repeated):
         done = ("dropped (simplify)" if simplify else
                 "kept as parallel edges and loops; simplify=True or --simplify drops them")
@@ -247,7 +262,6 @@ def finish_edges(source, num_nodes, edges, weights, simplify, notes=True, unit="
               f"pair given again, in either order) and {num_loops} "
               f"self-loop{'s' * (num_loops != 1)} {done}", file=sys.stderr)
     if simplify and (num_loops or repeated):
-        keep = np.sort(rows[first])
         edges = edges[keep]
         weights = None if weights is None else weights[keep]
     return edges, weights

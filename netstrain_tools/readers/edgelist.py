@@ -42,7 +42,7 @@ def _show(field: str, limit: int = 40) -> str:
     return repr(field)
 
 
-CHUNK = 1 << 20
+CHUNK = 1 << 18
 # Control characters other than the line ending's and tab, for a whole block.
 BLOCK_CONTROL = re.compile(r"[\x00-\x08\x0b\x0c\x0e-\x1f\x7f-\x9f]")
 
