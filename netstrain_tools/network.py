@@ -409,7 +409,6 @@ def read_network(path, num_nodes: Optional[int] = None, *, header: Optional[bool
     and `weights` to every format (see `read_edge_list`).
     Time: O(file size), O(m log m) for the repeated-row count.
     """
-    from .readers.edgelist import read_edge_list
     from .readers.formats import read_graph_file
     from .readers.opening import split_name
 
@@ -452,8 +451,12 @@ def as_network(obj, **reader_options) -> Network:
 
 
 # The edge-list reader, here too for the names this module always had.
-from .readers.edgelist import (data_text, iter_lines, parse_edge_list,  # noqa: E402
-                               read_edge_list)
+from .readers.edgelist import data_text, parse_edge_list, read_edge_list  # noqa: E402
+
+__all__ = ["INT32_MAX", "IndexLabels", "Network", "NetworkFormatError", "as_lengths",
+           "as_network", "check_reader_options", "data_fields", "finish_edges",
+           "from_networkx", "network_from_array", "parse_edge_list", "read_edge_list",
+           "read_network", "read_npy"]
 
 
 def data_fields(raw, source, number):

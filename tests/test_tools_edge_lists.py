@@ -12,8 +12,8 @@ import pytest
 from hypothesis import given, settings, strategies as st
 
 from conftest import ROOT
-from netstrain_tools import (IndexLabels, NetworkFormatError, network_from_array,
-                             parse_edge_list, read_edge_list, read_network)
+from netstrain_tools import (IndexLabels, NetworkFormatError, parse_edge_list,
+                             read_edge_list, read_network)
 from netstrain_tools.readers import MAX_LINE_BYTES
 
 PYTHON = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
