@@ -6,8 +6,10 @@ one call, robustness curves, and the `netstrain` command.
 """
 from .distances import (euclidean_edge_lengths, euclidean_reference, read_coordinates,
                         unit_reference)
-from .network import (Network, NetworkFormatError, from_networkx, network_from_array,
-                      parse_edge_list, read_edge_list, read_network, read_npy)
+from .network import (IndexLabels, Network, NetworkFormatError, as_network, from_networkx,
+                      network_from_array, parse_edge_list, read_edge_list, read_network,
+                      read_npy)
+from .readers import MissingDependencyError, read_graph_file
 from .scoring import Curves, Scores, curves_available, robustness_curves, score_network
 
 
@@ -27,8 +29,9 @@ def _project_version() -> str:
 __version__ = _project_version()
 
 __all__ = [
-    "Curves", "Network", "NetworkFormatError", "Scores", "curves_available",
-    "euclidean_edge_lengths", "euclidean_reference", "from_networkx",
-    "network_from_array", "parse_edge_list", "read_coordinates", "read_edge_list",
-    "read_network", "read_npy", "robustness_curves", "score_network", "unit_reference",
+    "Curves", "IndexLabels", "MissingDependencyError", "Network", "NetworkFormatError",
+    "Scores", "as_network", "curves_available", "euclidean_edge_lengths",
+    "euclidean_reference", "from_networkx", "network_from_array", "parse_edge_list",
+    "read_coordinates", "read_edge_list", "read_graph_file", "read_network", "read_npy",
+    "robustness_curves", "score_network", "unit_reference",
 ]

@@ -7,7 +7,8 @@ import math
 import os
 import sys
 
-from .network import NetworkFormatError, read_network
+from .network import NetworkFormatError
+from .reader_options import add_reader_arguments, read_network_from_args
 
 EXIT_USAGE = 2      # bad arguments, unreadable or malformed files
 EXIT_MISSING = 1    # something this installation lacks
@@ -66,7 +67,9 @@ def _add_common(parser):
     from .scoring import DEFAULT_SEED, DEFAULT_SIMULATIONS
 
     parser.add_argument("file", metavar="FILE",
-                        help="edge-list text file, or .npy edge array")
+                        help="network file: edge list (any other name), .npy, .graphml, "
+                        ".gml, .net or .pajek, each also as .gz, .bz2 or .xz; '-' reads an "
+                        "edge list from standard input")
     parser.add_argument("--simulations", metavar="N", default=DEFAULT_SIMULATIONS,
                         type=_bounded_int("--simulations", 1, 2 ** 31 - 1),
                         help=f"number of random runs to average (default {DEFAULT_SIMULATIONS})")
@@ -77,10 +80,7 @@ def _add_common(parser):
     parser.add_argument("--multiplier", metavar="M", default=1,
                         type=_bounded_int("--multiplier", -2 ** 31, 2 ** 31 - 1),
                         help="seed multiplier: run i is seeded with M * S * i (default 1)")
-    parser.add_argument("--nodes", metavar="COUNT", default=None,
-                        type=_bounded_int("--nodes", 0, 2 ** 31 - 1),
-                        help="node count: node names must then be integer ids 0 ... COUNT-1 "
-                        "and are used as they are; ids in no edge become isolated nodes")
+    add_reader_arguments(parser)
 
 
 def build_parser() -> Parser:
@@ -125,10 +125,7 @@ class MissingError(Exception):
 
 
 def _read(args):
-    try:
-        return read_network(args.file, args.nodes)
-    except OSError as error:
-        raise UserError(f"cannot read {args.file}: {error.strerror or error}") from None
+    return read_network_from_args(args, args.file)
 
 
 def _finite_or_none(value):

@@ -8,12 +8,11 @@ straight-line distance between the two nodes.
 """
 from __future__ import annotations
 
-import os
 from typing import Optional
 
 import numpy as np
 
-from .network import Network, NetworkFormatError, data_fields
+from .network import IndexLabels, Network, NetworkFormatError, as_network
 
 
 def pair_count(num_nodes: int) -> int:
@@ -52,11 +51,13 @@ def euclidean_reference(coordinates) -> np.ndarray:
     return result
 
 
-def euclidean_edge_lengths(network: Network, coordinates) -> np.ndarray:
-    """Straight-line length of every edge of `network`, as float64 weights.
+def euclidean_edge_lengths(network, coordinates) -> np.ndarray:
+    """Straight-line length of every edge of `network` (a Network, path or
+    networkx graph), as float64 weights.
 
     Time: O(m d).
     """
+    network = as_network(network)
     points = _as_points(coordinates)
     if len(points) != network.num_nodes:
         raise ValueError(f"coordinates: {len(points)} rows for {network.num_nodes} nodes")
@@ -73,50 +74,114 @@ def _as_points(coordinates) -> np.ndarray:
     return points
 
 
-def read_coordinates(path, network: Optional[Network] = None) -> np.ndarray:
-    """Node positions from a text file: one row per node id 0, 1, 2, ..., each
-    row the same number of numbers (`x y`, or `x y z`, ...) separated by
-    whitespace or commas; `#` comments and blank lines are skipped.
+COORDINATE_KEYS = (None, "row", "label")
 
-    Without `network`, returns the rows as a float64 array in file order.
-    With `network`, returns them reordered to its node indices: node i gets
-    the row of the id its label names, so the network's labels must be
-    integer ids below the row count (true of any file numbered 0, 1, ... even
-    when its edges mention the nodes in another order).
+
+def read_coordinates(path, network=None, *,
+                     key: Optional[str] = None) -> np.ndarray:
+    """Node positions from a text file (`-`: standard input; .gz, .bz2, .xz
+    are decompressed), each row the same number of coordinates (`x y`, or
+    `x y z`, ...), the columns separated as in edge lists (tab, comma or
+    whitespace, chosen from the first row); `#` comments and blank lines are
+    skipped.
+
+    `network` is a Network, a path or a networkx graph (see `as_network`).
+    key="row": row i holds the position of node id i. Without `network`,
+        returns the rows as a float64 array in file order; with it, node i
+        gets the row of the id its label names, so the labels must be integer
+        ids below the row count.
+    key="label": each row starts with a node label, `label x y`, matched to
+        the labels of `network` (needed) as text; rows for other labels are
+        ignored, a label given twice is an error.
+    key=None: "label" when the first field of the first row is no number,
+        else "row" (so a file of integer ids and coordinates, `id x y`, needs
+        key="label").
     Raises NetworkFormatError naming the line or node at fault.
-    Time: O(file size).
+    Time: O(file size + n).
     """
-    source = os.fspath(path)
-    rows = []
+    from .readers.edgelist import (choose_delimiter, data_text, iter_lines, is_number,
+                                   parse_number, split_fields)
+    from .readers.opening import open_binary, source_name
+
+    if key not in COORDINATE_KEYS:
+        raise ValueError(f"key: expected None, 'row' or 'label', got {key!r}")
+    if network is not None:
+        network = as_network(network)
+    source = source_name(path)
+    rows, names, lines = [], [], []
     width = None
-    with open(path, "rb") as handle:
-        for number, raw in enumerate(handle, start=1):
-            fields = data_fields(raw, source, number)
-            if fields is None:
+    delimiter = None
+    with open_binary(path) as handle:
+        for number, text in iter_lines(handle, source):
+            text = data_text(text, source, number)
+            if text is None:
                 continue
+            if delimiter is None:
+                delimiter = choose_delimiter(text)
+            fields = split_fields(text, delimiter, True, source, number)
+            if key is None:
+                key = "row" if is_number(fields[0]) else "label"
+            if key == "label":
+                if len(fields) < 2:
+                    raise NetworkFormatError(source, "expected a label and coordinates",
+                                             number)
+                names.append(fields[0])
+                lines.append(number)
+                fields = fields[1:]
             if width is None:
                 width = len(fields)
             elif len(fields) != width:
                 raise NetworkFormatError(source, f"expected {width} coordinates like the "
                                          f"first row, found {len(fields)}", number)
-            try:
-                values = [float(f) for f in fields]
-            except ValueError:
-                raise NetworkFormatError(source, f"coordinates {' '.join(fields)!r} are not all numbers",
-                                         number) from None
-            if not all(np.isfinite(values)):
-                raise NetworkFormatError(source, "coordinates must be finite", number)
+            values = []
+            for field in fields:
+                value, problem = parse_number(field, "coordinate")
+                if problem:
+                    if "not finite" in problem:
+                        raise NetworkFormatError(source, "coordinates must be finite", number)
+                    raise NetworkFormatError(source, f"coordinates {' '.join(fields)!r} are "
+                                             "not all numbers", number)
+                values.append(value)
             rows.append(values)
     points = np.array(rows, dtype=np.float64).reshape(len(rows), width or 0)
+    if key == "label":
+        if network is None:
+            raise ValueError("network: a file of labelled rows needs the network whose "
+                             "labels order them")
+        return _by_label(points, names, lines, network, source)
     if network is None:
         return points
+    labels = network.labels
+    # Labels that are the indices themselves need no per-node lookup.
+    if (isinstance(labels, IndexLabels) and labels == IndexLabels(len(labels), labels.text)
+            and len(labels) <= len(points)):
+        return points[:len(labels)].copy()
     order = []
-    for node, label in enumerate(network.labels):
+    for node, label in enumerate(labels):
         id_ = _integer_id(label)
         if id_ is None or id_ >= len(points):
             raise NetworkFormatError(source, f"no row for node {label!r}: the file has rows "
                                      f"for ids 0 ... {len(points) - 1}")
         order.append(id_)
+    return points[np.array(order, dtype=np.intp)].reshape(len(order), points.shape[1])
+
+
+def _by_label(points, names, lines, network: Network, source) -> np.ndarray:
+    row_of = {}
+    for row, (name, line) in enumerate(zip(names, lines)):
+        if name in row_of:
+            raise NetworkFormatError(source, f"label {name!r} again (first on line "
+                                     f"{lines[row_of[name]]})", line)
+        row_of[name] = row
+    order = []
+    for label in network.labels:
+        row = row_of.get(str(label))
+        if row is None:
+            raise NetworkFormatError(source, f"no row for node {label!r}")
+        order.append(row)
+    if len(set(order)) != len(order):
+        raise NetworkFormatError(source, "two nodes have labels with the same text, so "
+                                 "their rows cannot be told apart")
     return points[np.array(order, dtype=np.intp)].reshape(len(order), points.shape[1])
 
 

@@ -1,23 +1,32 @@
 """Networks as the compiled module wants them, read from files or graphs.
 
 A `Network` holds node indices 0 ... n-1, an int32 edge array of shape (m, 2),
-optional float64 weights and the label each index stands for. The readers
-never guess: a line, row or edge they cannot read exactly raises
+optional float64 weights (edge lengths) and the label each index stands for.
+The readers never guess: a line, row or edge they cannot read exactly raises
 `NetworkFormatError` naming the file and the line (or row).
 
-Self-loops and repeated edges are kept as given; the module counts a
-self-loop twice towards its node's degree and keeps parallel edges.
+Self-loops and repeated edges are kept as given unless the reader is asked to
+simplify; the module counts a self-loop twice towards its node's degree and
+keeps parallel edges. File readers note their counts on standard error.
+
+The readers of each format live in `netstrain_tools.readers`; this module
+holds the record, its checks and the dispatch by file name.
 """
 from __future__ import annotations
 
+import collections.abc
 import dataclasses
-import math
+import numbers
 import os
-from typing import Any, Optional, Tuple
+import sys
+from typing import Any, Optional, Sequence
 
 import numpy as np
 
 INT32_MAX = np.iinfo(np.int32).max
+
+WEIGHT_MODES = ("lengths", "strengths", "ignore")
+DELIMITER_NAMES = (None, "tab", "comma", "semicolon", "whitespace")
 
 
 class NetworkFormatError(ValueError):
@@ -35,6 +44,87 @@ class NetworkFormatError(ValueError):
         super().__init__(f"{where}: {message}")
 
 
+class IndexLabels(collections.abc.Sequence):
+    """The labels 0, 1, ..., n-1 (or "0", "1", ... with text=True) without one
+    object per node: a read-only sequence equal to the tuple it stands for.
+
+    Readers use it when node names are integer ids, so that a file naming
+    node 2147483646 costs no memory per node.
+    """
+
+    __slots__ = ("_range", "_text")
+
+    def __init__(self, num_nodes, text: bool = False):
+        self._range = num_nodes if isinstance(num_nodes, range) else range(num_nodes)
+        self._text = bool(text)
+
+    @property
+    def text(self) -> bool:
+        return self._text
+
+    def __len__(self):
+        return len(self._range)
+
+    def __getitem__(self, item):
+        if isinstance(item, slice):
+            return IndexLabels(self._range[item], self._text)
+        value = self._range[item]
+        return str(value) if self._text else value
+
+    def __iter__(self):
+        return map(str, self._range) if self._text else iter(self._range)
+
+    def _position(self, label) -> Optional[int]:
+        """The position of `label`, or None when it is none of the labels."""
+        if self._text:
+            if not (isinstance(label, str) and label.isascii() and label.isdigit()
+                    and (label == "0" or not label.startswith("0")) and len(label) <= 20):
+                return None
+            value = int(label)
+        else:
+            if isinstance(label, bool) or not isinstance(label, (int, np.integer)):
+                return None
+            value = int(label)
+        if value not in self._range:
+            return None
+        return self._range.index(value)
+
+    def __contains__(self, label):
+        return self._position(label) is not None
+
+    def index(self, label, start=0, stop=None):
+        position = self._position(label)
+        stop = len(self) if stop is None else stop
+        if position is None or not start <= position < stop:
+            raise ValueError(f"{label!r} is not in the labels")
+        return position
+
+    def count(self, label):
+        return int(label in self)
+
+    def __eq__(self, other):
+        if isinstance(other, IndexLabels):
+            return (self._text == other._text and len(self) == len(other)
+                    and (not len(self) or self._range == other._range))
+        if isinstance(other, tuple):
+            return len(other) == len(self) and all(a == b for a, b in zip(self, other))
+        return NotImplemented
+
+    def __hash__(self):
+        return hash(tuple(self))
+
+    def __add__(self, other):
+        return tuple(self) + tuple(other)
+
+    def __radd__(self, other):
+        return tuple(other) + tuple(self)
+
+    def __repr__(self):
+        r = self._range
+        shown = f"{r.stop}" if r.start == 0 and r.step == 1 else repr(r)
+        return f"IndexLabels({shown}{', text=True' if self._text else ''})"
+
+
 @dataclasses.dataclass(frozen=True, eq=False)
 class Network:
     """An undirected network ready for the compiled functions.
@@ -42,15 +132,20 @@ class Network:
     num_nodes: node count n; nodes are 0 ... n-1, and a node in no edge is
         isolated.
     edges: int32 array of shape (m, 2), C-contiguous.
-    weights: float64 array of shape (m,), or None for an unweighted network.
+    weights: float64 array of shape (m,) (edge lengths), or None for an
+        unweighted network.
     labels: labels[i] is what node i was called in the input (a str for
-        text files, an int for arrays, the node object for networkx).
+        text files, an int for arrays, the node object for networkx); a
+        lazy `IndexLabels` sequence when the names are the indices.
+    weight_attribute: the networkx edge attribute the weights came from, or
+        None.
     """
 
     num_nodes: int
     edges: np.ndarray
     weights: Optional[np.ndarray]
-    labels: Tuple[Any, ...]
+    labels: Sequence[Any]
+    weight_attribute: Optional[str] = None
 
     def __post_init__(self):
         edges = np.ascontiguousarray(self.edges, dtype=np.int32).reshape(-1, 2)
@@ -60,7 +155,12 @@ class Network:
             if len(weights) != len(edges):
                 raise ValueError(f"weights: {len(weights)} values for {len(edges)} edges")
             object.__setattr__(self, "weights", weights)
-        object.__setattr__(self, "labels", tuple(self.labels))
+        labels = self.labels
+        if isinstance(labels, range):
+            labels = IndexLabels(labels)
+        elif not isinstance(labels, IndexLabels):
+            labels = tuple(labels)
+        object.__setattr__(self, "labels", labels)
         if len(self.labels) != self.num_nodes:
             raise ValueError(f"labels: {len(self.labels)} labels for {self.num_nodes} nodes")
         if len(edges) and (edges.min() < 0 or edges.max() >= self.num_nodes):
@@ -76,157 +176,113 @@ class Network:
 
 
 # ---------------------------------------------------------------------------
-# Edge-list text files
+# Options and checks shared by the readers
 
-def _split_fields(text: str):
-    """Fields of one data line: comma separated if it has a comma, else
-    whitespace separated. Returns None when a comma-separated field is empty
-    or holds inner whitespace, which neither convention allows."""
-    if "," in text:
-        fields = [f.strip() for f in text.split(",")]
-        if any(not f or len(f.split()) != 1 for f in fields):
-            return None
-        return fields
-    return text.split()
-
-
-def data_fields(raw, source, number):
-    """The fields of line `number` (bytes or text) without its comment, or
-    None for a blank or comment-only line. Raises NetworkFormatError for
-    bytes that are not UTF-8 and for malformed comma-separated fields."""
-    if isinstance(raw, bytes):
-        try:
-            raw = raw.decode("utf-8")
-        except UnicodeDecodeError:
-            raise NetworkFormatError(source, "not UTF-8 text", number) from None
-    text = raw.split("#", 1)[0].strip()
-    if not text:
-        return None
-    fields = _split_fields(text)
-    if fields is None:
-        raise NetworkFormatError(source, "empty field or a field with inner spaces "
-                                 "in a comma-separated line", number)
-    return fields
+def check_reader_options(header=None, delimiter=None, simplify=False, weights="lengths"):
+    """Raise ValueError (TypeError for a wrong type) naming the reader option
+    that is none of its documented values."""
+    if header not in (None, True, False) or isinstance(header, int) and not isinstance(
+            header, bool):
+        raise TypeError(f"header: expected None, True or False, got {header!r}")
+    if delimiter not in DELIMITER_NAMES:
+        raise ValueError(f"delimiter: expected None, 'tab', 'comma', 'semicolon' or "
+                         f"'whitespace', got {delimiter!r}")
+    if not isinstance(simplify, bool):
+        raise TypeError(f"simplify: expected True or False, got {simplify!r}")
+    if weights not in WEIGHT_MODES:
+        raise ValueError(f"weights: expected 'lengths', 'strengths' or 'ignore', "
+                         f"got {weights!r}")
 
 
-def _parse_node_id(field: str, num_nodes: int) -> Optional[str]:
-    """Why `field` is no node id in 0 ... num_nodes-1, or None when it is one."""
-    if not (field.isascii() and field.isdigit()):
-        return f"node {field!r} is not a non-negative integer id, as a given node count requires"
-    if int(field) >= num_nodes:
-        return f"node {field} is out of range for {num_nodes} nodes (ids 0 ... {num_nodes - 1})"
-    return None
-
-
-def _parse_weight(field: str) -> Tuple[Optional[float], Optional[str]]:
-    try:
-        value = float(field)
-    except ValueError:
-        return None, f"weight {field!r} is not a number"
-    if not math.isfinite(value):
-        return None, f"weight {field!r} is not finite"
-    return value, None
-
-
-def parse_edge_list(lines, source="<edge list>", num_nodes: Optional[int] = None) -> Network:
-    """Network from the lines of an edge-list text (see `read_edge_list`).
-
-    Time: O(total length of the lines).
+def as_lengths(values, weights: str, source, unit="row", positions=None):
+    """Edge lengths from weight values read as `weights` ("lengths" or
+    "strengths"): finite and positive, strengths turned into 1/strength.
+    Raises NetworkFormatError naming the first bad row (positions[row] when
+    given, e.g. an edge's name).
+    Time: O(m).
     """
-    if num_nodes is not None and not 0 <= num_nodes <= INT32_MAX:
-        raise ValueError(f"num_nodes: {num_nodes} is not a node count in 0 ... {INT32_MAX}")
-    index = {}
-    labels = []
-    sources, targets, weights = [], [], []
-    first_kind = None  # (line number, field count) of the first edge line
+    values = np.asarray(values, dtype=np.float64)
+    checks = ((~np.isfinite(values), "is not finite"), (values < 0, "is negative"),
+              (values == 0, "is zero: a zero length puts two nodes at distance 0 and "
+               "makes global efficiency infinite" if weights == "lengths" else
+               "is zero and has no length 1/strength; leave the edge out instead"))
+    for bad, why in checks:
+        if bad.any():
+            row = int(np.argmax(bad))
+            where = row if positions is None else positions(row)
+            what = "weight" if weights == "lengths" else "strength"
+            raise NetworkFormatError(source, f"{what} {values[row]!r} {why}", where, unit)
+    if weights == "strengths":
+        with np.errstate(over="ignore"):
+            values = 1.0 / values
+        bad = ~np.isfinite(values)
+        if bad.any():
+            row = int(np.argmax(bad))
+            where = row if positions is None else positions(row)
+            raise NetworkFormatError(source, "strength so small that 1/strength overflows",
+                                     where, unit)
+    return values
 
-    for number, raw in enumerate(lines, start=1):
-        fields = data_fields(raw, source, number)
-        if fields is None:
-            continue
-        if len(fields) not in (2, 3):
-            raise NetworkFormatError(source, f"expected 2 or 3 fields (source target "
-                                     f"[weight]), found {len(fields)}", number)
-        if first_kind is None:
-            first_kind = (number, len(fields))
-        elif len(fields) != first_kind[1]:
-            has = "a weight" if len(fields) == 3 else "no weight"
-            first = "has one" if first_kind[1] == 3 else "has none"
-            raise NetworkFormatError(source, f"edge has {has}, but the first edge "
-                                     f"(line {first_kind[0]}) {first}; weights go on all "
-                                     "edges or none", number)
-        if len(fields) == 3:
-            weight, problem = _parse_weight(fields[2])
-            if problem:
-                raise NetworkFormatError(source, problem, number)
-            weights.append(weight)
-        ends = []
-        for field in fields[:2]:
-            if num_nodes is not None:
-                problem = _parse_node_id(field, num_nodes)
-                if problem:
-                    raise NetworkFormatError(source, problem, number)
-                ends.append(int(field))
-                continue
-            node = index.get(field)
-            if node is None:
-                node = index[field] = len(labels)
-                labels.append(field)
-            ends.append(node)
-        sources.append(ends[0])
-        targets.append(ends[1])
 
-    if num_nodes is None:
-        num_nodes = len(labels)
-        if num_nodes > INT32_MAX:
-            raise NetworkFormatError(source, f"{num_nodes} nodes exceed the int32 node ids")
+def finish_edges(source, num_nodes, edges, weights, simplify, notes=True, unit="line"):
+    """(edges, weights) with self-loops and repeated node pairs dropped when
+    `simplify` (each pair keeps its first row and that row's weight), and a
+    note on standard error with their counts when `notes`.
+    Time: O(m log m).
+    """
+    if not len(edges):
+        return edges, weights
+    # One int64 key per row, the node pair in either order; loops get -1.
+    # About 15 bytes per edge beside the edges, 30 with simplify.
+    u, v = edges[:, 0], edges[:, 1]
+    loops = u == v
+    num_loops = int(np.count_nonzero(loops))
+    keys = np.minimum(u, v).astype(np.int64)
+    keys *= max(num_nodes, 1)
+    keys += np.maximum(u, v)
+    if num_loops:
+        keys[loops] = -1
+    del loops
+    if simplify:
+        order = np.argsort(keys, kind="stable")
+        ordered = keys[order]
+        first = np.empty(len(keys), dtype=bool)
+        first[0] = True
+        np.not_equal(ordered[1:], ordered[:-1], out=first[1:])
+        first &= ordered != -1
+        keep = np.sort(order[first])
+        repeated = len(keys) - num_loops - len(keep)
     else:
-        labels = [str(i) for i in range(num_nodes)]
-    edges = np.column_stack([np.array(sources, dtype=np.int32),
-                             np.array(targets, dtype=np.int32)]).reshape(-1, 2)
-    return Network(num_nodes, edges, np.array(weights, dtype=np.float64)
-                   if first_kind and first_kind[1] == 3 else None, labels)
-
-
-def read_edge_list(path, num_nodes: Optional[int] = None) -> Network:
-    """Network from an edge-list text file.
-
-    One edge per line, `source target` or `source target weight`, fields
-    separated by whitespace or by commas; `#` starts a comment that runs to
-    the end of the line; blank lines are skipped. Either every edge has a
-    weight or none has.
-
-    Without `num_nodes`, labels are arbitrary strings (no spaces, commas or
-    `#`) numbered 0, 1, ... in order of first appearance, and the network has
-    exactly the nodes that occur in some edge. With `num_nodes`, every label
-    must be an integer id in 0 ... num_nodes-1 and is used as the node index
-    itself; ids that occur in no edge are isolated nodes. Give `num_nodes` to
-    keep a file's own numbering: removal orders, and so the seeded scores,
-    depend on node indices.
-
-    Raises NetworkFormatError (a ValueError) naming the file and line for a
-    line with 1 or 4+ fields, a weight that is no finite number, weighted and
-    unweighted edges mixed, an id outside 0 ... num_nodes-1, or bytes that
-    are no UTF-8; OSError when the file cannot be read.
-    Time: O(file size).
-    """
-    with open(path, "rb") as handle:
-        return parse_edge_list(handle, os.fspath(path), num_nodes)
+        keys.sort()
+        repeated = int(np.count_nonzero((keys[1:] == keys[:-1]) & (keys[1:] != -1)))
+    if notes and (num_loops or repeated):
+        done = ("dropped (simplify)" if simplify else
+                "kept as parallel edges and loops; simplify=True or --simplify drops them")
+        print(f"{source}: note: {repeated} repeated row{'s' * (repeated != 1)} (a node "
+              f"pair given again, in either order) and {num_loops} "
+              f"self-loop{'s' * (num_loops != 1)} {done}", file=sys.stderr)
+    if simplify and (num_loops or repeated):
+        edges = edges[keep]
+        weights = None if weights is None else weights[keep]
+    return edges, weights
 
 
 # ---------------------------------------------------------------------------
 # Arrays
 
-def network_from_array(array, num_nodes: Optional[int] = None, source="<array>") -> Network:
+def network_from_array(array, num_nodes: Optional[int] = None, source="<array>", *,
+                       weights: str = "lengths", simplify: bool = False) -> Network:
     """Network from an (m, 2) integer array of node ids, or an (m, 3) array
-    whose third column holds the weights.
+    whose third column holds the weights (read as `weights`, see
+    `read_edge_list`; `simplify` as there too).
 
     Node ids are used as indices; the node count is `num_nodes`, or one more
     than the largest id. The id columns must hold whole numbers (an integer
     dtype, or a floating one with integral values when there is a weight
     column). Raises NetworkFormatError naming the row at fault.
-    Time: O(m).
+    Time: O(m log m) with simplify, else O(m).
     """
+    check_reader_options(simplify=simplify, weights=weights)
     array = np.asarray(array)
     if array.ndim != 2 or array.shape[1] not in (2, 3):
         raise NetworkFormatError(source, f"expected an array of shape (m, 2) or (m, 3), "
@@ -252,71 +308,172 @@ def network_from_array(array, num_nodes: Optional[int] = None, source="<array>")
         allowed = "0 ... int32 max" if num_nodes is None else f"0 ... {num_nodes - 1}"
         raise NetworkFormatError(source, f"node id {value} is outside {allowed}", row, "row")
     edges = ids.astype(np.int32)
-    weights = None
-    if array.shape[1] == 3:
-        weights = array[:, 2].astype(np.float64)
-        bad = ~np.isfinite(weights)
-        if bad.any():
-            row = int(np.argmax(bad))
-            raise NetworkFormatError(source, f"weight {weights[row]!r} is not finite", row, "row")
+    lengths = None
+    if array.shape[1] == 3 and weights != "ignore":
+        lengths = as_lengths(array[:, 2], weights, source)
     if num_nodes is None:
         num_nodes = int(edges.max()) + 1 if len(edges) else 0
-    return Network(num_nodes, edges, weights, range(num_nodes))
-
-
-def read_npy(path, num_nodes: Optional[int] = None) -> Network:
-    """Network from a NumPy .npy file holding an array for `network_from_array`.
-
-    Raises NetworkFormatError when the file is no .npy array of that form
-    (object arrays are refused, never unpickled).
-    Time: O(m).
-    """
-    try:
-        array = np.load(path, allow_pickle=False)
-    except (ValueError, EOFError) as error:
-        raise NetworkFormatError(path, f"not a readable .npy array ({error})") from None
-    if not isinstance(array, np.ndarray):
-        raise NetworkFormatError(path, "expected one array (.npy), not an archive (.npz)")
-    return network_from_array(array, num_nodes, os.fspath(path))
+    edges, lengths = finish_edges(source, num_nodes, edges, lengths, simplify,
+                                  notes=source != "<array>", unit="row")
+    return Network(num_nodes, edges, lengths, IndexLabels(num_nodes))
 
 
 # ---------------------------------------------------------------------------
 # networkx
 
-def from_networkx(graph, weight: Optional[str] = "weight") -> Network:
+def from_networkx(graph, weight: Optional[str] = "weight", *, weights: str = "lengths",
+                  simplify: bool = False, source="<networkx graph>") -> Network:
     """Network from an undirected networkx graph (Graph or MultiGraph).
 
     Nodes are numbered in the graph's node order, isolated nodes included;
     labels are the node objects. The network is weighted when every edge has
-    the `weight` attribute, unweighted when none has; a graph where only some
-    edges have it raises ValueError, as does a directed graph.
+    the `weight` attribute, unweighted when none has (or weight is None, or
+    weights="ignore"); its `weight_attribute` says which attribute was used.
+    Weights are read as `weights` ("lengths" or "strengths", as in
+    `read_edge_list`) and must be real numbers. A graph where only some edges
+    have the attribute raises ValueError, as does a directed graph.
     networkx itself is never imported here.
-    Time: O(n + m).
+    Time: O(n + m), O(m log m) with simplify.
     """
+    check_reader_options(simplify=simplify, weights=weights)
     if graph.is_directed():
-        raise ValueError("networkx graph: directed graphs are not supported; "
-                         "pass graph.to_undirected() if that is what you mean")
+        raise NetworkFormatError(source, "directed graphs are not supported; pass "
+                                 "graph.to_undirected() if that is what you mean")
+    if weights == "ignore":
+        weight = None
     labels = list(graph.nodes)
     index = {node: i for i, node in enumerate(labels)}
-    rows, weights = [], []
+    rows, values, named = [], [], []
     for u, v, data in graph.edges(data=True):
         rows.append((index[u], index[v]))
         if weight is not None and weight in data:
-            weights.append(data[weight])
-    if weights and len(weights) != len(rows):
-        raise ValueError(f"networkx graph: {len(weights)} of {len(rows)} edges have a "
-                         f"{weight!r} attribute; give it to all edges or none")
+            value = data[weight]
+            if isinstance(value, bool) or not isinstance(value, numbers.Real):
+                raise NetworkFormatError(source, f"edge ({u!r}, {v!r}): {weight} "
+                                         f"{value!r} is not a number")
+            values.append(float(value))
+            named.append((u, v))
+    if values and len(values) != len(rows):
+        raise NetworkFormatError(source, f"{len(values)} of {len(rows)} edges have a "
+                                 f"{weight!r} attribute; give it to all edges or none")
     edges = np.array(rows, dtype=np.int32).reshape(-1, 2)
-    return Network(len(labels), edges,
-                   np.array(weights, dtype=np.float64) if weights else None, labels)
+    lengths = None
+    if values:
+        lengths = as_lengths(values, weights, source, unit="edge",
+                             positions=lambda row: f"({named[row][0]!r}, {named[row][1]!r})")
+    edges, lengths = finish_edges(source, len(labels), edges, lengths, simplify,
+                                  notes=source != "<networkx graph>")
+    return Network(len(labels), edges, lengths, labels,
+                   weight_attribute=weight if values else None)
 
 
-def read_network(path, num_nodes: Optional[int] = None) -> Network:
-    """Network from a file: .npy files by `read_npy`, anything else as an
-    edge list by `read_edge_list`.
+# ---------------------------------------------------------------------------
+# Files by name, and anything that stands for a network
 
-    Time: O(file size).
+def read_npy(path, num_nodes: Optional[int] = None, *, weights: str = "lengths",
+             simplify: bool = False) -> Network:
+    """Network from a NumPy .npy file (.npy.gz, .npy.bz2, .npy.xz too) holding
+    an array for `network_from_array`.
+
+    Raises NetworkFormatError when the file is no .npy array of that form
+    (object arrays are refused, never unpickled).
+    Time: O(m), O(m log m) with simplify.
     """
-    if os.fspath(path).lower().endswith(".npy"):
-        return read_npy(path, num_nodes)
-    return read_edge_list(path, num_nodes)
+    import io
+
+    from .readers.opening import open_binary, source_name, split_name
+
+    source = source_name(path)
+    try:
+        if split_name(path)[1] or source == "<stdin>":
+            with open_binary(path) as handle:
+                array = np.load(io.BytesIO(handle.read()), allow_pickle=False)
+        else:
+            array = np.load(path, allow_pickle=False)
+    except (ValueError, EOFError) as error:
+        raise NetworkFormatError(source, f"not a readable .npy array ({error})") from None
+    if not isinstance(array, np.ndarray):
+        raise NetworkFormatError(source, "expected one array (.npy), not an archive (.npz)")
+    return network_from_array(array, num_nodes, source, weights=weights, simplify=simplify)
+
+
+def read_network(path, num_nodes: Optional[int] = None, *, header: Optional[bool] = None,
+                 delimiter: Optional[str] = None, simplify: bool = False,
+                 weights: str = "lengths") -> Network:
+    """Network from a file, by its name: .npy by `read_npy`; .graphml, .gml and
+    .net or .pajek through networkx's readers (`read_graph_file`); anything
+    else, and `-` (standard input), as an edge list by `read_edge_list`. A
+    further .gz, .bz2 or .xz suffix decompresses the file first.
+
+    `header` and `delimiter` apply to edge lists only; `num_nodes`, `simplify`
+    and `weights` to every format (see `read_edge_list`).
+    Time: O(file size), O(m log m) for the repeated-row count.
+    """
+    from .readers.formats import read_graph_file
+    from .readers.opening import split_name
+
+    check_reader_options(header=header, delimiter=delimiter, simplify=simplify,
+                         weights=weights)
+    kind, _ = split_name(path)
+    if kind != "edges":
+        for name, value in (("header", header), ("delimiter", delimiter)):
+            if value is not None:
+                raise ValueError(f"{name}: applies to edge-list text only, and "
+                                 f"{os.fspath(path)} is read as a {kind} file")
+    if kind == "npy":
+        return read_npy(path, num_nodes, weights=weights, simplify=simplify)
+    if kind != "edges":
+        return read_graph_file(path, kind, num_nodes, weights=weights, simplify=simplify)
+    return read_edge_list(path, num_nodes, header=header, delimiter=delimiter,
+                          simplify=simplify, weights=weights)
+
+
+def as_network(obj, **reader_options) -> Network:
+    """`obj` as a Network: a Network itself; a path (str or os.PathLike) read by
+    `read_network(obj, **reader_options)`; or a networkx graph converted by
+    `from_networkx(obj, **reader_options)`.
+
+    Raises TypeError naming what `obj` is when it is none of these, and when
+    reader options come with a Network (which is read already).
+    Time: that of the reader.
+    """
+    if isinstance(obj, Network):
+        if reader_options:
+            raise TypeError(f"network: reader options ({', '.join(reader_options)}) given "
+                            "with a Network that is read already")
+        return obj
+    if isinstance(obj, (str, os.PathLike)):
+        return read_network(obj, **reader_options)
+    if hasattr(obj, "is_directed") and hasattr(obj, "edges") and hasattr(obj, "nodes"):
+        return from_networkx(obj, **reader_options)
+    raise TypeError(f"network: expected a Network, a file path or a networkx graph, got "
+                    f"{type(obj).__name__}")
+
+
+# The edge-list reader, here too for the names this module always had.
+from .readers.edgelist import data_text, parse_edge_list, read_edge_list  # noqa: E402
+
+__all__ = ["INT32_MAX", "IndexLabels", "Network", "NetworkFormatError", "as_lengths",
+           "as_network", "check_reader_options", "data_fields", "finish_edges",
+           "from_networkx", "network_from_array", "parse_edge_list", "read_edge_list",
+           "read_network", "read_npy"]
+
+
+def data_fields(raw, source, number):
+    """The whitespace- or comma-separated fields of one line (bytes or text)
+    without its comment, or None for a blank or comment-only line: the
+    grammar of coordinate files. Raises NetworkFormatError for bytes that
+    are not UTF-8, control characters and malformed comma-separated fields.
+    """
+    from .readers.edgelist import split_fields
+
+    if isinstance(raw, bytes):
+        try:
+            raw = raw.decode("utf-8")
+        except UnicodeDecodeError:
+            raise NetworkFormatError(source, "not UTF-8 text", number) from None
+    text = data_text(raw.rstrip("\r\n"), source, number)
+    if text is None:
+        return None
+    delimiter = "comma" if "," in text else "whitespace"
+    return split_fields(text, delimiter, True, source, number)

@@ -7,7 +7,7 @@ import numpy as np
 
 from .distances import (euclidean_edge_lengths, euclidean_reference, pair_count,
                         unit_reference)
-from .network import Network
+from .network import Network, as_network
 
 ROBUSTNESS_FUNCTIONS = ("critical_fraction_random", "critical_fraction_targeted",
                         "size_largest_component_random", "size_largest_component_targeted")
@@ -61,12 +61,18 @@ def _check_run_arguments(simulations, seed, multiplier):
 
 
 def efficiency_inputs(network: Network, reference=None, coordinates=None):
-    """(edge weights, reference distances, reference kind) for global_efficiency.
+    """(edges, edge weights, reference distances, reference kind) for
+    global_efficiency.
 
     Weights are the network's own, else the edges' Euclidean lengths when
     coordinates are given, else 1. The reference is `reference` when given,
     else the pairs' Euclidean distances when coordinates are given, else the
     complete graph's unit distances.
+
+    The compiled function sizes its graph by the largest edge endpoint, so
+    when node n-1 is in no edge a self-loop of length 1 on it is appended:
+    it makes the node a vertex (an isolated one, so efficiency is -1 as for
+    any other isolated node) and changes no distance.
     Time: O(n^2 d + m d).
     """
     if reference is not None and coordinates is not None:
@@ -79,21 +85,29 @@ def efficiency_inputs(network: Network, reference=None, coordinates=None):
                              f"{points.shape}")
         weights = (network.weights if network.weighted
                    else euclidean_edge_lengths(network, points))
-        return weights, euclidean_reference(points), "euclidean"
-    weights = network.weights if network.weighted else np.ones(network.num_edges)
-    if reference is None:
-        return weights, unit_reference(n), "complete graph"
-    reference = np.ascontiguousarray(reference, dtype=np.float64).reshape(-1)
-    if len(reference) != pair_count(n):
-        raise ValueError(f"reference: expected {pair_count(n)} distances for {n} nodes, "
-                         f"got {len(reference)}")
-    return weights, reference, "given"
+        distances, kind = euclidean_reference(points), "euclidean"
+    else:
+        weights = network.weights if network.weighted else np.ones(network.num_edges)
+        if reference is None:
+            distances, kind = unit_reference(n), "complete graph"
+        else:
+            distances = np.ascontiguousarray(reference, dtype=np.float64).reshape(-1)
+            if len(distances) != pair_count(n):
+                raise ValueError(f"reference: expected {pair_count(n)} distances for {n} "
+                                 f"nodes, got {len(distances)}")
+            kind = "given"
+    edges = network.edges
+    if n and (not len(edges) or int(edges.max()) < n - 1):
+        edges = np.vstack([edges, np.array([[n - 1, n - 1]], dtype=np.int32)])
+        weights = np.append(weights, 1.0)
+    return edges, weights, distances, kind
 
 
-def score_network(network: Network, simulations: int = DEFAULT_SIMULATIONS,
+def score_network(network, simulations: int = DEFAULT_SIMULATIONS,
                   seed: int = DEFAULT_SEED, multiplier: int = 1,
                   reference=None, coordinates=None) -> Scores:
-    """The four robustness scores and global efficiency of `network`.
+    """The four robustness scores and global efficiency of `network` (a
+    Network, a file path or a networkx graph: see `as_network`).
 
     simulations, seed and multiplier go to the four robustness functions as
     num_simulations, random_seed and seed_multiplier. Global efficiency uses
@@ -103,13 +117,15 @@ def score_network(network: Network, simulations: int = DEFAULT_SIMULATIONS,
     and Euclidean edge lengths for an unweighted network) is given.
     Time: that of the five compiled calls, O(n^3) for efficiency at most.
     """
+    network = as_network(network)
     _check_run_arguments(simulations, seed, multiplier)
     netstrain = _module()
     n, m, edges = network.num_nodes, network.num_edges, network.edges
-    weights, distances, kind = efficiency_inputs(network, reference, coordinates)
+    loop_edges, weights, distances, kind = efficiency_inputs(network, reference, coordinates)
     robustness = {name: getattr(netstrain, name)(n, m, edges, simulations, seed, multiplier)
                   for name in ROBUSTNESS_FUNCTIONS}
-    efficiency = netstrain.global_efficiency(n, m, edges, weights, distances)
+    efficiency = netstrain.global_efficiency(n, len(loop_edges), loop_edges, weights,
+                                             distances)
     return Scores(global_efficiency=efficiency, num_nodes=n, num_edges=m,
                   simulations=simulations, seed=seed, multiplier=multiplier,
                   weighted=network.weighted, reference=kind, **robustness)
@@ -146,12 +162,13 @@ def curves_available() -> bool:
                ("largest_component_curve_random", "largest_component_curve_targeted"))
 
 
-def robustness_curves(network: Network, simulations: int = DEFAULT_SIMULATIONS,
+def robustness_curves(network, simulations: int = DEFAULT_SIMULATIONS,
                       seed: int = DEFAULT_SEED, multiplier: int = 1) -> Curves:
     """Random and targeted largest-component curves with their critical fractions.
 
     Time: that of the four compiled calls.
     """
+    network = as_network(network)
     _check_run_arguments(simulations, seed, multiplier)
     if not curves_available():
         raise RuntimeError("this build of netstrain has no largest-component curve functions")

@@ -205,3 +205,112 @@ def test_curve_command_writes_png(tmp_path):
     args = (34, 78, network.edges, 5, 12345, 1)
     assert np.array_equal(rows[:, 2], netstrain.largest_component_curve_random(*args))
     assert np.array_equal(rows[:, 3], netstrain.largest_component_curve_targeted(*args))
+
+
+# --------------------------------------------------------------------------
+# Reader options
+
+def run_input(*args, stdin):
+    module_dir = str(pathlib.Path(netstrain.__file__).resolve().parent)
+    path = os.pathsep.join([module_dir, str(ROOT), os.environ.get("PYTHONPATH", "")])
+    return subprocess.run([PYTHON, "-m", "netstrain_tools", *map(str, args)], input=stdin,
+                          capture_output=True, text=True, env=dict(os.environ, PYTHONPATH=path),
+                          timeout=120)
+
+
+@pytest.mark.parametrize("text, args, nodes, edges, stderr_words", [
+    ("source,target\n0,1\n1,2\n", [], 3, 2, ["header", "'source,target'"]),
+    ("source,target\n0,1\n1,2\n", ["--no-header"], 5, 3, []),
+    ("0 1\n1 2\n2 3\n", ["--header"], 3, 2, []),
+    ("a b\nb a\nb b\nb c\n", [], 3, 4, ["1 repeated row", "1 self-loop"]),
+    ("a b\nb a\nb b\nb c\n", ["--simplify"], 3, 2, ["dropped"]),
+    ("x y;z;2\n", ["--delimiter", "semicolon"], 2, 1, []),
+    ("a b 2\nb c 4\n", ["--weights", "strengths"], 3, 2, []),
+])
+def test_score_reader_options(text, args, nodes, edges, stderr_words):
+    result = run_input("score", "-", "--json", "--simulations", 1, *args, stdin=text)
+    assert result.returncode == 0, result.stderr
+    record = json.loads(result.stdout)
+    assert (record["num_nodes"], record["num_edges"], record["file"]) == (nodes, edges, "-")
+    for words in stderr_words:
+        assert words in result.stderr
+    if not stderr_words:
+        assert result.stderr == ""
+
+
+def test_score_weights_modes_give_their_efficiency():
+    lengths = run_input("score", "-", "--json", "--simulations", 1, stdin="a b 2\nb c 2\n")
+    strengths = run_input("score", "-", "--json", "--simulations", 1, "--weights",
+                          "strengths", stdin="a b 0.5\nb c 0.5\n")
+    ignored = run_input("score", "-", "--json", "--simulations", 1, "--weights", "ignore",
+                        stdin="a b 7\nb c 9\n")
+    values = [json.loads(r.stdout)["global_efficiency"] for r in (lengths, strengths, ignored)]
+    assert values[0] == values[1] and values[2] == pytest.approx(2 * values[0], rel=1e-15)
+    assert json.loads(ignored.stdout)["weighted"] is False
+
+
+@pytest.mark.parametrize("stdin, args, words", [
+    ("", [], "<stdin>: no edges: the file is empty"),
+    ("# nothing\n", [], "no edges"),
+    ("0 1 -1\n", [], "<stdin>: line 1: weight '-1' is negative"),
+    ("0 1 0\n", ["--weights", "strengths"], "line 1: strength '0' is zero"),
+    ("0 1\x1c2\n", [], "line 1: control character U+001C"),
+    ("0 1\n", ["--delimiter", "pipe"], "argument --delimiter: invalid choice"),
+    ("0 1\n", ["--nodes", -1], "--nodes must lie in 0 ... 2147483647"),
+])
+def test_score_reader_errors_exit_2(stdin, args, words):
+    result = run_input("score", "-", *args, stdin=stdin)
+    assert result.returncode == 2 and result.stdout == ""
+    assert result.stderr.count("\n") == 1 and words in result.stderr, result.stderr
+
+
+@pytest.mark.parametrize("name", ["net.edges.gz", "net.gml", "net.graphml.xz"])
+def test_score_reads_other_formats(tmp_path, name):
+    nx = pytest.importorskip("networkx")
+    import gzip
+    import lzma
+    graph = nx.Graph(np.loadtxt(KARATE, dtype=int).tolist())
+    path = tmp_path / name
+    if name.startswith("net.edges"):
+        path.write_bytes(gzip.compress(pathlib.Path(KARATE).read_bytes()))
+    elif name == "net.gml":
+        nx.write_gml(graph, path)
+    else:
+        plain = tmp_path / "net.graphml"
+        nx.write_graphml(graph, plain)
+        path.write_bytes(lzma.compress(plain.read_bytes()))
+    result = run("score", path, "--json", "--simulations", 2)
+    assert result.returncode == 0, result.stderr
+    record = json.loads(result.stdout)
+    assert (record["num_nodes"], record["num_edges"]) == (34, 78)
+    expected = score_network(read_edge_list(KARATE), 2).global_efficiency
+    assert record["global_efficiency"] == pytest.approx(expected, rel=1e-13)
+
+
+def test_score_binary_file_exits_2(tmp_path):
+    import gzip
+    path = tmp_path / "net.edges"
+    path.write_bytes(gzip.compress(b"0 1\n"))
+    result = run("score", path)
+    assert result.returncode == 2 and result.stderr.count("\n") == 1
+    assert "gzip-compressed" in result.stderr and ".graphml" in result.stderr
+
+
+def test_score_graph_format_without_networkx_exits_1(tmp_path, monkeypatch, capsys):
+    path = tmp_path / "net.gml"
+    path.write_text("graph [ node [ id 0 ] node [ id 1 ] edge [ source 0 target 1 ] ]\n")
+    monkeypatch.setitem(sys.modules, "networkx", None)
+    assert cli.main(["score", str(path)]) == 1
+    err = capsys.readouterr().err
+    assert err.count("\n") == 1 and "python3-networkx" in err
+
+
+def test_score_efficiency_does_not_depend_on_node_ids(tmp_path):
+    values = []
+    for text in ("0 1\n", "3 4\n", "1 3\n"):
+        path = tmp_path / "one.edges"
+        path.write_text(text)
+        result = run("score", path, "--json", "--nodes", 5, "--simulations", 1)
+        assert result.returncode == 0, result.stderr
+        values.append(json.loads(result.stdout)["global_efficiency"])
+    assert values == [-1.0, -1.0, -1.0]

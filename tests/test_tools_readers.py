@@ -2,6 +2,7 @@
 graphs and node coordinates."""
 import itertools
 import math
+import re
 
 import numpy as np
 import pytest
@@ -32,13 +33,12 @@ GOOD_EDGE_LISTS = [
     ("a,b\nb, c\n  c\t,a  \n", None, 3, [[0, 1], [1, 2], [2, 0]], None, ("a", "b", "c")),
     ("# header\n\n5 3 # inline\n\n3 9\n", None, 3, [[0, 1], [1, 2]], None, ("5", "3", "9")),
     ("x y 0.5\ny z 2\n", None, 3, [[0, 1], [1, 2]], [0.5, 2.0], ("x", "y", "z")),
-    ("a,b,-1e-3\n", None, 2, [[0, 1]], [-0.001], ("a", "b")),
+    ("a,b,1e-3\n", None, 2, [[0, 1]], [0.001], ("a", "b")),
     # self-loop and repeated edge kept as given
     ("1 1\n1 2\n2 1\n1 2\n", None, 2, [[0, 0], [0, 1], [1, 0], [0, 1]], None, ("1", "2")),
     # a node count keeps the ids and adds isolated nodes
     ("3 1\n", 5, 5, [[3, 1]], None, ("0", "1", "2", "3", "4")),
     ("2 0 1.5\n", 3, 3, [[2, 0]], [1.5], ("0", "1", "2")),
-    ("", None, 0, [], None, ()),
     ("# only comments\n", 4, 4, [], None, ("0", "1", "2", "3")),
     ("\r\n0 1\r\n", None, 2, [[0, 1]], None, ("0", "1")),
 ]
@@ -61,6 +61,7 @@ def test_read_edge_list_good(tmp_path, text, num_nodes, nodes, edges, weights, l
 MALFORMED_EDGE_LISTS = [
     # text, num_nodes, line at fault, words of the message
     ("0 1\n2\n", None, 2, "found 1"),
+    ("a,b,-1e-3\n", None, 1, "weight '-1e-3' is negative"),
     ("0 1 2 3\n", None, 1, "found 4"),
     ("# c\n\n0 1 2 3 4\n", None, 3, "found 5"),
     ("0 1 heavy\n", None, 1, "'heavy' is not a number"),
@@ -124,15 +125,20 @@ def test_parse_edge_list_restores_labels(pairs, comma, weighted):
     """Whatever the labels, labels[edges] gives back the rows as written,
     and indices follow first appearance."""
     separator = ", " if comma else " \t"
-    lines = [separator.join([u, v] + ([str(i / 3)] if weighted else [])) + "\n"
+    lines = [separator.join([u, v] + ([str((i + 1) / 3)] if weighted else [])) + "\n"
              for i, (u, v) in enumerate(pairs)]
-    network = parse_edge_list(lines, "generated")
+    if not pairs:
+        with pytest.raises(NetworkFormatError, match="no edges"):
+            parse_edge_list(lines, "generated", header=False)
+        return
+    # header=False: a first row of names above numeric rows is a header by default.
+    network = parse_edge_list(lines, "generated", header=False)
     labels = np.array(network.labels + ("",), dtype=object)
     assert [tuple(row) for row in labels[network.edges]] == pairs
     first_seen = list(dict.fromkeys(itertools.chain.from_iterable(pairs)))
     assert list(network.labels) == first_seen
-    if weighted and pairs:
-        assert network.weights.tolist() == [i / 3 for i in range(len(pairs))]
+    if weighted:
+        assert network.weights.tolist() == [(i + 1) / 3 for i in range(len(pairs))]
     else:
         assert network.weights is None
 
@@ -318,3 +324,63 @@ def test_euclidean_edge_lengths():
     assert lengths.tolist() == [5.0, 1.0, 0.0]
     with pytest.raises(ValueError, match="2 rows for 3 nodes"):
         euclidean_edge_lengths(network, [[0, 0], [1, 1]])
+
+
+@pytest.mark.parametrize("text, key", [
+    ("# label x y\nb 1 1\nc 2 2\na 0 0\nother 9 9\n", None),
+    ("b\t1\t1\nc\t2\t2\na\t0\t0\n", "label"),
+])
+def test_read_coordinates_by_label(tmp_path, text, key):
+    edges = write(tmp_path, "a b\nb c\n")
+    points = read_coordinates(write(tmp_path, text, "net.pos"), read_edge_list(edges), key=key)
+    assert points.tolist() == [[0, 0], [1, 1], [2, 2]]
+    # The network may be given by its path.
+    assert read_coordinates(tmp_path / "net.pos", edges, key=key).tolist() == points.tolist()
+
+
+def test_read_coordinates_by_integer_label(tmp_path):
+    # Integer ids in the first column need key="label": by default a number
+    # there is a coordinate.
+    network = read_edge_list(write(tmp_path, "7 3\n"))
+    path = write(tmp_path, "3 30 31\n7 70 71\n", "net.pos")
+    assert read_coordinates(path, network, key="label").tolist() == [[70, 71], [30, 31]]
+    assert read_coordinates(path).shape == (2, 3)
+
+
+@pytest.mark.parametrize("text, words", [
+    ("a 0 0\nb 1 1\na 2 2\n", "line 3: label 'a' again (first on line 1)"),
+    ("a 0 0\n", "no row for node 'b'"),
+    ("a 0 0\nb 1\n", "line 2: expected 2 coordinates"),
+    ("a 0 0\nb\n", "line 2: expected a label and coordinates"),
+])
+def test_read_coordinates_by_label_refuses(tmp_path, text, words):
+    network = read_edge_list(write(tmp_path, "a b\n"))
+    with pytest.raises(NetworkFormatError, match=re.escape(words)):
+        read_coordinates(write(tmp_path, text, "net.pos"), network)
+
+
+def test_read_coordinates_by_label_needs_network(tmp_path):
+    with pytest.raises(ValueError, match="network"):
+        read_coordinates(write(tmp_path, "a 0 0\n", "net.pos"))
+    with pytest.raises(ValueError, match="key"):
+        read_coordinates(write(tmp_path, "0 0\n", "net.pos"), key="id")
+
+
+# --------------------------------------------------------------------------
+# as_network
+
+def test_as_network_takes_path_graph_or_network(tmp_path):
+    nx = pytest.importorskip("networkx")
+    from netstrain_tools import as_network
+
+    path = write(tmp_path, "a b 2\nb c 4\n")
+    by_path = as_network(path, weights="strengths")
+    assert by_path.weights.tolist() == [0.5, 0.25]
+    assert as_network(str(path)).labels == ("a", "b", "c")
+    assert as_network(by_path) is by_path
+    graph = nx.Graph([("a", "b")])
+    assert as_network(graph).labels == ("a", "b")
+    with pytest.raises(TypeError, match="reader options"):
+        as_network(by_path, simplify=True)
+    with pytest.raises(TypeError, match="got ndarray"):
+        as_network(np.array([[0, 1]]))

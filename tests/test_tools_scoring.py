@@ -39,8 +39,12 @@ def test_score_network_matches_direct_calls(network, simulations, seed, multipli
         direct = getattr(netstrain, name)(n, m, edges, simulations, seed, multiplier)
         assert getattr(scores, name) == direct, name
     weights = network.weights if network.weighted else np.ones(m)
-    assert scores.global_efficiency == netstrain.global_efficiency(
-        n, m, edges, weights, np.ones(n * (n - 1) // 2))
+    if m and edges.max() == n - 1:
+        assert scores.global_efficiency == netstrain.global_efficiency(
+            n, m, edges, weights, np.ones(n * (n - 1) // 2))
+    else:
+        # Node n-1 is in no edge, so some pair is unreachable.
+        assert scores.global_efficiency == -1.0
     assert (scores.num_nodes, scores.num_edges) == (n, m)
     assert (scores.simulations, scores.seed, scores.multiplier) == (simulations, seed,
                                                                      multiplier)
@@ -178,3 +182,45 @@ def test_robustness_curves_karate():
     args = (34, network.num_edges, network.edges, 5, 12345, 1)
     assert curves.critical_fraction_random == netstrain.critical_fraction_random(*args)
     assert curves.critical_fraction_targeted == netstrain.critical_fraction_targeted(*args)
+
+
+def test_score_network_takes_path_and_graph():
+    nx = pytest.importorskip("networkx")
+    path = DATA / "karate.edges"
+    expected = score_network(read_edge_list(path), 3)
+    assert score_network(path, 3) == expected
+    assert score_network(str(path), 3) == expected
+    graph = nx.Graph()
+    for u, v in np.loadtxt(path, dtype=int).tolist():
+        graph.add_edge(str(u), str(v))
+    assert score_network(graph, 3) == expected
+    assert robustness_curves(path, 3).num_nodes == 34 if curves_available() else True
+
+
+@pytest.mark.parametrize("n, rows", [
+    (5, [[0, 1]]),                                   # nodes 2, 3, 4 isolated
+    (6, [[0, 1], [1, 2], [2, 0], [3, 4]]),
+    (4, []),
+    (8, [[0, 1], [1, 2], [2, 3], [3, 4], [4, 5], [5, 6], [6, 7], [0, 7], [2, 5]]),
+])
+@pytest.mark.parametrize("weighted", [False, True])
+def test_score_network_efficiency_ignores_node_labels(n, rows, weighted):
+    """Efficiency is a property of the graph: every relabelling of the nodes
+    gives it, and a disconnected one is -1 wherever its isolated nodes are."""
+    rng = np.random.default_rng(n)
+    edges = np.array(rows, dtype=np.int32).reshape(-1, 2)
+    weights = rng.uniform(0.5, 2.0, len(edges)) if weighted else None
+    reference = score_network(Network(n, edges, weights, range(n)), 1).global_efficiency
+    connected = len(rows) and len({v for row in rows for v in row}) == n
+    nx = pytest.importorskip("networkx")
+    graph = nx.Graph()
+    graph.add_nodes_from(range(n))
+    graph.add_edges_from(rows)
+    assert connected == (nx.is_connected(graph) if n else True)
+    if not connected:
+        assert reference == -1.0
+    for seed in range(6):
+        order = np.random.default_rng(seed).permutation(n).astype(np.int32)
+        relabelled = Network(n, order[edges] if len(edges) else edges, weights, range(n))
+        value = score_network(relabelled, 1).global_efficiency
+        assert value == pytest.approx(reference, rel=1e-13), order

@@ -1,0 +1,61 @@
+"""Command-line options of the network readers, shared by every command that
+reads a network file."""
+from __future__ import annotations
+
+import argparse
+
+from .network import INT32_MAX, read_network
+
+
+def _node_count(text):
+    try:
+        value = int(text)
+    except ValueError:
+        raise argparse.ArgumentTypeError(f"--nodes must be an integer, not {text!r}")
+    if not 0 <= value <= INT32_MAX:
+        raise argparse.ArgumentTypeError(f"--nodes must lie in 0 ... {INT32_MAX}, not {value}")
+    return value
+
+
+def add_reader_arguments(parser):
+    """Add --nodes, --header/--no-header, --delimiter, --simplify and
+    --weights to an argparse parser."""
+    parser.add_argument("--nodes", metavar="COUNT", default=None, type=_node_count,
+                        help="node count: node names must then be integer ids 0 ... COUNT-1 "
+                        "and are used as they are; ids in no edge become isolated nodes")
+    parser.add_argument("--header", default=None, action=argparse.BooleanOptionalAction,
+                        help="skip (--header) or read (--no-header) the first data line of "
+                        "an edge list; by default a first line of names above numeric "
+                        "lines is skipped with a note")
+    parser.add_argument("--delimiter", default=None,
+                        choices=("tab", "comma", "semicolon", "whitespace"),
+                        help="column separator of an edge list (default: tab if the first "
+                        "data line has one, else comma if it has one, else whitespace)")
+    parser.add_argument("--simplify", action="store_true",
+                        help="drop self-loops and repeated rows (a node pair again, in "
+                        "either order), keeping each pair's first row and weight")
+    parser.add_argument("--weights", default="lengths",
+                        choices=("lengths", "strengths", "ignore"),
+                        help="read a weight column as edge lengths (default), as strengths "
+                        "(length 1/weight), or ignore it")
+
+
+class ReadError(ValueError):
+    """A network file that cannot be opened or read at all."""
+
+
+def read_network_from_args(args, path):
+    """The network in `path` (`-`: standard input), read with the reader
+    options in `args`. An OSError becomes ReadError ("cannot read PATH: why"),
+    a missing optional reader package the command's MissingError."""
+    from .readers.formats import MissingDependencyError
+
+    try:
+        return read_network(path, args.nodes, header=args.header, delimiter=args.delimiter,
+                            simplify=args.simplify, weights=args.weights)
+    except OSError as error:
+        raise ReadError(f"cannot read {path}: {error.strerror or error}") from None
+    except MissingDependencyError as error:
+        from .cli import MissingError
+
+        raise MissingError(str(error)) from None

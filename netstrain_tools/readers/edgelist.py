@@ -1,0 +1,482 @@
+"""Edge-list text: one edge per line, `source target [weight]`.
+
+The grammar is plain ASCII and nothing is guessed beyond the two documented
+detections (the column separator, from the first data line, and a header
+line): a line, field or number outside it raises `NetworkFormatError` naming
+the file and the line.
+"""
+from __future__ import annotations
+
+import array
+import re
+import sys
+from typing import Optional
+
+import numpy as np
+
+from ..network import (INT32_MAX, IndexLabels, Network, NetworkFormatError,
+                       check_reader_options, finish_edges)
+
+# Longest line read, in bytes (characters for text lines). Longer lines are
+# an error, so a file without line breaks costs at most this much memory.
+MAX_LINE_BYTES = 1 << 20
+
+DELIMITERS = {"tab": "\t", "comma": ",", "semicolon": ";", "whitespace": None}
+DELIMITER_WORDS = {"tab": "tabs", "comma": "commas", "semicolon": "semicolons",
+                   "whitespace": "spaces or tabs"}
+
+# Numbers in the C locale's plain form: no '_' separators, no non-ASCII digits.
+NUMBER = re.compile(r"[+-]?(?:[0-9]+\.?[0-9]*|\.[0-9]+)(?:[eE][+-]?[0-9]+)?")
+NOT_FINITE = re.compile(r"[+-]?(?:inf|infinity|nan)", re.IGNORECASE)
+NODE_ID = re.compile(r"[0-9]+")
+# C0 and C1 control characters and DEL; a tab is a separator.
+CONTROL = re.compile(r"[\x00-\x08\x0a-\x1f\x7f-\x9f]")
+
+BOM = "\ufeff"
+
+
+def _show(field: str, limit: int = 40) -> str:
+    """repr of a field, shortened so that an error stays one readable line."""
+    if len(field) > limit:
+        return repr(field[:limit]) + f"... ({len(field)} characters)"
+    return repr(field)
+
+
+CHUNK = 1 << 18
+# Control characters other than the line ending's and tab, for a whole block.
+BLOCK_CONTROL = re.compile(r"[\x00-\x08\x0b\x0c\x0e-\x1f\x7f-\x9f]")
+
+
+def _too_long(source, number):
+    return NetworkFormatError(source, f"line longer than {MAX_LINE_BYTES} bytes "
+                              "(is this an edge list?)", number)
+
+
+def _decode(block, source, first_number):
+    if isinstance(block, str):
+        return block
+    try:
+        return block.decode("utf-8")
+    except UnicodeDecodeError as error:
+        number = first_number + block.count(b"\n", 0, error.start)
+        raise NetworkFormatError(source, "not UTF-8 text", number) from None
+
+
+def _block_lines(text, first_number):
+    """(number, line, clean) of the lines of a decoded block; clean says the
+    line is ASCII without control characters, so str.split() splits it on
+    spaces and tabs only."""
+    clean_block = text.isascii() and BLOCK_CONTROL.search(text) is None
+    number = first_number
+    for line in text.split("\n"):
+        if line.endswith("\r"):
+            line = line[:-1]
+        yield number, line, clean_block and "\r" not in line
+        number += 1
+
+
+def iter_clean_lines(lines, source):
+    """(line number, text without its line ending, clean) of each line of
+    `lines`: a binary or text stream (read in blocks, no line longer than
+    MAX_LINE_BYTES) or an iterable of bytes or str lines. Bytes must be
+    UTF-8; a byte-order mark at the start is dropped. `clean` says the line
+    is ASCII without control characters."""
+    read = getattr(lines, "read", None)
+    if read is None:
+        for number, raw in enumerate(lines, start=1):
+            if len(raw) > MAX_LINE_BYTES and not (
+                    len(raw) == MAX_LINE_BYTES + 1 and raw[-1:] in (b"\n", "\n")):
+                raise _too_long(source, number)
+            text = _decode(raw, source, number)
+            if number == 1 and text.startswith(BOM):
+                text = text[1:]
+            if text.endswith("\n"):
+                text = text[:-1]
+            yield from _block_lines(text, number)
+        return
+    number = 1
+    rest = None
+    while True:
+        chunk = read(CHUNK)
+        if rest is None:
+            # First block: drop a byte-order mark.
+            if isinstance(chunk, bytes):
+                if chunk.startswith(b"\xef\xbb\xbf"):
+                    chunk = chunk[3:]
+            elif chunk.startswith(BOM):
+                chunk = chunk[1:]
+            rest = chunk[:0]
+        if not chunk:
+            break
+        data = rest + chunk if rest else chunk
+        cut = data.rfind(b"\n" if isinstance(data, bytes) else "\n") + 1
+        rest = data[cut:]
+        if len(rest) > MAX_LINE_BYTES:
+            newline = b"\n" if isinstance(data, bytes) else "\n"
+            raise _too_long(source, number + data.count(newline, 0, cut))
+        if not cut:
+            continue
+        block = data[:cut - 1]
+        if cut - 1 > MAX_LINE_BYTES:
+            newline = b"\n" if isinstance(block, bytes) else "\n"
+            parts = block.split(newline)
+            longest = max(range(len(parts)), key=lambda i: len(parts[i]))
+            if len(parts[longest]) > MAX_LINE_BYTES:
+                raise _too_long(source, number + longest)
+        text = _decode(block, source, number)
+        for item in _block_lines(text, number):
+            yield item
+        number = item[0] + 1
+    if rest:
+        yield from _block_lines(_decode(rest, source, number), number)
+
+
+def iter_lines(lines, source):
+    """(line number, text without its line ending) of each line of `lines`,
+    as `iter_clean_lines` reads them."""
+    for number, text, _ in iter_clean_lines(lines, source):
+        yield number, text
+
+
+def data_text(text: str, source, number) -> Optional[str]:
+    """Line `number` without its comment and outer blanks, or None for a
+    blank or comment-only line. Refuses control characters."""
+    text = text.split("#", 1)[0].strip(" \t")
+    if not text:
+        return None
+    bad = CONTROL.search(text)
+    if bad:
+        raise NetworkFormatError(source, f"control character U+{ord(bad.group()):04X}; "
+                                 "labels and numbers are printable text", number)
+    return text
+
+
+def choose_delimiter(text: str) -> str:
+    """Column separator of a file, from its first data line."""
+    if "\t" in text:
+        return "tab"
+    if "," in text:
+        return "comma"
+    return "whitespace"
+
+
+def split_fields(text: str, delimiter: str, chosen: bool, source, number):
+    """Fields of a data line split by `delimiter`. `chosen` says the separator
+    was detected rather than given: then a comma- or semicolon-separated field
+    may not hold blanks, which would mean the file mixes separators."""
+    if delimiter == "whitespace":
+        return [f for f in text.replace("\t", " ").split(" ") if f]
+    separator = DELIMITERS[delimiter]
+    fields = [f.strip(" \t") for f in text.split(separator)]
+    if any(not f for f in fields):
+        raise NetworkFormatError(source, f"empty field in a {delimiter}-separated line",
+                                 number)
+    if chosen and delimiter != "tab" and any(" " in f or "\t" in f for f in fields):
+        raise NetworkFormatError(source, f"field with inner spaces in a {delimiter}-"
+                                 f"separated line; give delimiter {delimiter!r} to allow "
+                                 "names with spaces", number)
+    return fields
+
+
+def is_number(field: str) -> bool:
+    return NUMBER.fullmatch(field) is not None
+
+
+def parse_number(field: str, what: str):
+    """(value, None) for a finite number in the plain grammar, else (None, why)."""
+    if NUMBER.fullmatch(field) is None:
+        if NOT_FINITE.fullmatch(field):
+            return None, f"{what} {field!r} is not finite"
+        return None, f"{what} {_show(field)} is not a number"
+    value = float(field)
+    if value != value or value in (float("inf"), float("-inf")):
+        return None, f"{what} {_show(field)} is not finite"
+    return value, None
+
+
+def parse_weight(field: str, weights: str):
+    """(length, None) for a weight field read as `weights` ("lengths" or
+    "strengths"), or (None, why it is refused)."""
+    value, problem = parse_number(field, "weight")
+    if problem:
+        return None, problem
+    if value < 0:
+        return None, f"weight {_show(field)} is negative"
+    if weights == "strengths":
+        if value == 0:
+            return None, (f"strength {_show(field)} is zero and has no length 1/strength; "
+                          "leave the edge out instead")
+        length = 1.0 / value
+        if length == float("inf"):
+            return None, f"strength {_show(field)} is so small that 1/strength overflows"
+        return length, None
+    if value == 0:
+        return None, (f"weight {_show(field)} is zero: a zero length puts two nodes at "
+                      "distance 0 and makes global efficiency infinite")
+    return value, None
+
+
+def parse_node_id(field: str, num_nodes: int):
+    """(id, None) for a node id in 0 ... num_nodes-1, else (None, why)."""
+    if NODE_ID.fullmatch(field) is None:
+        return None, (f"node {_show(field)} is not a non-negative integer id, as a given "
+                      "node count requires")
+    # No int() of a huge digit string: it is out of range whatever it says.
+    if len(field.lstrip("0")) > 10 or int(field) >= num_nodes:
+        shown = field if len(field) <= 20 else f"{field[:20]}... ({len(field)} digits)"
+        return None, (f"node {shown} is out of range for {num_nodes} nodes "
+                      f"(ids 0 ... {num_nodes - 1})")
+    return int(field), None
+
+
+def note(message: str):
+    print(message, file=sys.stderr)
+
+
+def parse_edge_list(lines, source="<edge list>", num_nodes: Optional[int] = None, *,
+                    header: Optional[bool] = None, delimiter: Optional[str] = None,
+                    simplify: bool = False, weights: str = "lengths") -> Network:
+    """Network from the lines of an edge-list text (see `read_edge_list`).
+
+    `lines` is a binary or text stream or an iterable of bytes or str lines.
+    Time: O(total length of the lines), O(m log m) for the repeated-row count.
+    """
+    check_reader_options(header=header, delimiter=delimiter, simplify=simplify,
+                         weights=weights)
+    if num_nodes is not None and not 0 <= num_nodes <= INT32_MAX:
+        raise ValueError(f"num_nodes: {num_nodes} is not a node count in 0 ... {INT32_MAX}")
+    index = {}               # label -> node, in order of first appearance
+    sources, targets = array.array("i"), array.array("i")
+    lengths = array.array("d")
+    weighted = None          # whether edges carry a weight, once known
+    first_edge = None        # line number of the first edge
+    chosen = delimiter is None
+    delimiter_line = None
+    skip_first = header is True
+    seen_data = False
+    pending = None           # (line, fields) of a first line that may be a header
+    header_labels = 0        # labels the pending line added
+    below = 0                # numeric data lines after the pending line
+    header_line = None
+    any_line = False
+
+    def fields_problem(fields):
+        where = ("as chosen from line %d" % delimiter_line if chosen
+                 else "as delimiter says")
+        return (f"expected 2 or 3 fields (source target [weight]), found {len(fields)} "
+                f"(separated by {DELIMITER_WORDS[delimiter]}, {where})")
+
+    def label_of(field):
+        return index.setdefault(field, len(index))
+
+    def add_edge(number, fields, at_front=False):
+        nonlocal weighted, first_edge
+        has_weight = len(fields) == 3
+        if weighted is None:
+            weighted, first_edge = has_weight, number
+        elif has_weight != weighted:
+            has = "a weight" if has_weight else "no weight"
+            first = "has one" if weighted else "has none"
+            raise NetworkFormatError(source, f"edge has {has}, but the first edge "
+                                     f"(line {first_edge}) {first}; weights go on all "
+                                     "edges or none", number)
+        if has_weight and weights != "ignore":
+            length, problem = parse_weight(fields[2], weights)
+            if problem:
+                raise NetworkFormatError(source, problem, number)
+        ends = []
+        for field in fields[:2]:
+            if num_nodes is not None:
+                node, problem = parse_node_id(field, num_nodes)
+                if problem:
+                    raise NetworkFormatError(source, problem, number)
+                ends.append(node)
+            else:
+                ends.append(label_of(field))
+        if at_front:
+            sources.insert(0, ends[0])
+            targets.insert(0, ends[1])
+            if has_weight and weights != "ignore":
+                lengths.insert(0, length)
+        else:
+            sources.append(ends[0])
+            targets.append(ends[1])
+            if has_weight and weights != "ignore":
+                lengths.append(length)
+
+    def commit_pending():
+        """The first line was an edge after all."""
+        nonlocal pending, first_edge, weighted, header_labels
+        number, fields, _ = pending
+        pending = None
+        header_labels = 0
+        later_first, later_weighted = first_edge, weighted
+        weighted = None
+        add_edge(number, fields, at_front=True)
+        if later_weighted is not None and later_weighted != weighted:
+            has = "a weight" if later_weighted else "no weight"
+            first = "has one" if weighted else "has none"
+            raise NetworkFormatError(source, f"edge has {has}, but the first edge "
+                                     f"(line {number}) {first}; weights go on all "
+                                     "edges or none", later_first)
+
+    use_weights = weights != "ignore"
+    strengths = weights == "strengths"
+    infinity = float("inf")
+    number_match = NUMBER.fullmatch
+    add_source, add_target, add_length = sources.append, targets.append, lengths.append
+    expected = None          # field count of every edge, once known
+    for number, line, clean in iter_clean_lines(lines, source):
+        any_line = True
+        if "#" in line:
+            line = line.split("#", 1)[0]
+        text = line.strip(" \t")
+        if not text:
+            continue
+        if not clean:
+            bad = CONTROL.search(text)
+            if bad:
+                raise NetworkFormatError(source, f"control character U+{ord(bad.group()):04X}; "
+                                         "labels and numbers are printable text", number)
+        if delimiter is None:
+            delimiter, delimiter_line = choose_delimiter(text), number
+        if clean and delimiter == "whitespace":
+            fields = text.split()
+        else:
+            fields = split_fields(text, delimiter, chosen, source, number)
+        fast = expected is not None and len(fields) == expected
+        if fast and pending is not None:
+            if is_number(fields[0]) and is_number(fields[1]):
+                below += 1
+            else:
+                fast = False
+        if fast:
+            # The common case, inlined: an edge like the ones before it.
+            if expected == 3 and use_weights:
+                field = fields[2]
+                value = float(field) if number_match(field) else None
+                if value is None or not 0 < value < infinity or strengths:
+                    value, problem = parse_weight(field, weights)
+                    if problem:
+                        raise NetworkFormatError(source, problem, number)
+                add_length(value)
+            if num_nodes is None:
+                add_source(index.setdefault(fields[0], len(index)))
+                add_target(index.setdefault(fields[1], len(index)))
+            else:
+                ends = []
+                for field in fields[:2]:
+                    if field.isdigit() and field.isascii() and len(field) <= 10 \
+                            and int(field) < num_nodes:
+                        ends.append(int(field))
+                    else:
+                        raise NetworkFormatError(source, parse_node_id(field, num_nodes)[1],
+                                                 number)
+                add_source(ends[0])
+                add_target(ends[1])
+            continue
+        first = not seen_data
+        seen_data = True
+        if skip_first:
+            skip_first = False
+            header_line = number
+            continue
+        if len(fields) not in (2, 3):
+            raise NetworkFormatError(source, fields_problem(fields), number)
+        if first and header is None and not is_number(fields[0]) and not is_number(fields[1]):
+            # A header names the columns of numeric data; decided by the lines below.
+            pending = (number, fields, text)
+            if num_nodes is None:
+                label_of(fields[0])
+                label_of(fields[1])
+                header_labels = len(index)
+            continue
+        if pending is not None:
+            if is_number(fields[0]) and is_number(fields[1]):
+                below += 1
+            else:
+                commit_pending()
+        add_edge(number, fields)
+        expected = 3 if weighted else 2
+
+    if pending is not None:
+        if below:
+            header_line = pending[0]
+            note(f"{source}: note: line {header_line} read as a header and skipped: "
+                 f"{_show(pending[2], 200)} (header=False or --no-header reads it as an edge)")
+        else:
+            commit_pending()
+
+    edges = np.column_stack([np.frombuffer(sources, dtype=np.int32),
+                             np.frombuffer(targets, dtype=np.int32)]).reshape(-1, 2)
+    if header_labels and len(edges):
+        edges = edges - np.int32(header_labels)
+    if not len(edges) and num_nodes is None:
+        what = ("holds only a header" if header_line is not None
+                else "holds only comments and blank lines" if any_line else "is empty")
+        raise NetworkFormatError(source, f"no edges: the file {what}")
+    if num_nodes is None:
+        labels = tuple(index)[header_labels:]
+        num_nodes = len(labels)
+        if num_nodes > INT32_MAX:
+            raise NetworkFormatError(source, f"{num_nodes} nodes exceed the int32 node ids")
+    else:
+        labels = IndexLabels(num_nodes, text=True)
+    lengths = (np.frombuffer(lengths, dtype=np.float64).copy()
+               if weighted and weights != "ignore" else None)
+    edges, lengths = finish_edges(source, num_nodes, edges, lengths, simplify, notes=True,
+                                  unit="line")
+    return Network(num_nodes, edges, lengths, labels)
+
+
+def read_edge_list(path, num_nodes: Optional[int] = None, *, header: Optional[bool] = None,
+                   delimiter: Optional[str] = None, simplify: bool = False,
+                   weights: str = "lengths") -> Network:
+    """Network from an edge-list text file (`-`: standard input; a name ending
+    in .gz, .bz2 or .xz is decompressed).
+
+    One edge per line, `source target` or `source target weight`. `#` starts
+    a comment that runs to the end of the line; blank lines are skipped.
+    Either every edge has a weight or none has. Lines are at most 1 MiB; a
+    UTF-8 byte-order mark at the start is skipped.
+
+    delimiter: the column separator of the whole file, "tab", "comma",
+        "semicolon" or "whitespace" (runs of ASCII spaces and tabs); None
+        takes tab if the first data line has a tab, else comma if it has a
+        comma, else whitespace. Fields lose their outer spaces; with tabs
+        (detected or given) and with a given comma or semicolon, names may
+        hold inner spaces.
+    header: True skips the first data line, False reads it as an edge; None
+        skips it, with a note on standard error, when both its node fields
+        are no numbers while every data line below has numbers there.
+    weights: "lengths" (the default: a weight is an edge length, finite and
+        positive), "strengths" (finite positive weights, read as lengths
+        1/weight) or "ignore" (the network is unweighted).
+    simplify: False keeps self-loops and repeated rows ((a, b) again, or as
+        (b, a)) as loops and parallel edges; True drops them, keeping each
+        node pair's first row and its weight. Either way their counts are
+        noted on standard error.
+
+    Without `num_nodes`, labels are the names as strings, numbered 0, 1, ...
+    in order of first appearance, and the network has exactly the nodes that
+    occur in some edge. With `num_nodes`, every name must be an integer id
+    (ASCII digits) in 0 ... num_nodes-1 and is used as the node index itself;
+    ids in no edge are isolated nodes, and the file may hold no edge at all.
+    Give `num_nodes` to keep a file's own numbering: removal orders, and so
+    the seeded scores, depend on node indices.
+
+    Raises NetworkFormatError (a ValueError) naming the file and line for a
+    line with 1 or 4+ fields, a weight outside the grammar, not finite, not
+    positive, weighted and unweighted edges mixed, an id outside
+    0 ... num_nodes-1, a control character, bytes that are no UTF-8, an
+    overlong line, binary data or a file without edges; OSError when the file
+    cannot be read.
+    Time: O(file size + m log m).
+    """
+    from .opening import open_binary, refuse_binary, source_name
+
+    source = source_name(path)
+    with open_binary(path) as handle:
+        refuse_binary(handle, source)
+        return parse_edge_list(handle, source, num_nodes, header=header,
+                               delimiter=delimiter, simplify=simplify, weights=weights)
