@@ -149,6 +149,8 @@ double global_efficiency(int num_nodes, int num_edges, const np::ndarray& edge_p
 
 }  // namespace netstrain::binding
 
+namespace netstrain::binding { void register_run_scores(); }  // run_scores.cpp
+
 BOOST_PYTHON_MODULE(netstrain) {
     namespace bp = boost::python;
     namespace nb = netstrain::binding;
@@ -161,4 +163,5 @@ BOOST_PYTHON_MODULE(netstrain) {
     bp::def("global_efficiency", &nb::global_efficiency);
     bp::def("largest_component_curve_random", &nb::largest_component_curve_random);
     bp::def("largest_component_curve_targeted", &nb::largest_component_curve_targeted);
+    nb::register_run_scores();
 }
