@@ -8,13 +8,14 @@ from .distances import (euclidean_edge_lengths, euclidean_reference, read_coordi
                         unit_reference)
 from .network import (Network, NetworkFormatError, from_networkx, network_from_array,
                       parse_edge_list, read_edge_list, read_network, read_npy)
-from .scoring import Curves, Scores, curves_available, robustness_curves, score_network
+from .scoring import (Curves, Scores, distinct_run_seeds, largest_component, robustness_curves,
+                      score_network)
 
 __version__ = "0.1.0"
 
 __all__ = [
-    "Curves", "Network", "NetworkFormatError", "Scores", "curves_available",
+    "Curves", "Network", "NetworkFormatError", "Scores", "distinct_run_seeds",
     "euclidean_edge_lengths", "euclidean_reference", "from_networkx",
-    "network_from_array", "parse_edge_list", "read_coordinates", "read_edge_list",
+    "largest_component", "network_from_array", "parse_edge_list", "read_coordinates", "read_edge_list",
     "read_network", "read_npy", "robustness_curves", "score_network", "unit_reference",
 ]
