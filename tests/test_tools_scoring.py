@@ -9,7 +9,7 @@ import pytest
 import netstrain
 import netstrain_tools.scoring as scoring
 from conftest import DATA
-from netstrain_tools import (Curves, Network, curves_available, read_edge_list,
+from netstrain_tools import (Curves, Network, read_edge_list,
                              robustness_curves, score_network)
 from netstrain_tools.plotting import plot_curves, write_curves_csv
 
@@ -145,30 +145,37 @@ def test_plot_curves_writes_file(tmp_path, name, magic):
     assert path.read_bytes().startswith(magic)
 
 
-def test_robustness_curves_passes_the_run_arguments(monkeypatch):
-    """Curves and critical fractions come from the same six arguments."""
-    calls = []
+@pytest.mark.parametrize("network", [random_network(3), random_network(4, n=40, m=45),
+                                     read_edge_list(DATA / "karate.edges")],
+                         ids=["random-12", "random-40", "karate"])
+@pytest.mark.parametrize("simulations, seed, multiplier", [(4, 99, 3), (9, 2**32 - 1, -1)])
+def test_robustness_curves_match_compiled_functions(network, simulations, seed, multiplier):
+    """Curves and critical fractions have the bits of the compiled functions
+    called with the same six arguments; the band holds the 10% and 90%
+    quantiles of the per-run curves."""
+    curves = robustness_curves(network, simulations, seed, multiplier)
+    args = (network.num_nodes, network.num_edges, network.edges, simulations, seed,
+            multiplier)
+    assert np.array_equal(curves.random, netstrain.largest_component_curve_random(*args))
+    assert np.array_equal(curves.targeted, netstrain.largest_component_curve_targeted(*args))
+    assert curves.critical_fraction_random == netstrain.critical_fraction_random(*args)
+    assert curves.critical_fraction_targeted == netstrain.critical_fraction_targeted(*args)
+    n = network.num_nodes
+    for strategy, band in (("random", curves.random_band), ("targeted", curves.targeted_band)):
+        runs = np.array([netstrain.run_curves(strategy, *args[:3], run, run, seed, multiplier)[0]
+                         for run in range(1, simulations + 1)])
+        for k in range(n + 1):
+            column = sorted(runs[:, k])
+            for row, q in enumerate((0.1, 0.9)):
+                position = q * (simulations - 1)   # linear interpolation between order statistics
+                low = int(position)
+                high = min(low + 1, simulations - 1)
+                expected = column[low] + (column[high] - column[low]) * (position - low)
+                assert band[row, k] == pytest.approx(expected, abs=1e-12), (strategy, k, q)
+    assert curves.robustness_random == pytest.approx(np.mean(curves.random[1:]), rel=1e-12)
+    assert curves.fraction_removed[-1] == 1.0
 
-    def fake(name):
-        def function(*args):
-            calls.append((name, args[:2] + args[3:]))
-            return np.full(args[0] + 1, 0.5) if "curve" in name else 0.1
-        return function
 
-    for name in CURVE_NAMES + ("critical_fraction_random", "critical_fraction_targeted"):
-        monkeypatch.setattr(netstrain, name, fake(name), raising=False)
-    network = random_network(3)
-    curves = robustness_curves(network, 4, 99, 3)
-    assert {args for _, args in calls} == {(12, 20, 4, 99, 3)}
-    assert len(calls) == 4
-    assert curves.random.shape == (13,) and curves.fraction_removed[-1] == 1.0
-
-
-needs_curves = pytest.mark.skipif(not curves_available(),
-                                  reason="module built without the curve functions")
-
-
-@needs_curves
 def test_robustness_curves_karate():
     network = read_edge_list(DATA / "karate.edges", 34)
     curves = robustness_curves(network, 5, 12345, 1)

@@ -92,8 +92,8 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
     True
     """
     if not (args.plot or args.csv or args.npz or args.json):
-        raise UserError("say where to write the curves: --plot OUT.png, --csv OUT.csv, "
-                        "--npz OUT.npz and/or --json")
+        raise UserError("say where to write the curves: --plot OUT.png and/or --csv OUT.csv "
+                        "(or --npz OUT.npz, --json)")
     if args.plot == common.STDIO or args.npz == common.STDIO:
         raise UserError("only --csv and --json write to standard output ('-')")
     common.check_outputs([("plot", args.plot), ("CSV", args.csv), ("NumPy arrays", args.npz),
