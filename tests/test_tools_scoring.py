@@ -1,5 +1,6 @@
 """score_network, robustness_curves and the curve writers of netstrain_tools."""
 import csv
+import dataclasses
 import itertools
 import math
 
@@ -185,3 +186,112 @@ def test_robustness_curves_karate():
     args = (34, network.num_edges, network.edges, 5, 12345, 1)
     assert curves.critical_fraction_random == netstrain.critical_fraction_random(*args)
     assert curves.critical_fraction_targeted == netstrain.critical_fraction_targeted(*args)
+
+
+# --------------------------------------------------------------------------
+# Error bars, precision, choosing scores, largest component
+
+@pytest.mark.parametrize("network, simulations", [
+    (read_edge_list(DATA / "karate.edges"), 700),   # several blocks of runs
+    (random_network(5, n=30, m=35), 37),
+    (random_network(6), 1),
+], ids=["karate-700", "random-37", "one-run"])
+def test_score_network_stderr_and_interval(network, simulations, monkeypatch):
+    monkeypatch.setattr(scoring, "BLOCK_WORK", 1 << 12)   # force blocks of a few runs
+    scores = score_network(network, simulations, 3, 1)
+    import statistics
+    for name in scoring.ROBUSTNESS_FUNCTIONS:
+        runs = netstrain.run_scores(name, network.num_nodes, network.num_edges, network.edges,
+                                    1, simulations, 3, 1).tolist()
+        stderr = getattr(scores, f"{name}_stderr")
+        if simulations == 1:
+            assert math.isnan(stderr)
+            continue
+        expected = statistics.stdev(runs) / math.sqrt(simulations)
+        assert stderr == pytest.approx(expected, rel=1e-9, abs=1e-15), name
+        mean = getattr(scores, name)
+        assert getattr(scores, f"{name}_interval") == pytest.approx(
+            (mean - 1.96 * expected, mean + 1.96 * expected), rel=1e-9, abs=1e-15)
+
+
+def test_score_network_equal_runs_have_zero_stderr():
+    path = Network(5, np.array([[0, 1], [1, 2], [2, 3], [3, 4]]), None, range(5))
+    assert score_network(path, 300).critical_fraction_targeted_stderr == 0.0
+
+
+@pytest.mark.parametrize("precision", [0.02, 0.005])
+def test_score_network_precision_runs_blocks_until_met(precision):
+    network = read_edge_list(DATA / "karate.edges")
+    scores = score_network(network, precision=precision)
+    runs = scores.simulations
+    assert runs in {100 * 2 ** k for k in range(15)} and scores.precision == precision
+    for name in scoring.ROBUSTNESS_FUNCTIONS:
+        assert 1.96 * getattr(scores, f"{name}_stderr") <= precision, name
+        # The mean is that of the compiled function over the runs used.
+        assert getattr(scores, name) == getattr(netstrain, name)(
+            network.num_nodes, network.num_edges, network.edges, runs, 12345, 1)
+    if runs > 100:
+        fewer = score_network(network, runs // 2)
+        assert max(1.96 * getattr(fewer, f"{name}_stderr")
+                   for name in scoring.ROBUSTNESS_FUNCTIONS) > precision
+    assert score_network(network, precision=precision) == scores
+
+
+def test_score_network_precision_stops_at_max_simulations():
+    network = read_edge_list(DATA / "karate.edges")
+    scores = score_network(network, precision=1e-9, max_simulations=250)
+    assert scores.simulations == 250
+
+
+@pytest.mark.parametrize("names", [["global_efficiency"], ["critical_fraction_targeted"],
+                                   ["size_largest_component_random", "global_efficiency"]])
+def test_score_network_computes_only_the_named_scores(names):
+    network = random_network(7)
+    scores = score_network(network, 5, scores=names)
+    full = score_network(network, 5)
+    assert scores.computed == tuple(names)
+    for name in scoring.SCORE_NAMES:
+        assert getattr(scores, name) == (getattr(full, name) if name in names else None)
+
+
+def test_score_network_refuses_unknown_score():
+    with pytest.raises(ValueError, match="unknown score 'efficiency'; use one or more of"):
+        score_network(random_network(1), 2, scores=["efficiency"])
+
+
+@pytest.mark.parametrize("seed", range(6))
+def test_largest_component_against_networkx(seed):
+    nx = pytest.importorskip("networkx")
+    from netstrain_tools import largest_component
+    rng = np.random.default_rng(seed)
+    n = 25
+    edges = rng.integers(0, n, size=(18, 2))
+    weights = rng.uniform(size=18)
+    network = Network(n, edges, weights, [f"v{i}" for i in range(n)])
+    part = largest_component(network)
+    graph = nx.MultiGraph()
+    graph.add_nodes_from(range(n))
+    graph.add_edges_from((int(u), int(v), {"w": w}) for (u, v), w in zip(edges, weights))
+    components = sorted(nx.connected_components(graph), key=lambda c: (-len(c), min(c)))
+    nodes = sorted(components[0])
+    assert part.labels == tuple(f"v{i}" for i in nodes)
+    expected = sorted((nodes.index(u), nodes.index(v), w) for u, v, w in graph.edges(data="w")
+                      if u in components[0])
+    got = sorted((min(u, v), max(u, v), w) for (u, v), w in zip(part.edges.tolist(), part.weights))
+    assert [(min(u, v), max(u, v), w) for u, v, w in expected] == got
+
+
+def test_score_network_largest_component_scores_the_component():
+    from netstrain_tools import largest_component
+    network = Network(8, np.array([[0, 1], [1, 2], [2, 0], [3, 4], [4, 5], [5, 6], [6, 3]]),
+                      None, range(8))
+    reference = np.arange(1, 29, dtype=float)   # pairs of the 8 nodes, in pair order
+    scores = score_network(network, 6, largest_component=True, reference=reference)
+    part = largest_component(network)
+    assert (scores.num_nodes, scores.component_nodes, scores.component_edges) == (8, 4, 4)
+    # Pairs among nodes 3, 4, 5, 6 of the 8: (3,4) (3,5) (3,6) (4,5) (4,6) (5,6)
+    pair = {(a, b): i for i, (a, b) in enumerate(itertools.combinations(range(8), 2))}
+    own = [reference[pair[p]] for p in itertools.combinations(range(3, 7), 2)]
+    assert scores == score_network(part, 6, reference=own).__class__(
+        **{**dataclasses.asdict(score_network(part, 6, reference=own)), "num_nodes": 8,
+           "num_edges": 7, "component_nodes": 4, "component_edges": 4})
