@@ -9,6 +9,7 @@ from __future__ import annotations
 import argparse
 import os
 import sys
+from typing import List, NoReturn, Optional
 
 from .network import NetworkFormatError, read_network
 
@@ -37,7 +38,17 @@ Run 'netstrain score --help' or 'netstrain curve --help' for the options."""
 class Parser(argparse.ArgumentParser):
     """argparse with a one-line error message instead of usage plus error."""
 
-    def error(self, message):
+    def error(self, message: str) -> NoReturn:
+        """Exits with code 2 after one line on standard error.
+
+        Examples
+        --------
+        >>> from netstrain_tools.cli import Parser
+        >>> Parser(prog="netstrain").error("bad")
+        Traceback (most recent call last):
+        ...
+        SystemExit: 2
+        """
         self.exit(EXIT_USAGE, f"{self.prog}: error: {message} (see '{self.prog} --help')\n")
 
 
@@ -73,6 +84,15 @@ def _add_common(parser):
 
 
 def build_parser() -> Parser:
+    """The parser of the command line, with every command of COMMANDS.
+
+    Examples
+    --------
+    >>> from netstrain_tools.cli import build_parser
+    >>> args = build_parser().parse_args(["score", "net.edges", "--seed", "7"])
+    >>> args.command, args.files, args.seed, args.simulations
+    ('score', ['net.edges'], 7, 100)
+    """
     from . import __version__
     from .commands import load_commands
 
@@ -100,7 +120,20 @@ def _read(args):
         raise UserError(f"cannot read {args.file}: {error.strerror or error}") from None
 
 
-def main(argv=None) -> int:
+def main(argv: Optional[List[str]] = None) -> int:
+    """Runs the command line `argv` (default: sys.argv[1:]) and returns the
+    exit code: 0, 1 for something this installation lacks, 2 for bad
+    arguments, files or too little memory (one line on standard error), 130
+    after Ctrl-C, 141 when standard output was closed.
+
+    Examples
+    --------
+    >>> from netstrain_tools.cli import main
+    >>> main(["score", "examples/data/karate.edges", "--json", "--simulations", "3",
+    ...       "--scores", "critical_fraction_targeted"])  # doctest: +ELLIPSIS
+    {"critical_fraction_targeted": 0.0588..., "critical_fraction_targeted_stderr": 0.0, ...}
+    0
+    """
     try:
         parser = build_parser()
         args = parser.parse_args(argv)

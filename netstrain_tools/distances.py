@@ -17,6 +17,14 @@ from .network import Network, NetworkFormatError, data_fields
 
 
 def pair_count(num_nodes: int) -> int:
+    """Node pairs of num_nodes nodes: n(n-1)/2. Time: O(1).
+
+    Examples
+    --------
+    >>> from netstrain_tools.distances import pair_count
+    >>> pair_count(4)
+    6
+    """
     return num_nodes * (num_nodes - 1) // 2
 
 
@@ -24,6 +32,12 @@ def unit_reference(num_nodes: int) -> np.ndarray:
     """Reference of the complete graph: all n(n-1)/2 pairs at distance 1.
 
     Time: O(n^2).
+
+    Examples
+    --------
+    >>> from netstrain_tools import unit_reference
+    >>> unit_reference(3).tolist()
+    [1.0, 1.0, 1.0]
     """
     return np.ones(pair_count(num_nodes))
 
@@ -35,6 +49,12 @@ def euclidean_reference(coordinates) -> np.ndarray:
     ValueError when two nodes share a position: their reference distance
     would be 0 and the reference sum infinite.
     Time: O(n^2 d).
+
+    Examples
+    --------
+    >>> from netstrain_tools import euclidean_reference
+    >>> euclidean_reference([[0, 0], [3, 4], [0, 1]]).tolist()
+    [5.0, 1.0, 4.242640687119285]
     """
     points = _as_points(coordinates)
     n = len(points)
@@ -56,6 +76,13 @@ def euclidean_edge_lengths(network: Network, coordinates) -> np.ndarray:
     """Straight-line length of every edge of `network`, as float64 weights.
 
     Time: O(m d).
+
+    Examples
+    --------
+    >>> from netstrain_tools import Network, euclidean_edge_lengths
+    >>> network = Network(3, [[0, 1], [1, 2]], None, range(3))
+    >>> euclidean_edge_lengths(network, [[0, 0], [3, 4], [3, 5]]).tolist()
+    [5.0, 1.0]
     """
     points = _as_points(coordinates)
     if len(points) != network.num_nodes:
@@ -85,6 +112,13 @@ def read_coordinates(path, network: Optional[Network] = None) -> np.ndarray:
     when its edges mention the nodes in another order).
     Raises NetworkFormatError naming the line or node at fault.
     Time: O(file size).
+
+    Examples
+    --------
+    >>> from netstrain_tools import read_coordinates, read_edge_list
+    >>> network = read_edge_list("examples/data/power.edges")
+    >>> read_coordinates("examples/data/power.pos", network).shape
+    (4941, 2)
     """
     source = os.fspath(path)
     rows = []

@@ -13,7 +13,7 @@ from __future__ import annotations
 import dataclasses
 import math
 import os
-from typing import Any, Optional, Tuple
+from typing import Any, List, Optional, Tuple
 
 import numpy as np
 
@@ -90,10 +90,17 @@ def _split_fields(text: str):
     return text.split()
 
 
-def data_fields(raw, source, number):
+def data_fields(raw, source, number) -> Optional[List[str]]:
     """The fields of line `number` (bytes or text) without its comment, or
     None for a blank or comment-only line. Raises NetworkFormatError for
-    bytes that are not UTF-8 and for malformed comma-separated fields."""
+    bytes that are not UTF-8 and for malformed comma-separated fields.
+
+    Examples
+    --------
+    >>> from netstrain_tools.network import data_fields
+    >>> data_fields(b"a, b, 0.5  # comment", "net.edges", 3), data_fields("# only", "net.edges", 4)
+    (['a', 'b', '0.5'], None)
+    """
     if isinstance(raw, bytes):
         try:
             raw = raw.decode("utf-8")
@@ -132,6 +139,13 @@ def parse_edge_list(lines, source="<edge list>", num_nodes: Optional[int] = None
     """Network from the lines of an edge-list text (see `read_edge_list`).
 
     Time: O(total length of the lines).
+
+    Examples
+    --------
+    >>> from netstrain_tools import parse_edge_list
+    >>> network = parse_edge_list(["x y", "y z  # a comment"])
+    >>> network.num_nodes, network.edges.tolist(), network.labels
+    (3, [[0, 1], [1, 2]], ('x', 'y', 'z'))
     """
     if num_nodes is not None and not 0 <= num_nodes <= INT32_MAX:
         raise ValueError(f"num_nodes: {num_nodes} is not a node count in 0 ... {INT32_MAX}")
@@ -209,6 +223,13 @@ def read_edge_list(path, num_nodes: Optional[int] = None) -> Network:
     unweighted edges mixed, an id outside 0 ... num_nodes-1, or bytes that
     are no UTF-8; OSError when the file cannot be read.
     Time: O(file size).
+
+    Examples
+    --------
+    >>> from netstrain_tools import read_edge_list
+    >>> network = read_edge_list("examples/data/karate.edges")
+    >>> network.num_nodes, network.num_edges, network.weighted
+    (34, 78, False)
     """
     with open(path, "rb") as handle:
         return parse_edge_list(handle, os.fspath(path), num_nodes)
@@ -226,6 +247,14 @@ def network_from_array(array, num_nodes: Optional[int] = None, source="<array>")
     dtype, or a floating one with integral values when there is a weight
     column). Raises NetworkFormatError naming the row at fault.
     Time: O(m).
+
+    Examples
+    --------
+    >>> import numpy as np
+    >>> from netstrain_tools import network_from_array
+    >>> network = network_from_array(np.array([[0, 1, 0.5], [1, 3, 2.0]]))
+    >>> network.num_nodes, network.edges.tolist(), network.weights.tolist()
+    (4, [[0, 1], [1, 3]], [0.5, 2.0])
     """
     array = np.asarray(array)
     if array.ndim != 2 or array.shape[1] not in (2, 3):
@@ -270,6 +299,16 @@ def read_npy(path, num_nodes: Optional[int] = None) -> Network:
     Raises NetworkFormatError when the file is no .npy array of that form
     (object arrays are refused, never unpickled).
     Time: O(m).
+
+    Examples
+    --------
+    >>> import pathlib, tempfile
+    >>> import numpy as np
+    >>> from netstrain_tools import read_npy
+    >>> path = pathlib.Path(tempfile.mkdtemp()) / "edges.npy"
+    >>> np.save(path, np.array([[0, 1], [1, 2]]))
+    >>> read_npy(path, num_nodes=5).num_nodes
+    5
     """
     try:
         array = np.load(path, allow_pickle=False)
@@ -292,6 +331,14 @@ def from_networkx(graph, weight: Optional[str] = "weight") -> Network:
     edges have it raises ValueError, as does a directed graph.
     networkx itself is never imported here.
     Time: O(n + m).
+
+    Examples
+    --------
+    >>> import networkx as nx
+    >>> from netstrain_tools import from_networkx
+    >>> network = from_networkx(nx.path_graph(["a", "b", "c"]))
+    >>> network.edges.tolist(), network.labels
+    ([[0, 1], [1, 2]], ('a', 'b', 'c'))
     """
     if graph.is_directed():
         raise ValueError("networkx graph: directed graphs are not supported; "
@@ -316,6 +363,12 @@ def read_network(path, num_nodes: Optional[int] = None) -> Network:
     edge list by `read_edge_list`.
 
     Time: O(file size).
+
+    Examples
+    --------
+    >>> from netstrain_tools import read_network
+    >>> read_network("examples/data/power.edges").num_nodes
+    4941
     """
     if os.fspath(path).lower().endswith(".npy"):
         return read_npy(path, num_nodes)

@@ -171,7 +171,8 @@ def distinct_run_seeds(seed: int, multiplier: int, runs: int) -> int:
     return min(max(runs, 0), period)
 
 
-def efficiency_inputs(network: Network, reference=None, coordinates=None):
+def efficiency_inputs(network: Network, reference=None,
+                      coordinates=None) -> Tuple[np.ndarray, np.ndarray, str]:
     """(edge weights, reference distances, reference kind) for global_efficiency.
 
     Weights are the network's own, else the edges' Euclidean lengths when

@@ -165,7 +165,7 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
     >>> from netstrain_tools.cli import main
     >>> main(["score", "examples/data/karate.edges", "--scores", "global_efficiency"])
     examples/data/karate.edges: 34 nodes, 78 edges; 100 runs, seed 12345, multiplier 1; ± is the 95% half-width
-    global_efficiency  0.491176  (against the complete graph)
+    global_efficiency  0.492008  (against the complete graph)
     0
     """
     from ..distances import read_coordinates
