@@ -12,7 +12,7 @@ import netstrain
 import netstrain_tools.cli as cli
 from conftest import DATA, ROOT
 from netstrain_tools import read_edge_list, score_network
-from netstrain_tools.scoring import SCORE_NAMES, score_records
+from netstrain_tools.scoring import SCORE_NAMES
 
 PYTHON = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
 PNG_MAGIC = b"\x89PNG\r\n\x1a\n"
@@ -50,12 +50,17 @@ def test_score_json_matches_score_network(extra, kwargs):
     record = json.loads(result.stdout)
     network = read_edge_list(KARATE, kwargs.pop("num_nodes", None))
     expected = score_network(network, **kwargs)
-    assert set(record) == set(score_records(SCORE_NAMES)) | {
+    robustness = SCORE_NAMES[:4]
+    assert set(record) == set(SCORE_NAMES) | {f"{name}_stderr" for name in robustness} | {
+        f"{name}_interval" for name in robustness} | {
         "num_nodes", "num_edges", "simulations", "seed", "multiplier", "weighted",
         "reference", "file", "precision", "largest_component", "version", "sha256",
         "arguments"}
     for name in SCORE_NAMES:
         assert record[name] == getattr(expected, name), name
+    for name in robustness:
+        assert record[f"{name}_stderr"] == getattr(expected, f"{name}_stderr"), name
+        assert record[f"{name}_interval"] == list(getattr(expected, f"{name}_interval")), name
     for name in ("num_nodes", "num_edges", "simulations", "seed", "multiplier"):
         assert record[name] == getattr(expected, name), name
     assert record["file"] == KARATE and record["reference"] == "complete graph"

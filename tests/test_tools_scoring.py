@@ -259,14 +259,16 @@ def test_score_network_refuses_unknown_score():
         score_network(random_network(1), 2, scores=["efficiency"])
 
 
-@pytest.mark.parametrize("seed", range(6))
+@pytest.mark.parametrize("seed", [*range(6), "tie"])
 def test_largest_component_against_networkx(seed):
     nx = pytest.importorskip("networkx")
     from netstrain_tools import largest_component
-    rng = np.random.default_rng(seed)
+    rng = np.random.default_rng(7 if seed == "tie" else seed)
     n = 25
-    edges = rng.integers(0, n, size=(18, 2))
-    weights = rng.uniform(size=18)
+    # Two paths of three nodes, the later-numbered one listed first: a tie.
+    edges = (np.array([[20, 21], [21, 22], [5, 6], [6, 7]]) if seed == "tie"
+             else rng.integers(0, n, size=(18, 2)))
+    weights = rng.uniform(size=len(edges))
     network = Network(n, edges, weights, [f"v{i}" for i in range(n)])
     part = largest_component(network)
     graph = nx.MultiGraph()
