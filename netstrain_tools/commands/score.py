@@ -103,8 +103,10 @@ def _mean_and_error(scores: Scores, name: str) -> str:
     half = Z_95 * getattr(scores, f"{name}_stderr")
     if not math.isfinite(half):
         return f"{value:.4f}"
-    # Enough decimals to show the half-width's first digit.
-    decimals = 4 if half == 0 or half >= 1e-4 else min(12, 1 - math.floor(math.log10(half)))
+    # Enough decimals to show the half-width's first two digits below 0.001.
+    # A half-width of 0 (every run the same): three digits of the value.
+    scale = half if half > 0 else abs(value) / 100 if value else 1.0
+    decimals = min(12, max(4, 1 - math.floor(math.log10(scale))))
     return f"{value:.{decimals}f} ± {half:.{decimals}f}"
 
 
@@ -117,7 +119,7 @@ def _efficiency_note(scores: Scores) -> str:
 
 
 def _describe(path: str, scores: Scores) -> str:
-    text = (f"{path}: {scores.num_nodes} nodes, {scores.num_edges} edges"
+    text = (f"{'<stdin>' if path == common.STDIO else path}: {scores.num_nodes} nodes, {scores.num_edges} edges"
             f"{' (weighted)' if scores.weighted else ''}")
     if scores.component_nodes is not None:
         text += (f"; largest component {scores.component_nodes} nodes, "
@@ -143,7 +145,7 @@ def _write_rows(results, out: IO[str]) -> None:
     header += ["runs", *names]
     rows = [header]
     for path, scores in results:
-        row = [path, str(scores.num_nodes), str(scores.num_edges)]
+        row = ["<stdin>" if path == common.STDIO else path, str(scores.num_nodes), str(scores.num_edges)]
         if scores.component_nodes is not None:
             row += [str(scores.component_nodes), str(scores.component_edges)]
         rows.append(row + [str(scores.simulations)] +
