@@ -159,6 +159,17 @@ def test_python_memory_error_names_what_was_built(monkeypatch, capsys):
     assert "out of memory: the per-run curves of 100 runs need 1.4e-05 GB (100 x 35 int32" in err
 
 
+def test_memory_error_while_reading_names_the_file(monkeypatch, capsys):
+    def no_memory(args):
+        raise MemoryError()
+
+    monkeypatch.setattr("netstrain_tools.commands.common._read", no_memory)
+    assert cli.main(["score", KARATE]) == 2
+    size = os.path.getsize(KARATE) / 1e6
+    assert capsys.readouterr().err == (f"netstrain: error: out of memory: reading the network "
+                                       f"in {KARATE} (a file of {size:.3g} MB)\n")
+
+
 # --------------------------------------------------------------------------
 # Seeds that repeat
 

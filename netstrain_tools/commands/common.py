@@ -104,7 +104,11 @@ def read_input(args: argparse.Namespace, path: str) -> Tuple[Network, str]:
     """
     options = argparse.Namespace(**{**vars(args), "file": path})
     if path != STDIO:
-        network = _read(options)
+        try:
+            network = _read(options)
+        except MemoryError as error:
+            raise MemoryError(str(error) or f"reading the network in {path} "
+                              f"({_file_size(path)})") from None
         try:
             return network, file_sha256(path)
         except OSError as error:
@@ -119,6 +123,13 @@ def read_input(args: argparse.Namespace, path: str) -> Tuple[Network, str]:
         except (NetworkFormatError, UserError, ValueError) as error:
             raise UserError(str(error).replace(options.file, "<stdin>")) from None
     return network, hashlib.sha256(data).hexdigest()
+
+
+def _file_size(path: str) -> str:
+    try:
+        return f"a file of {os.path.getsize(path) / 1e6:.3g} MB"
+    except OSError:
+        return "size unknown"
 
 
 def check_outputs(outputs: Sequence[Tuple[str, Optional[str]]], inputs: Sequence[str]) -> None:
