@@ -163,6 +163,7 @@ np::ndarray run_curves(const std::string& strategy_name, int num_nodes, int num_
 
 }  // namespace
 
+// Adds run_scores and run_curves to the module being defined. O(1).
 void register_run_scores() {
     boost::python::def("run_scores", &run_scores);
     boost::python::def("run_curves", &run_curves);

@@ -6,7 +6,6 @@ import io
 import json
 import os
 import subprocess
-import sys
 import textwrap
 
 import numpy as np
@@ -44,8 +43,6 @@ def test_curve_output_failure_keeps_old_file(tmp_path, monkeypatch, capsys, opti
     def fail():
         raise OSError(28, "No space left on device")
 
-    real_rows = plotting._write_csv_rows
-
     def half_csv(curves, handle):
         handle.write("removed,fraction_removed\n0,0.0\n")
         raise OSError(28, "No space left on device")
@@ -60,7 +57,6 @@ def test_curve_output_failure_keeps_old_file(tmp_path, monkeypatch, capsys, opti
     assert err.count("\n") == 1 and str(target) in err and "No space left" in err
     assert target.read_bytes() == b"old contents\n"
     assert os.listdir(tmp_path) == [name]
-    assert real_rows is not half_csv
 
 
 def test_curve_outputs_replace_old_files_whole(tmp_path):

@@ -3,7 +3,6 @@
 Checked against the independent oracle (C library srand/rand and networkx)
 run by run, and against the compiled mean functions bit for bit.
 """
-import os
 
 import networkx as nx
 import numpy as np

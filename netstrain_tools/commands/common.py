@@ -10,7 +10,7 @@ import math
 import os
 import sys
 import tempfile
-from typing import IO, Any, Callable, Dict, Iterator, List, Optional, Sequence, Tuple
+from typing import IO, Any, Callable, Dict, Iterator, Optional, Sequence, Tuple
 
 from ..cli import UserError, _bounded_int, _read
 from ..network import Network, NetworkFormatError
