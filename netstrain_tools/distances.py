@@ -19,6 +19,16 @@ from .network import Network, NetworkFormatError, data_fields
 def pair_count(num_nodes: int) -> int:
     """Node pairs of num_nodes nodes: n(n-1)/2. Time: O(1).
 
+    Parameters
+    ----------
+    num_nodes : int
+        The node count n.
+
+    Returns
+    -------
+    int
+        n(n-1)/2.
+
     Examples
     --------
     >>> from netstrain_tools.distances import pair_count
@@ -32,6 +42,16 @@ def unit_reference(num_nodes: int) -> np.ndarray:
     """Reference of the complete graph: all n(n-1)/2 pairs at distance 1.
 
     Time: O(n^2).
+
+    Parameters
+    ----------
+    num_nodes : int
+        The node count n.
+
+    Returns
+    -------
+    ndarray
+        n(n-1)/2 float64 ones.
 
     Examples
     --------
@@ -49,6 +69,16 @@ def euclidean_reference(coordinates) -> np.ndarray:
     ValueError when two nodes share a position: their reference distance
     would be 0 and the reference sum infinite.
     Time: O(n^2 d).
+
+    Parameters
+    ----------
+    coordinates : array_like
+        One row per node.
+
+    Returns
+    -------
+    ndarray
+        n(n-1)/2 float64 distances in the pair order (0,1), (0,2), ..., (1,2).
 
     Examples
     --------
@@ -76,6 +106,18 @@ def euclidean_edge_lengths(network: Network, coordinates) -> np.ndarray:
     """Straight-line length of every edge of `network`, as float64 weights.
 
     Time: O(m d).
+
+    Parameters
+    ----------
+    network : Network
+        The network.
+    coordinates : array_like
+        One row per node of `network`.
+
+    Returns
+    -------
+    ndarray
+        m float64 lengths, in edge order.
 
     Examples
     --------
@@ -112,6 +154,18 @@ def read_coordinates(path, network: Optional[Network] = None) -> np.ndarray:
     when its edges mention the nodes in another order).
     Raises NetworkFormatError naming the line or node at fault.
     Time: O(file size).
+
+    Parameters
+    ----------
+    path : str or path-like
+        The position file.
+    network : Network, optional
+        The network whose nodes the rows are for.
+
+    Returns
+    -------
+    ndarray
+        float64 array of one row per node (of the file, or of `network`).
 
     Examples
     --------

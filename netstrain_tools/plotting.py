@@ -38,7 +38,20 @@ def _mode_for_new_file(path: str) -> int:
 def replaced_atomically(path, binary: bool = False) -> Iterator[IO[Any]]:
     """A handle on a temporary file beside `path`, moved over `path` with
     os.replace when the block ends without an exception, removed otherwise:
-    a failure (a full disk) leaves the old file as it was.
+    a failure (a full disk) leaves the old file as it was. The file gets the
+    old file's permissions, else those open() would give it.
+
+    Parameters
+    ----------
+    path : str or path-like
+        The file to write.
+    binary : bool
+        A binary handle instead of a UTF-8 text one.
+
+    Yields
+    ------
+    file object
+        The handle on the temporary file.
 
     Examples
     --------
@@ -83,8 +96,14 @@ def write_curves_csv(curves, path: PathOrFile) -> None:
     largest-component fractions and, when the curves have them, the 10% and
     90% quantiles across runs; floats at full precision.
 
-    path: a file name (written atomically) or an open text handle.
     Time: O(n).
+
+    Parameters
+    ----------
+    curves : Curves
+        The curves.
+    path : str, path-like or text file object
+        A file name (written atomically) or an open text handle.
 
     Examples
     --------
@@ -108,6 +127,16 @@ def write_curves_csv(curves, path: PathOrFile) -> None:
 def curve_arrays(curves) -> Dict[str, Any]:
     """The curves' arrays and numbers under the names that `write_curves_npz`
     and the JSON output use.
+
+    Parameters
+    ----------
+    curves : Curves
+        The curves.
+
+    Returns
+    -------
+    dict
+        Name to array or number (None for a standard error not computed).
 
     Examples
     --------
@@ -141,6 +170,13 @@ def write_curves_npz(curves, path) -> None:
     bands as (2, n + 1) arrays of the 10% and 90% quantiles; written
     atomically. Time: O(n).
 
+    Parameters
+    ----------
+    curves : Curves
+        The curves.
+    path : str or path-like
+        The .npz file.
+
     Examples
     --------
     >>> import pathlib, tempfile
@@ -166,8 +202,20 @@ def plot_curves(curves, path: PathOrFile, title: Optional[str] = None, dpi: floa
     each critical fraction, kept visible near 0. The format follows the file
     name's extension (png, pdf, svg, ...) unless `format` says it.
 
-    path: a file name (written atomically) or an open binary handle.
     Time: O(n).
+
+    Parameters
+    ----------
+    curves : Curves
+        The curves.
+    path : str, path-like or binary file object
+        A file name (written atomically) or an open binary handle.
+    title : str, optional
+        The title; default nodes, edges and runs.
+    dpi : float
+        Resolution of a raster format.
+    format : str, optional
+        File format (needed for a handle); default from the extension.
 
     Examples
     --------

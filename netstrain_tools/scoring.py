@@ -96,6 +96,16 @@ class Scores:
         """95% interval (mean - 1.96 stderr, mean + 1.96 stderr) of a
         robustness score, None when it was not computed.
 
+        Parameters
+        ----------
+        name : str
+            One of ROBUSTNESS_FUNCTIONS.
+
+        Returns
+        -------
+        tuple of (float, float) or None
+            The interval.
+
         Examples
         --------
         >>> from netstrain_tools import Scores
@@ -158,6 +168,18 @@ def distinct_run_seeds(seed: int, multiplier: int, runs: int) -> int:
     gcd(c, 2^32) > 1, where 1 cannot, so mapping 0 to 1 merges nothing.
     Time: O(1).
 
+    Parameters
+    ----------
+    seed, multiplier : int
+        The random seed and seed multiplier of the runs.
+    runs : int
+        The run count.
+
+    Returns
+    -------
+    int
+        The number of distinct run seeds, at most `runs`.
+
     Examples
     --------
     >>> from netstrain_tools import distinct_run_seeds
@@ -180,6 +202,19 @@ def efficiency_inputs(network: Network, reference=None,
     else the pairs' Euclidean distances when coordinates are given, else the
     complete graph's unit distances.
     Time: O(n^2 d + m d).
+
+    Parameters
+    ----------
+    network : Network
+        The network.
+    reference, coordinates : array_like, optional
+        As for `score_network`; not both.
+
+    Returns
+    -------
+    tuple of (ndarray, ndarray, str)
+        Edge weights, reference distances, and "complete graph",
+        "euclidean" or "given".
 
     Examples
     --------
@@ -217,6 +252,16 @@ def largest_component(network: Network) -> Network:
     Its nodes keep their order and labels and are renumbered 0 ... c-1; it
     keeps every edge (and weight) among them. Of equally large components
     the one holding the lowest node index is taken. Time: O((n + m) alpha(n)).
+
+    Parameters
+    ----------
+    network : Network
+        The network.
+
+    Returns
+    -------
+    Network
+        The component; `network` itself when it has no nodes.
 
     Examples
     --------
@@ -394,24 +439,57 @@ def score_network(network: Network, simulations: int = DEFAULT_SIMULATIONS,
                   max_simulations: int = DEFAULT_MAX_SIMULATIONS,
                   largest_component: bool = False,
                   progress: bool = False) -> Scores:
-    """The four robustness scores and global efficiency of `network`.
+    """The four robustness scores, with error bars, and global efficiency.
 
-    simulations, seed and multiplier go to the four robustness functions as
-    num_simulations, random_seed and seed_multiplier. Global efficiency uses
-    the network's weights (1 for an unweighted network) against the complete
-    graph, unless `reference` (n(n-1)/2 distances in pair order) or
-    `coordinates` (one row per node: Euclidean pair distances as reference,
-    and Euclidean edge lengths for an unweighted network) is given.
+    Parameters
+    ----------
+    network : Network
+        The network to score.
+    simulations : int
+        Runs averaged by each robustness score (num_simulations of the
+        compiled functions).
+    seed, multiplier : int
+        random_seed and seed_multiplier: run i is seeded with
+        multiplier * seed * i mod 2^32.
+    reference : array_like, optional
+        n(n-1)/2 reference distances in pair order (0,1), (0,2), ..., (1,2).
+    coordinates : array_like, optional
+        One row per node: Euclidean pair distances as the reference, and
+        Euclidean edge lengths for an unweighted network. Without either,
+        efficiency uses the network's weights (1 when unweighted) against
+        the complete graph.
+    scores : sequence of str, optional
+        Names of SCORE_NAMES to compute; default all five.
+    precision : float, optional
+        Instead of `simulations` runs, run blocks of 100, 100, 200, 400, ...
+        runs until every robustness score's 95% half-width is at most this,
+        or `max_simulations` runs are done. The same arguments give the same
+        runs and bits.
+    max_simulations : int
+        Most runs that `precision` may use.
+    largest_component : bool
+        Score the largest connected component only (see
+        `largest_component`); `reference` and `coordinates` are then those
+        of the whole network and are restricted to it.
+    progress : bool
+        Show a tqdm progress bar on standard error.
 
-    scores: the names (of SCORE_NAMES) to compute, default all five.
-    precision: instead of `simulations` runs, run blocks of 100, 100, 200,
-    400, ... runs until every robustness score's 95% half-width is at most
-    this (or max_simulations runs are done); the run count used is the
-    record's `simulations`. The same arguments give the same runs and bits.
-    largest_component: score the largest connected component only (see
-    `largest_component`; reference and coordinates are then per node of the
-    whole network and are restricted to it).
-    progress: show a progress bar on standard error (tqdm).
+    Returns
+    -------
+    Scores
+        The means have the bits of the compiled score functions called with
+        the same arguments (and the run count used).
+
+    Raises
+    ------
+    ValueError
+        For an argument out of range, an unknown score name, or a reference
+        or coordinates of the wrong size.
+    MemoryError
+        When the network does not fit in memory; the message names the size.
+
+    Notes
+    -----
     Time: that of the compiled calls, O(n^3) for efficiency at most.
 
     Examples
@@ -485,6 +563,20 @@ def _restrict_reference(reference, num_nodes, keep):
 
 def allocate(shape, dtype, what: str) -> np.ndarray:
     """np.empty(shape, dtype), or a MemoryError naming what and its size.
+
+    Parameters
+    ----------
+    shape : tuple of int
+        Shape of the array.
+    dtype : data-type
+        Its element type.
+    what : str
+        What the array holds, for the message.
+
+    Returns
+    -------
+    ndarray
+        The uninitialised array.
 
     Examples
     --------
@@ -583,11 +675,31 @@ def robustness_curves(network: Network, simulations: int = DEFAULT_SIMULATIONS,
     """Random and targeted largest-component curves with their critical
     fractions and their 10-90% spread across runs.
 
-    The curves have the bits of largest_component_curve_random and
-    _targeted, the critical fractions those of the score functions.
-    progress: show a progress bar on standard error (tqdm).
-    Time: O(simulations (n + m) alpha(n)) in the compiled calls, O(simulations
-    n) memory for the per-run curves.
+    Parameters
+    ----------
+    network : Network
+        The network.
+    simulations, seed, multiplier : int
+        As for `score_network`.
+    progress : bool
+        Show a tqdm progress bar on standard error.
+
+    Returns
+    -------
+    Curves
+        The curves have the bits of largest_component_curve_random and
+        _targeted, the critical fractions those of the score functions.
+
+    Raises
+    ------
+    MemoryError
+        When the per-run curves (4 bytes per run and node) do not fit; the
+        message names their size.
+
+    Notes
+    -----
+    Time: O(simulations (n + m) alpha(n)) in the compiled calls,
+    O(simulations n) memory for the per-run curves.
 
     Examples
     --------
@@ -630,6 +742,16 @@ def _robustness_curves(network, simulations, seed, multiplier, progress,
 def score_records(names: List[str]) -> List[str]:
     """The JSON keys of the named scores: each robustness score with its
     `_stderr` and `_interval` beside it.
+
+    Parameters
+    ----------
+    names : list of str
+        Score names, of SCORE_NAMES.
+
+    Returns
+    -------
+    list of str
+        The keys, in the order of `names`.
 
     Examples
     --------
