@@ -102,7 +102,7 @@ def test_curve_csv_to_standard_output_alone():
     assert "critical fraction" in result.stderr
 
 
-def test_score_closed_pipe_ends_quietly():
+def test_curve_csv_closed_pipe_ends_quietly():
     """The reader of standard output is gone before anything is written."""
     read_end, write_end = os.pipe()
     os.close(read_end)
