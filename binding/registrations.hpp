@@ -5,6 +5,7 @@
 
 namespace netstrain::binding {
 
+void register_run_scores();  // run_scores.cpp: per-run scores and curves
 }  // namespace netstrain::binding
 
 #endif  // NETSTRAIN_BINDING_REGISTRATIONS_HPP

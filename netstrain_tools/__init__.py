@@ -10,8 +10,8 @@ from .network import (IndexLabels, Network, NetworkFormatError, as_network, from
                       network_from_array, parse_edge_list, read_edge_list, read_network,
                       read_npy)
 from .readers import MissingDependencyError, read_graph_file
-from .scoring import Curves, Scores, curves_available, robustness_curves, score_network
-
+from .scoring import (Curves, Scores, distinct_run_seeds, largest_component, robustness_curves,
+                      score_network)
 
 
 def _project_version() -> str:
@@ -30,8 +30,8 @@ __version__ = _project_version()
 
 __all__ = [
     "Curves", "IndexLabels", "MissingDependencyError", "Network", "NetworkFormatError",
-    "Scores", "as_network", "curves_available", "euclidean_edge_lengths",
-    "euclidean_reference", "from_networkx", "network_from_array", "parse_edge_list",
-    "read_coordinates", "read_edge_list", "read_graph_file", "read_network", "read_npy",
-    "robustness_curves", "score_network", "unit_reference",
+    "Scores", "as_network", "distinct_run_seeds", "euclidean_edge_lengths",
+    "euclidean_reference", "from_networkx", "largest_component", "network_from_array",
+    "parse_edge_list", "read_coordinates", "read_edge_list", "read_graph_file", "read_network",
+    "read_npy", "robustness_curves", "score_network", "unit_reference",
 ]

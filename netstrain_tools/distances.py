@@ -16,6 +16,24 @@ from .network import IndexLabels, Network, NetworkFormatError, as_network
 
 
 def pair_count(num_nodes: int) -> int:
+    """Node pairs of num_nodes nodes: n(n-1)/2. Time: O(1).
+
+    Parameters
+    ----------
+    num_nodes : int
+        The node count n.
+
+    Returns
+    -------
+    int
+        n(n-1)/2.
+
+    Examples
+    --------
+    >>> from netstrain_tools.distances import pair_count
+    >>> pair_count(4)
+    6
+    """
     return num_nodes * (num_nodes - 1) // 2
 
 
@@ -23,6 +41,22 @@ def unit_reference(num_nodes: int) -> np.ndarray:
     """Reference of the complete graph: all n(n-1)/2 pairs at distance 1.
 
     Time: O(n^2).
+
+    Parameters
+    ----------
+    num_nodes : int
+        The node count n.
+
+    Returns
+    -------
+    ndarray
+        n(n-1)/2 float64 ones.
+
+    Examples
+    --------
+    >>> from netstrain_tools import unit_reference
+    >>> unit_reference(3).tolist()
+    [1.0, 1.0, 1.0]
     """
     return np.ones(pair_count(num_nodes))
 
@@ -34,6 +68,22 @@ def euclidean_reference(coordinates) -> np.ndarray:
     ValueError when two nodes share a position: their reference distance
     would be 0 and the reference sum infinite.
     Time: O(n^2 d).
+
+    Parameters
+    ----------
+    coordinates : array_like
+        One row per node.
+
+    Returns
+    -------
+    ndarray
+        n(n-1)/2 float64 distances in the pair order (0,1), (0,2), ..., (1,2).
+
+    Examples
+    --------
+    >>> from netstrain_tools import euclidean_reference
+    >>> euclidean_reference([[0, 0], [3, 4], [0, 1]]).tolist()
+    [5.0, 1.0, 4.242640687119285]
     """
     points = _as_points(coordinates)
     n = len(points)
@@ -56,6 +106,25 @@ def euclidean_edge_lengths(network, coordinates) -> np.ndarray:
     networkx graph), as float64 weights.
 
     Time: O(m d).
+
+    Parameters
+    ----------
+    network : Network
+        The network.
+    coordinates : array_like
+        One row per node of `network`.
+
+    Returns
+    -------
+    ndarray
+        m float64 lengths, in edge order.
+
+    Examples
+    --------
+    >>> from netstrain_tools import Network, euclidean_edge_lengths
+    >>> network = Network(3, [[0, 1], [1, 2]], None, range(3))
+    >>> euclidean_edge_lengths(network, [[0, 0], [3, 4], [3, 5]]).tolist()
+    [5.0, 1.0]
     """
     network = as_network(network)
     points = _as_points(coordinates)

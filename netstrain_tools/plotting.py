@@ -1,36 +1,233 @@
-"""Robustness curves as CSV and as a figure.
+"""Robustness curves as CSV, as NumPy arrays, as JSON and as a figure.
 
+Files are written whole or not at all: into a temporary file in the same
+folder, moved over the target only once complete (`replaced_atomically`).
 matplotlib is imported only inside `plot_curves`, and through its
 object-oriented API with the Agg canvas: no pyplot state, no display needed.
 """
 from __future__ import annotations
 
+import contextlib
 import csv
+import math
+import os
+import tempfile
+from typing import IO, Any, Dict, Iterator, Optional, Union
+
+import numpy as np
 
 CSV_COLUMNS = ("removed", "fraction_removed", "largest_component_random",
                "largest_component_targeted")
+BAND_COLUMNS = ("random_p10", "random_p90", "targeted_p10", "targeted_p90")
+
+PathOrFile = Union[str, "os.PathLike[str]", IO[str]]
 
 
-def write_curves_csv(curves, path) -> None:
-    """One row per k = 0 ... n: nodes removed, fraction removed, and the two
-    mean largest-component fractions, floats at full precision.
+def _mode_for_new_file(path: str) -> int:
+    """The permissions the file would get from open(): the old file's, else
+    0o666 less the umask."""
+    try:
+        return os.stat(path).st_mode & 0o7777
+    except FileNotFoundError:
+        umask = os.umask(0)
+        os.umask(umask)
+        return 0o666 & ~umask
 
-    Time: O(n).
+
+@contextlib.contextmanager
+def replaced_atomically(path, binary: bool = False) -> Iterator[IO[Any]]:
+    """A handle on a temporary file beside `path`, moved over `path` with
+    os.replace when the block ends without an exception, removed otherwise:
+    a failure (a full disk) leaves the old file as it was. The file gets the
+    old file's permissions, else those open() would give it.
+
+    Parameters
+    ----------
+    path : str or path-like
+        The file to write.
+    binary : bool
+        A binary handle instead of a UTF-8 text one.
+
+    Yields
+    ------
+    file object
+        The handle on the temporary file.
+
+    Examples
+    --------
+    >>> import pathlib, tempfile
+    >>> from netstrain_tools.plotting import replaced_atomically
+    >>> target = pathlib.Path(tempfile.mkdtemp()) / "out.txt"
+    >>> with replaced_atomically(target) as handle:
+    ...     _ = handle.write("done\\n")
+    >>> target.read_text()
+    'done\\n'
     """
-    with open(path, "w", newline="") as handle:
-        writer = csv.writer(handle)
-        writer.writerow(CSV_COLUMNS)
-        for k, (x, r, t) in enumerate(zip(curves.fraction_removed, curves.random,
-                                          curves.targeted)):
-            writer.writerow((k, repr(float(x)), repr(float(r)), repr(float(t))))
+    path = os.fspath(path)
+    folder = os.path.dirname(os.path.abspath(path))
+    descriptor, temporary = tempfile.mkstemp(
+        dir=folder, prefix=f".{os.path.basename(path)}.", suffix=".part")
+    try:
+        with os.fdopen(descriptor, "wb" if binary else "w",
+                       **({} if binary else {"newline": "", "encoding": "utf-8"})) as handle:
+            yield handle
+        os.chmod(temporary, _mode_for_new_file(path))
+        os.replace(temporary, path)
+    except BaseException:
+        with contextlib.suppress(OSError):
+            os.unlink(temporary)
+        raise
 
 
-def plot_curves(curves, path, title=None) -> None:
-    """Figure of both curves against the fraction of nodes removed, with a
-    dashed vertical line at each critical fraction; the format follows the
-    file name's extension (png, pdf, svg, ...).
+def _write_csv_rows(curves, handle: IO[str]) -> None:
+    writer = csv.writer(handle, lineterminator="\n")
+    bands = curves.random_band is not None and curves.targeted_band is not None
+    writer.writerow(CSV_COLUMNS + (BAND_COLUMNS if bands else ()))
+    columns = [curves.fraction_removed, curves.random, curves.targeted]
+    if bands:
+        columns += [curves.random_band[0], curves.random_band[1],
+                    curves.targeted_band[0], curves.targeted_band[1]]
+    for k, values in enumerate(zip(*columns)):
+        writer.writerow((k, *(repr(float(value)) for value in values)))
+
+
+def write_curves_csv(curves, path: PathOrFile) -> None:
+    """One row per k = 0 ... n: nodes removed, fraction removed, the two mean
+    largest-component fractions and, when the curves have them, the 10% and
+    90% quantiles across runs; floats at full precision.
 
     Time: O(n).
+
+    Parameters
+    ----------
+    curves : Curves
+        The curves.
+    path : str, path-like or text file object
+        A file name (written atomically) or an open text handle.
+
+    Examples
+    --------
+    >>> import io
+    >>> import numpy as np
+    >>> from netstrain_tools import Curves
+    >>> from netstrain_tools.plotting import write_curves_csv
+    >>> out = io.StringIO()
+    >>> write_curves_csv(Curves(np.array([1, .5, 0]), np.array([1, 0, 0]), .5, .5,
+    ...                         2, 1, 1, 1, 1), out)
+    >>> print(out.getvalue().splitlines()[1])
+    0,0.0,1.0,1.0
+    """
+    if hasattr(path, "write"):
+        _write_csv_rows(curves, path)
+        return
+    with replaced_atomically(path) as handle:
+        _write_csv_rows(curves, handle)
+
+
+def curve_arrays(curves) -> Dict[str, Any]:
+    """The curves' arrays and numbers under the names that `write_curves_npz`
+    and the JSON output use.
+
+    Parameters
+    ----------
+    curves : Curves
+        The curves.
+
+    Returns
+    -------
+    dict
+        Name to array or number (None for a standard error not computed).
+
+    Examples
+    --------
+    >>> import numpy as np
+    >>> from netstrain_tools import Curves
+    >>> from netstrain_tools.plotting import curve_arrays
+    >>> sorted(curve_arrays(Curves(np.ones(2), np.ones(2), 1., 1., 1, 0, 1, 1, 1)))[:4]
+    ['critical_fraction_random', 'critical_fraction_random_stderr', \
+'critical_fraction_targeted', 'critical_fraction_targeted_stderr']
+    """
+    arrays = {
+        "fraction_removed": curves.fraction_removed,
+        "largest_component_random": curves.random,
+        "largest_component_targeted": curves.targeted,
+        "critical_fraction_random": curves.critical_fraction_random,
+        "critical_fraction_targeted": curves.critical_fraction_targeted,
+        "critical_fraction_random_stderr": curves.critical_fraction_random_stderr,
+        "critical_fraction_targeted_stderr": curves.critical_fraction_targeted_stderr,
+        "robustness_random": curves.robustness_random,
+        "robustness_targeted": curves.robustness_targeted,
+    }
+    if curves.random_band is not None:
+        arrays["random_band"] = curves.random_band
+    if curves.targeted_band is not None:
+        arrays["targeted_band"] = curves.targeted_band
+    return arrays
+
+
+def write_curves_npz(curves, path) -> None:
+    """The arrays of `curve_arrays` in one .npz file (np.load reads it), the
+    bands as (2, n + 1) arrays of the 10% and 90% quantiles; written
+    atomically. Time: O(n).
+
+    Parameters
+    ----------
+    curves : Curves
+        The curves.
+    path : str or path-like
+        The .npz file.
+
+    Examples
+    --------
+    >>> import pathlib, tempfile
+    >>> import numpy as np
+    >>> from netstrain_tools import Curves
+    >>> from netstrain_tools.plotting import write_curves_npz
+    >>> path = pathlib.Path(tempfile.mkdtemp()) / "curves.npz"
+    >>> write_curves_npz(Curves(np.ones(2), np.ones(2), 1., 1., 1, 0, 1, 1, 1), path)
+    >>> np.load(path)["largest_component_random"].tolist()
+    [1.0, 1.0]
+    """
+    arrays = {name: np.asarray(math.nan if value is None else value, dtype=np.float64)
+              for name, value in curve_arrays(curves).items()}
+    with replaced_atomically(path, binary=True) as handle:
+        np.savez(handle, **arrays)
+
+
+def plot_curves(curves, path: PathOrFile, title: Optional[str] = None, dpi: float = 120,
+                format: Optional[str] = None) -> None:
+    """Figure of both curves against the fraction of nodes removed: each with
+    its 10-90% band across runs shaded when given and R (the mean of the
+    curve over k = 1 ... n) in the legend, and a dashed line and a marker at
+    each critical fraction, kept visible near 0. The format follows the file
+    name's extension (png, pdf, svg, ...) unless `format` says it.
+
+    Time: O(n).
+
+    Parameters
+    ----------
+    curves : Curves
+        The curves.
+    path : str, path-like or binary file object
+        A file name (written atomically) or an open binary handle.
+    title : str, optional
+        The title; default nodes, edges and runs.
+    dpi : float
+        Resolution of a raster format.
+    format : str, optional
+        File format (needed for a handle); default from the extension.
+
+    Examples
+    --------
+    >>> import io
+    >>> import numpy as np
+    >>> from netstrain_tools import Curves
+    >>> from netstrain_tools.plotting import plot_curves
+    >>> out = io.BytesIO()
+    >>> plot_curves(Curves(np.array([1, .5, 0]), np.array([1, 0, 0]), .5, .5, 2, 1, 1, 1, 1),
+    ...             out, format="png")
+    >>> out.getvalue()[:4]
+    b'\\x89PNG'
     """
     from matplotlib.backends.backend_agg import FigureCanvasAgg
     from matplotlib.figure import Figure
@@ -39,14 +236,25 @@ def plot_curves(curves, path, title=None) -> None:
     FigureCanvasAgg(figure)
     axes = figure.add_subplot()
     x = curves.fraction_removed
-    for values, critical, label, colour in (
-            (curves.random, curves.critical_fraction_random, "random", "tab:blue"),
-            (curves.targeted, curves.critical_fraction_targeted, "targeted (highest degree first)",
-             "tab:red")):
-        axes.plot(x, values, color=colour, label=f"{label} removal")
+    for values, band, critical, robustness, label, colour in (
+            (curves.random, curves.random_band, curves.critical_fraction_random,
+             curves.robustness_random, "random", "tab:blue"),
+            (curves.targeted, curves.targeted_band, curves.critical_fraction_targeted,
+             curves.robustness_targeted, "targeted (highest degree first)", "tab:red")):
+        if band is not None:
+            axes.fill_between(x, band[0], band[1], color=colour, alpha=0.2, linewidth=0)
+        axes.plot(x, values, color=colour, label=f"{label} removal, R = {robustness:.3g}")
         axes.axvline(critical, color=colour, linestyle="--", linewidth=1,
                      label=f"critical fraction, {label.split()[0]}: {critical:.3g}")
-    axes.set_xlim(0, 1)
+        if math.isfinite(critical):
+            # On top of the axes and unclipped: a critical fraction near 0
+            # would otherwise vanish under the left spine.
+            axes.plot([critical], [np.interp(critical, x, values)], marker="o",
+                      markersize=5, color=colour, clip_on=False, zorder=5)
+    if curves.random_band is not None:
+        axes.fill_between([], [], [], color="grey", alpha=0.2, linewidth=0,
+                          label="10-90% of runs")
+    axes.set_xlim(-0.02, 1)
     axes.set_ylim(0, 1.02)
     axes.set_xlabel("fraction of nodes removed")
     axes.set_ylabel("largest component / nodes")
@@ -54,4 +262,10 @@ def plot_curves(curves, path, title=None) -> None:
                    f"{curves.simulations} runs")
     axes.grid(True, alpha=0.3)
     axes.legend(loc="upper right", fontsize="small")
-    figure.savefig(path, dpi=120)
+    if hasattr(path, "write"):
+        figure.savefig(path, dpi=dpi, format=format)
+        return
+    if format is None:
+        format = os.path.splitext(os.fspath(path))[1].lstrip(".").lower()
+    with replaced_atomically(path, binary=True) as handle:
+        figure.savefig(handle, dpi=dpi, format=format)

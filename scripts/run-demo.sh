@@ -1,5 +1,5 @@
 #!/bin/sh
-# The main job: installs netstrain into ./venv (a virtual environment that
+# The quick start: installs netstrain into ./venv (a virtual environment that
 # sees Debian's NumPy and matplotlib), scores the power grid network shipped
 # in examples/data and plots its robustness curves to examples/power-curve.png.
 set -e

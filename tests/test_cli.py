@@ -11,7 +11,7 @@ import pytest
 import netstrain
 import netstrain_tools.cli as cli
 from conftest import DATA, ROOT
-from netstrain_tools import curves_available, read_edge_list, score_network
+from netstrain_tools import read_edge_list, score_network
 from netstrain_tools.scoring import SCORE_NAMES
 
 PYTHON = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
@@ -50,11 +50,17 @@ def test_score_json_matches_score_network(extra, kwargs):
     record = json.loads(result.stdout)
     network = read_edge_list(KARATE, kwargs.pop("num_nodes", None))
     expected = score_network(network, **kwargs)
-    assert set(record) == set(SCORE_NAMES) | {"num_nodes", "num_edges", "simulations",
-                                               "seed", "multiplier", "weighted",
-                                               "reference", "file"}
+    robustness = SCORE_NAMES[:4]
+    assert set(record) == set(SCORE_NAMES) | {f"{name}_stderr" for name in robustness} | {
+        f"{name}_interval" for name in robustness} | {
+        "num_nodes", "num_edges", "simulations", "seed", "multiplier", "weighted",
+        "reference", "file", "precision", "largest_component", "version", "sha256",
+        "arguments"}
     for name in SCORE_NAMES:
         assert record[name] == getattr(expected, name), name
+    for name in robustness:
+        assert record[f"{name}_stderr"] == getattr(expected, f"{name}_stderr"), name
+        assert record[f"{name}_interval"] == list(getattr(expected, f"{name}_interval")), name
     for name in ("num_nodes", "num_edges", "simulations", "seed", "multiplier"):
         assert record[name] == getattr(expected, name), name
     assert record["file"] == KARATE and record["reference"] == "complete graph"
@@ -162,19 +168,9 @@ def test_version():
 
 
 # --------------------------------------------------------------------------
-# curve, in process with stand-in curve functions
+# curve
 
-@pytest.fixture
-def fake_curve_functions(monkeypatch):
-    """Stand-ins for the compiled curve functions: a straight line down."""
-    def curve(num_nodes, *rest):
-        return np.linspace(1.0, 0.0, num_nodes + 1)
-
-    for name in ("largest_component_curve_random", "largest_component_curve_targeted"):
-        monkeypatch.setattr(netstrain, name, curve, raising=False)
-
-
-def test_curve_writes_plot_and_csv(tmp_path, fake_curve_functions, capsys):
+def test_curve_writes_plot_and_csv(tmp_path, capsys):
     pytest.importorskip("matplotlib")
     plot, table = tmp_path / "k.png", tmp_path / "k.csv"
     assert cli.main(["curve", KARATE, "--simulations", "3", "--plot", str(plot), "--csv", str(table)]) == 0
@@ -187,14 +183,6 @@ def test_curve_writes_plot_and_csv(tmp_path, fake_curve_functions, capsys):
     assert f"random {critical:.6g}" in out
 
 
-def test_curve_without_curve_functions_exits_1(monkeypatch, tmp_path, capsys):
-    monkeypatch.setattr("netstrain_tools.scoring.curves_available", lambda: False)
-    assert cli.main(["curve", KARATE, "--csv", str(tmp_path / "k.csv")]) == 1
-    assert "no largest-component curve functions" in capsys.readouterr().err
-    assert not (tmp_path / "k.csv").exists()
-
-
-@pytest.mark.skipif(not curves_available(), reason="module built without the curve functions")
 def test_curve_command_writes_png(tmp_path):
     plot, table = tmp_path / "karate.png", tmp_path / "karate.csv"
     result = run("curve", KARATE, "--simulations", 5, "--plot", plot, "--csv", table)

@@ -13,7 +13,7 @@ import sys
 import pytest
 
 CHILD = r"""
-import json, os, resource, signal, sys, threading
+import json, os, signal, sys, threading
 import numpy as np
 import netstrain, netstrain_reference
 
@@ -46,7 +46,9 @@ try:
     netstrain.global_efficiency(num_nodes, m, edges, weights, reference)
 except KeyboardInterrupt:
     pass
-peak = resource.getrusage(resource.RUSAGE_SELF).ru_maxrss * 1024
+# VmHWM, not ru_maxrss: the latter keeps the forking parent's peak across exec.
+with open("/proc/self/status") as status:
+    peak = next(int(line.split()[1]) * 1024 for line in status if line.startswith("VmHWM:"))
 print(json.dumps(dict(engine=engine, threads=threads, estimate=estimate, used=peak - before)))
 """
 

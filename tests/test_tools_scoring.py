@@ -1,5 +1,6 @@
 """score_network, robustness_curves and the curve writers of netstrain_tools."""
 import csv
+import dataclasses
 import itertools
 import math
 
@@ -9,7 +10,7 @@ import pytest
 import netstrain
 import netstrain_tools.scoring as scoring
 from conftest import DATA
-from netstrain_tools import (Curves, Network, curves_available, read_edge_list,
+from netstrain_tools import (Curves, Network, read_edge_list,
                              robustness_curves, score_network)
 from netstrain_tools.plotting import plot_curves, write_curves_csv
 
@@ -149,30 +150,37 @@ def test_plot_curves_writes_file(tmp_path, name, magic):
     assert path.read_bytes().startswith(magic)
 
 
-def test_robustness_curves_passes_the_run_arguments(monkeypatch):
-    """Curves and critical fractions come from the same six arguments."""
-    calls = []
+@pytest.mark.parametrize("network", [random_network(3), random_network(4, n=40, m=45),
+                                     read_edge_list(DATA / "karate.edges")],
+                         ids=["random-12", "random-40", "karate"])
+@pytest.mark.parametrize("simulations, seed, multiplier", [(4, 99, 3), (9, 2**32 - 1, -1)])
+def test_robustness_curves_match_compiled_functions(network, simulations, seed, multiplier):
+    """Curves and critical fractions have the bits of the compiled functions
+    called with the same six arguments; the band holds the 10% and 90%
+    quantiles of the per-run curves."""
+    curves = robustness_curves(network, simulations, seed, multiplier)
+    args = (network.num_nodes, network.num_edges, network.edges, simulations, seed,
+            multiplier)
+    assert np.array_equal(curves.random, netstrain.largest_component_curve_random(*args))
+    assert np.array_equal(curves.targeted, netstrain.largest_component_curve_targeted(*args))
+    assert curves.critical_fraction_random == netstrain.critical_fraction_random(*args)
+    assert curves.critical_fraction_targeted == netstrain.critical_fraction_targeted(*args)
+    n = network.num_nodes
+    for strategy, band in (("random", curves.random_band), ("targeted", curves.targeted_band)):
+        runs = np.array([netstrain.run_curves(strategy, *args[:3], run, run, seed, multiplier)[0]
+                         for run in range(1, simulations + 1)])
+        for k in range(n + 1):
+            column = sorted(runs[:, k])
+            for row, q in enumerate((0.1, 0.9)):
+                position = q * (simulations - 1)   # linear interpolation between order statistics
+                low = int(position)
+                high = min(low + 1, simulations - 1)
+                expected = column[low] + (column[high] - column[low]) * (position - low)
+                assert band[row, k] == pytest.approx(expected, abs=1e-12), (strategy, k, q)
+    assert curves.robustness_random == pytest.approx(np.mean(curves.random[1:]), rel=1e-12)
+    assert curves.fraction_removed[-1] == 1.0
 
-    def fake(name):
-        def function(*args):
-            calls.append((name, args[:2] + args[3:]))
-            return np.full(args[0] + 1, 0.5) if "curve" in name else 0.1
-        return function
 
-    for name in CURVE_NAMES + ("critical_fraction_random", "critical_fraction_targeted"):
-        monkeypatch.setattr(netstrain, name, fake(name), raising=False)
-    network = random_network(3)
-    curves = robustness_curves(network, 4, 99, 3)
-    assert {args for _, args in calls} == {(12, 20, 4, 99, 3)}
-    assert len(calls) == 4
-    assert curves.random.shape == (13,) and curves.fraction_removed[-1] == 1.0
-
-
-needs_curves = pytest.mark.skipif(not curves_available(),
-                                  reason="module built without the curve functions")
-
-
-@needs_curves
 def test_robustness_curves_karate():
     network = read_edge_list(DATA / "karate.edges", 34)
     curves = robustness_curves(network, 5, 12345, 1)
@@ -194,7 +202,7 @@ def test_score_network_takes_path_and_graph():
     for u, v in np.loadtxt(path, dtype=int).tolist():
         graph.add_edge(str(u), str(v))
     assert score_network(graph, 3) == expected
-    assert robustness_curves(path, 3).num_nodes == 34 if curves_available() else True
+    assert robustness_curves(path, 3).num_nodes == 34
 
 
 @pytest.mark.parametrize("n, rows", [
@@ -224,3 +232,114 @@ def test_score_network_efficiency_ignores_node_labels(n, rows, weighted):
         relabelled = Network(n, order[edges] if len(edges) else edges, weights, range(n))
         value = score_network(relabelled, 1).global_efficiency
         assert value == pytest.approx(reference, rel=1e-13), order
+
+
+# --------------------------------------------------------------------------
+# Error bars, precision, choosing scores, largest component
+
+@pytest.mark.parametrize("network, simulations", [
+    (read_edge_list(DATA / "karate.edges"), 700),   # several blocks of runs
+    (random_network(5, n=30, m=35), 37),
+    (random_network(6), 1),
+], ids=["karate-700", "random-37", "one-run"])
+def test_score_network_stderr_and_interval(network, simulations, monkeypatch):
+    monkeypatch.setattr(scoring, "BLOCK_WORK", 1 << 12)   # force blocks of a few runs
+    scores = score_network(network, simulations, 3, 1)
+    import statistics
+    for name in scoring.ROBUSTNESS_FUNCTIONS:
+        runs = netstrain.run_scores(name, network.num_nodes, network.num_edges, network.edges,
+                                    1, simulations, 3, 1).tolist()
+        stderr = getattr(scores, f"{name}_stderr")
+        if simulations == 1:
+            assert math.isnan(stderr)
+            continue
+        expected = statistics.stdev(runs) / math.sqrt(simulations)
+        assert stderr == pytest.approx(expected, rel=1e-9, abs=1e-15), name
+        mean = getattr(scores, name)
+        assert getattr(scores, f"{name}_interval") == pytest.approx(
+            (mean - 1.96 * expected, mean + 1.96 * expected), rel=1e-9, abs=1e-15)
+
+
+def test_score_network_equal_runs_have_zero_stderr():
+    path = Network(5, np.array([[0, 1], [1, 2], [2, 3], [3, 4]]), None, range(5))
+    assert score_network(path, 300).critical_fraction_targeted_stderr == 0.0
+
+
+@pytest.mark.parametrize("precision", [0.02, 0.005])
+def test_score_network_precision_runs_blocks_until_met(precision):
+    network = read_edge_list(DATA / "karate.edges")
+    scores = score_network(network, precision=precision)
+    runs = scores.simulations
+    assert runs in {100 * 2 ** k for k in range(15)} and scores.precision == precision
+    for name in scoring.ROBUSTNESS_FUNCTIONS:
+        assert 1.96 * getattr(scores, f"{name}_stderr") <= precision, name
+        # The mean is that of the compiled function over the runs used.
+        assert getattr(scores, name) == getattr(netstrain, name)(
+            network.num_nodes, network.num_edges, network.edges, runs, 12345, 1)
+    if runs > 100:
+        fewer = score_network(network, runs // 2)
+        assert max(1.96 * getattr(fewer, f"{name}_stderr")
+                   for name in scoring.ROBUSTNESS_FUNCTIONS) > precision
+    assert score_network(network, precision=precision) == scores
+
+
+def test_score_network_precision_stops_at_max_simulations():
+    network = read_edge_list(DATA / "karate.edges")
+    scores = score_network(network, precision=1e-9, max_simulations=250)
+    assert scores.simulations == 250
+
+
+@pytest.mark.parametrize("names", [["global_efficiency"], ["critical_fraction_targeted"],
+                                   ["size_largest_component_random", "global_efficiency"]])
+def test_score_network_computes_only_the_named_scores(names):
+    network = random_network(7)
+    scores = score_network(network, 5, scores=names)
+    full = score_network(network, 5)
+    assert scores.computed == tuple(names)
+    for name in scoring.SCORE_NAMES:
+        assert getattr(scores, name) == (getattr(full, name) if name in names else None)
+
+
+def test_score_network_refuses_unknown_score():
+    with pytest.raises(ValueError, match="unknown score 'efficiency'; use one or more of"):
+        score_network(random_network(1), 2, scores=["efficiency"])
+
+
+@pytest.mark.parametrize("seed", [*range(6), "tie"])
+def test_largest_component_against_networkx(seed):
+    nx = pytest.importorskip("networkx")
+    from netstrain_tools import largest_component
+    rng = np.random.default_rng(7 if seed == "tie" else seed)
+    n = 25
+    # Two paths of three nodes, the later-numbered one listed first: a tie.
+    edges = (np.array([[20, 21], [21, 22], [5, 6], [6, 7]]) if seed == "tie"
+             else rng.integers(0, n, size=(18, 2)))
+    weights = rng.uniform(size=len(edges))
+    network = Network(n, edges, weights, [f"v{i}" for i in range(n)])
+    part = largest_component(network)
+    graph = nx.MultiGraph()
+    graph.add_nodes_from(range(n))
+    graph.add_edges_from((int(u), int(v), {"w": w}) for (u, v), w in zip(edges, weights))
+    components = sorted(nx.connected_components(graph), key=lambda c: (-len(c), min(c)))
+    nodes = sorted(components[0])
+    assert part.labels == tuple(f"v{i}" for i in nodes)
+    expected = sorted((nodes.index(u), nodes.index(v), w) for u, v, w in graph.edges(data="w")
+                      if u in components[0])
+    got = sorted((min(u, v), max(u, v), w) for (u, v), w in zip(part.edges.tolist(), part.weights))
+    assert [(min(u, v), max(u, v), w) for u, v, w in expected] == got
+
+
+def test_score_network_largest_component_scores_the_component():
+    from netstrain_tools import largest_component
+    network = Network(8, np.array([[0, 1], [1, 2], [2, 0], [3, 4], [4, 5], [5, 6], [6, 3]]),
+                      None, range(8))
+    reference = np.arange(1, 29, dtype=float)   # pairs of the 8 nodes, in pair order
+    scores = score_network(network, 6, largest_component=True, reference=reference)
+    part = largest_component(network)
+    assert (scores.num_nodes, scores.component_nodes, scores.component_edges) == (8, 4, 4)
+    # Pairs among nodes 3, 4, 5, 6 of the 8: (3,4) (3,5) (3,6) (4,5) (4,6) (5,6)
+    pair = {(a, b): i for i, (a, b) in enumerate(itertools.combinations(range(8), 2))}
+    own = [reference[pair[p]] for p in itertools.combinations(range(3, 7), 2)]
+    assert scores == score_network(part, 6, reference=own).__class__(
+        **{**dataclasses.asdict(score_network(part, 6, reference=own)), "num_nodes": 8,
+           "num_edges": 7, "component_nodes": 4, "component_edges": 4})

@@ -1,0 +1,169 @@
+// Per-run results of the robustness functions: the score of every run in a
+// range, and the largest-component curve of every run. Callers use them for
+// error bars, for spreads across runs, and to split one call's runs over
+// several processes or machines: the score functions add the run scores in
+// run order, so adding these in run order gives the same bits.
+#include <boost/python.hpp>
+#include <boost/python/numpy.hpp>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "arrays.hpp"
+#include "calls.hpp"
+#include "errors.hpp"
+#include "registrations.hpp"
+#include "sweep/sweep.hpp"
+#include "threads/threads.hpp"
+
+namespace netstrain::binding {
+
+namespace {
+
+struct NamedScore {
+    const char* name;
+    RemovalStrategy strategy;
+    RobustnessMeasure measure;
+};
+
+constexpr NamedScore named_scores[] = {
+    {"critical_fraction_random", RANDOM, CRITICAL_FRACTION},
+    {"critical_fraction_targeted", TARGETED, CRITICAL_FRACTION},
+    {"size_largest_component_random", RANDOM, SIZE_LARGEST_COMPONENT},
+    {"size_largest_component_targeted", TARGETED, SIZE_LARGEST_COMPONENT},
+};
+
+const NamedScore& find_score(const std::string& name) {
+    for (const NamedScore& score : named_scores) {
+        if (name == score.name) {
+            return score;
+        }
+    }
+    std::string valid;
+    for (const NamedScore& score : named_scores) {
+        valid += std::string(valid.empty() ? "" : ", ") + score.name;
+    }
+    raise_value_error("score_name: unknown score '" + name + "'; use one of " + valid);
+}
+
+RemovalStrategy find_strategy(const std::string& name) {
+    if (name == "random") {
+        return RANDOM;
+    }
+    if (name == "targeted") {
+        return TARGETED;
+    }
+    raise_value_error("strategy_name: unknown strategy '" + name +
+                      "'; use one of random, targeted");
+}
+
+// The number of runs first_run .. last_run, after checking the range.
+int run_count(int first_run, int last_run) {
+    if (first_run < 1) {
+        raise_value_error("first_run: " + std::to_string(first_run) +
+                          " is below 1; runs are numbered from 1");
+    }
+    if (last_run < first_run - 1) {
+        raise_value_error("last_run: " + std::to_string(last_run) + " is below first_run - 1 (" +
+                          std::to_string(first_run - 1) + "); an empty range ends at " +
+                          "first_run - 1");
+    }
+    return last_run - first_run + 1;
+}
+
+// Plans the runs, checks the memory of the network plus result_bytes, then
+// runs compute(num_workers, cancelled) with the interpreter lock released.
+template <class Compute>
+void run_range(const RobustnessInput& input, double result_bytes, const std::string& what,
+               Compute&& compute) {
+    const RobustnessPlan plan = plan_robustness(
+        input.num_nodes, static_cast<long long>(input.edge_pairs.size() / 2),
+        input.num_simulations, requested_thread_count());
+    require_memory(plan.memory_bytes + result_bytes, what);
+    run_without_gil(plan.small_work, [&](const std::atomic<bool>& cancelled) {
+        compute(plan.num_threads, cancelled);
+    });
+}
+
+// Scores of runs first_run .. last_run of the named score function, as a
+// float64 array. O(runs (n + m) alpha(n) / threads).
+np::ndarray run_scores(const std::string& score_name, int num_nodes, int num_edges,
+                       const np::ndarray& edge_pairs, int first_run, int last_run,
+                       unsigned int random_seed, int seed_multiplier) {
+    const NamedScore& score = find_score(score_name);
+    const int count = run_count(first_run, last_run);
+    const RobustnessInput input = read_robustness_input(
+        num_nodes, num_edges, edge_pairs, count, random_seed, seed_multiplier);
+    std::vector<double> scores;
+    run_range(input, 16.0 * count, "the scores of " + std::to_string(count) + " runs",
+              [&](int num_workers, const std::atomic<bool>& cancelled) {
+                  const SweepNetwork network =
+                      build_sweep_network(input.num_nodes, input.edge_pairs);
+                  std::vector<SweepScratch> scratch(static_cast<std::size_t>(num_workers));
+                  scores.resize(static_cast<std::size_t>(count));
+                  sweep_run_scores(score.strategy, score.measure, network, first_run, count,
+                                  input.random_seed, input.seed_multiplier, num_workers,
+                                   scratch, scores, cancelled);
+              });
+    np::ndarray result = np::empty(boost::python::make_tuple(static_cast<Py_intptr_t>(count)),
+                                   np::dtype::get_builtin<double>());
+    std::copy(scores.begin(), scores.end(), reinterpret_cast<double*>(result.get_data()));
+    return result;
+}
+
+// Row r, entry k: largest component among the survivors after k removals
+// in run first_run + r, divided by n. O(runs (n + m) alpha(n) / threads)
+// time, O(runs n) memory.
+np::ndarray run_curves(const std::string& strategy_name, int num_nodes, int num_edges,
+                       const np::ndarray& edge_pairs, int first_run, int last_run,
+                       unsigned int random_seed, int seed_multiplier) {
+    const RemovalStrategy strategy = find_strategy(strategy_name);
+    const int count = run_count(first_run, last_run);
+    const RobustnessInput input = read_robustness_input(
+        num_nodes, num_edges, edge_pairs, count, random_seed, seed_multiplier);
+    const std::size_t num_points = static_cast<std::size_t>(input.num_nodes) + 1;
+    const double result_bytes = 8.0 * static_cast<double>(count) * num_points;
+    // The array is allocated before the lock is released; check its size first.
+    require_memory(result_bytes, "the curves of " + std::to_string(count) + " runs");
+    np::ndarray result = np::empty(
+        boost::python::make_tuple(static_cast<Py_intptr_t>(count),
+                                  static_cast<Py_intptr_t>(num_points)),
+        np::dtype::get_builtin<double>());
+    double* rows = reinterpret_cast<double*>(result.get_data());
+    run_range(input, result_bytes, "the curves of " + std::to_string(count) + " runs",
+              [&](int num_workers, const std::atomic<bool>& cancelled) {
+                  const SweepNetwork network =
+                      build_sweep_network(input.num_nodes, input.edge_pairs);
+                  const std::size_t num_classes = network.classes.num_classes();
+                  std::vector<SweepScratch> scratch(static_cast<std::size_t>(num_workers));
+                  parallel_for_items(
+                      count, num_workers, cancelled, [&](int worker, long long i) {
+                          SweepScratch& own = scratch[static_cast<std::size_t>(worker)];
+                          if (own.step_measure.size() != num_points) {
+                              prepare_sweep_scratch(input.num_nodes, num_classes, own);
+                          }
+                          draw_removal_order(strategy, network.classes, input.random_seed,
+                                             static_cast<int>(first_run + i),
+                                             input.seed_multiplier, own.orders);
+                          sweep_components(network.adjacency, own.orders.order, own.forest,
+                                           own.step_measure.data(), nullptr, cancelled);
+                          double* row = rows + static_cast<std::size_t>(i) * num_points;
+                          for (std::size_t k = 0; k < num_points; ++k) {
+                              row[k] = static_cast<double>(own.step_measure[k]) /
+                                       input.num_nodes;
+                          }
+                      });
+              });
+    return result;
+}
+
+}  // namespace
+
+// Adds run_scores and run_curves to the module being defined. O(1).
+void register_run_scores() {
+    boost::python::def("run_scores", &run_scores);
+    boost::python::def("run_curves", &run_curves);
+}
+
+}  // namespace netstrain::binding

@@ -1,0 +1,365 @@
+"""The netstrain command's outputs: files written whole, standard output,
+closed pipes, memory errors, repeated seeds, progress, several files and
+the provenance of JSON records."""
+import hashlib
+import io
+import json
+import os
+import subprocess
+import textwrap
+
+import numpy as np
+import pytest
+
+import netstrain
+import netstrain_tools.cli as cli
+import netstrain_tools.plotting as plotting
+from conftest import DATA, ROOT
+from netstrain_tools import __version__, read_edge_list, robustness_curves, score_network
+from netstrain_tools.scoring import SCORE_NAMES
+from test_cli import PYTHON, run
+
+KARATE = str(DATA / "karate.edges")
+POWER = str(DATA / "power.edges")
+
+
+def env_for_child():
+    module_dir = os.path.dirname(os.path.abspath(netstrain.__file__))
+    return dict(os.environ, PYTHONPATH=os.pathsep.join(
+        [module_dir, str(ROOT), os.environ.get("PYTHONPATH", "")]))
+
+
+# --------------------------------------------------------------------------
+# Output files
+
+@pytest.mark.parametrize("option, name", [("--csv", "k.csv"), ("--plot", "k.png"),
+                                          ("--npz", "k.npz")])
+def test_curve_output_failure_keeps_old_file(tmp_path, monkeypatch, capsys, option, name):
+    """A write that fails half-way (a full disk) leaves the old file and no
+    temporary file behind."""
+    target = tmp_path / name
+    target.write_bytes(b"old contents\n")
+
+    def fail():
+        raise OSError(28, "No space left on device")
+
+    def half_csv(curves, handle):
+        handle.write("removed,fraction_removed\n0,0.0\n")
+        raise OSError(28, "No space left on device")
+
+    monkeypatch.setattr(plotting, "_write_csv_rows", half_csv)
+    monkeypatch.setattr(np, "savez", lambda handle, **arrays: (handle.write(b"PK"), fail())[1])
+    from matplotlib.figure import Figure
+    monkeypatch.setattr(Figure, "savefig", lambda self, handle, **kw: (handle.write(b"\x89P"),
+                                                                       fail())[1])
+    assert cli.main(["curve", KARATE, "--simulations", "2", option, str(target)]) == 2
+    err = capsys.readouterr().err
+    assert err.count("\n") == 1 and str(target) in err and "No space left" in err
+    assert target.read_bytes() == b"old contents\n"
+    assert os.listdir(tmp_path) == [name]
+
+
+def test_curve_outputs_replace_old_files_whole(tmp_path):
+    table, arrays = tmp_path / "k.csv", tmp_path / "k.npz"
+    table.write_text("x" * 100000)
+    os.chmod(table, 0o640)
+    result = run("curve", KARATE, "--simulations", 3, "--csv", table, "--npz", arrays)
+    assert result.returncode == 0, result.stderr
+    assert (os.stat(table).st_mode & 0o777) == 0o640   # the old file's permissions
+    rows = np.loadtxt(table, delimiter=",", skiprows=1)
+    saved = np.load(arrays)
+    assert np.array_equal(rows[:, 2], saved["largest_component_random"])
+    assert np.array_equal(rows[:, 4:6].T, saved["random_band"])
+    assert sorted(os.listdir(tmp_path)) == ["k.csv", "k.npz"]
+
+
+@pytest.mark.parametrize("args, words", [
+    (["--csv", KARATE], f"refusing to write the CSV over the input file {KARATE}"),
+    (["--plot", "/proc/k.png"], "cannot write plot /proc/k.png"),
+    (["--csv", "/proc/k.csv"], "cannot write CSV /proc/k.csv"),
+    (["--npz", str(DATA)], f"cannot write NumPy arrays {DATA}: it is a folder"),
+    (["--csv", "-", "--json"], "would both go to standard output"),
+    (["--plot", "-"], "only --csv and --json write to standard output"),
+    (["--csv", "k.csv", "--npz", "k.csv"], "would both go to k.csv"),
+])
+def test_curve_bad_outputs_found_before_work(args, words, monkeypatch, capsys):
+    def no_work(*args, **kwargs):
+        raise AssertionError("the curves were computed")
+
+    monkeypatch.setattr(netstrain, "run_curves", no_work)
+    assert cli.main(["curve", KARATE, *args]) == 2
+    err = capsys.readouterr().err
+    assert err.count("\n") == 1 and words in err, err
+
+
+def test_curve_csv_to_standard_output_alone():
+    result = run("curve", KARATE, "--simulations", 4, "--csv", "-")
+    assert result.returncode == 0, result.stderr
+    rows = np.loadtxt(io.StringIO(result.stdout), delimiter=",", skiprows=1)
+    expected = robustness_curves(read_edge_list(KARATE), 4)
+    assert rows.shape == (35, 8)
+    assert np.array_equal(rows[:, 3], expected.targeted)
+    assert "critical fraction" in result.stderr
+
+
+def test_curve_csv_closed_pipe_ends_quietly():
+    """The reader of standard output is gone before anything is written."""
+    read_end, write_end = os.pipe()
+    os.close(read_end)
+    try:
+        result = subprocess.run([PYTHON, "-m", "netstrain_tools", "curve", KARATE,
+                                 "--simulations", "2", "--csv", "-"],
+                                stdout=write_end, stderr=subprocess.PIPE, text=True,
+                                env=env_for_child(), timeout=120)
+    finally:
+        os.close(write_end)
+    assert result.stderr.count("Traceback") == 0 and "BrokenPipe" not in result.stderr
+    assert result.returncode == cli.EXIT_BROKEN_PIPE
+
+
+def test_score_piped_into_head():
+    result = subprocess.run(f"{PYTHON} -m netstrain_tools score --simulations 2 "
+                            + " ".join([KARATE] * 40) + " --json | head -1",
+                            shell=True, capture_output=True, text=True, env=env_for_child(),
+                            timeout=120)
+    assert result.stderr == "" and json.loads(result.stdout)["num_nodes"] == 34
+
+
+# --------------------------------------------------------------------------
+# Memory errors
+
+def test_module_memory_error_is_one_line(monkeypatch, capsys):
+    def too_big(*args):
+        raise MemoryError("this network needs about 12.5 GB, more than the 3.1 GB of memory "
+                          "available")
+
+    monkeypatch.setattr(netstrain, "run_scores", too_big)
+    assert cli.main(["score", KARATE]) == 2
+    err = capsys.readouterr().err
+    assert err == ("netstrain: error: out of memory: this network needs about 12.5 GB, "
+                   "more than the 3.1 GB of memory available\n")
+
+
+def test_python_memory_error_names_what_was_built(monkeypatch, capsys):
+    real_empty = np.empty
+
+    def refuse_big(shape, dtype=float, *args, **kwargs):
+        if np.prod(shape) > 1000:
+            raise MemoryError()
+        return real_empty(shape, dtype, *args, **kwargs)
+
+    monkeypatch.setattr(np, "empty", refuse_big)
+    assert cli.main(["curve", KARATE, "--simulations", "100", "--csv", "-"]) == 2
+    err = capsys.readouterr().err
+    assert err.count("\n") == 1
+    assert "out of memory: the per-run curves of 100 runs need 1.4e-05 GB (100 x 35 int32" in err
+
+
+def test_memory_error_while_reading_names_the_file(monkeypatch, capsys):
+    def no_memory(args):
+        raise MemoryError()
+
+    monkeypatch.setattr("netstrain_tools.commands.common._read", no_memory)
+    assert cli.main(["score", KARATE]) == 2
+    size = os.path.getsize(KARATE) / 1e6
+    assert capsys.readouterr().err == (f"netstrain: error: out of memory: reading the network "
+                                       f"in {KARATE} (a file of {size:.3g} MB)\n")
+
+
+# --------------------------------------------------------------------------
+# Seeds that repeat
+
+@pytest.mark.parametrize("seed, multiplier, distinct", [
+    (0, 1, 1), (12345, 0, 1), (2147483648, 1, 2), (1073741824, 1, 4), (12345, 1, None)])
+def test_score_warns_of_repeated_run_seeds(seed, multiplier, distinct):
+    result = run("score", KARATE, "--simulations", 50, "--seed", seed, "--multiplier",
+                 multiplier, "--json")
+    assert result.returncode == 0
+    if distinct is None:
+        assert result.stderr == ""
+        return
+    assert result.stderr.count("\n") == 1
+    assert f"only {distinct} distinct run seeds for 50 runs" in result.stderr
+    record = json.loads(result.stdout)
+    if distinct == 1:
+        # Every run is the same run: no spread.
+        assert all(record[f"{name}_stderr"] == 0 for name in SCORE_NAMES[:4])
+
+
+# --------------------------------------------------------------------------
+# Choosing what to compute
+
+def test_score_scores_threads_and_largest_component(tmp_path):
+    path = tmp_path / "two.edges"
+    path.write_text("a b\nb c\nc a\nc d\nx y\n")
+    result = run("score", path, "--json", "--scores", "global_efficiency,critical_fraction_random",
+                 "--threads", 2, "--largest-component", "--simulations", 9)
+    assert result.returncode == 0, result.stderr
+    record = json.loads(result.stdout)
+    assert [key for key in record if key.startswith(("critical", "size", "global"))] == [
+        "critical_fraction_random", "critical_fraction_random_stderr",
+        "critical_fraction_random_interval", "global_efficiency"]
+    assert (record["num_nodes"], record["component_nodes"], record["component_edges"]) == (6, 4, 4)
+    from netstrain_tools import largest_component
+    part = largest_component(read_edge_list(path))
+    expected = score_network(part, 9)
+    assert record["critical_fraction_random"] == expected.critical_fraction_random
+    assert record["global_efficiency"] == expected.global_efficiency
+    assert record["arguments"]["threads"] == 2
+    table = run("score", path, "--largest-component", "--simulations", 9)
+    assert "6 nodes, 5 edges; largest component 4 nodes, 4 edges" in table.stdout
+
+
+def test_threads_set_for_the_call(monkeypatch, capsys):
+    seen = []
+    real = netstrain.run_scores
+
+    def spy(*args):
+        seen.append(os.environ.get("NETSTRAIN_NUM_THREADS"))
+        return real(*args)
+
+    monkeypatch.setattr(netstrain, "run_scores", spy)
+    monkeypatch.delenv("NETSTRAIN_NUM_THREADS", raising=False)
+    assert cli.main(["score", KARATE, "--threads", "3", "--simulations", "2"]) == 0
+    assert set(seen) == {"3"} and "NETSTRAIN_NUM_THREADS" not in os.environ
+
+
+@pytest.mark.parametrize("args, words", [
+    (["--scores", "efficiency"], "--scores: unknown score 'efficiency'; use one or more of "
+                                 "critical_fraction_random"),
+    (["--threads", "0"], "--threads must lie in 1"),
+    (["--precision", "0"], "--precision must be a positive number"),
+    (["--precision", "x"], "--precision must be a number"),
+])
+def test_score_option_errors_exit_2(args, words):
+    result = run("score", KARATE, *args)
+    assert result.returncode == 2 and result.stderr.count("\n") == 1
+    assert words in result.stderr, result.stderr
+
+
+def test_score_precision_reports_runs_used():
+    result = run("score", KARATE, "--precision", "0.01", "--json")
+    record = json.loads(result.stdout)
+    assert record["precision"] == 0.01 and record["simulations"] in (100, 200, 400, 800, 1600)
+    again = json.loads(run("score", KARATE, "--precision", "0.01", "--json").stdout)
+    assert again == record
+
+
+# --------------------------------------------------------------------------
+# Several files, JSON records
+
+def test_score_many_files_table_rows_and_json_lines(tmp_path):
+    other = tmp_path / "path.edges"
+    other.write_text("0 1\n1 2\n2 3\n")
+    table = run("score", KARATE, other, "--simulations", 5)
+    assert table.returncode == 0, table.stderr
+    lines = table.stdout.splitlines()
+    assert lines[1].split()[:4] == ["file", "nodes", "edges", "runs"]
+    assert lines[2].startswith(KARATE) and lines[3].startswith(str(other))
+    assert len(lines) == 4
+    records = [json.loads(line) for line in
+               run("score", KARATE, other, "--simulations", 5, "--json").stdout.splitlines()]
+    assert [record["file"] for record in records] == [KARATE, str(other)]
+    assert records[1]["sha256"] == hashlib.sha256(other.read_bytes()).hexdigest()
+    assert records[0]["version"] == __version__
+    expected = score_network(read_edge_list(other), 5)
+    assert records[1]["critical_fraction_random"] == expected.critical_fraction_random
+
+
+def test_score_reads_standard_input():
+    data = (DATA / "karate.edges").read_bytes()
+    module_env = env_for_child()
+    result = subprocess.run([PYTHON, "-m", "netstrain_tools", "score", "-", "--json",
+                             "--simulations", "3"], input=data, capture_output=True,
+                            env=module_env, timeout=120)
+    record = json.loads(result.stdout)
+    assert record["file"] == "-" and record["sha256"] == hashlib.sha256(data).hexdigest()
+    assert record["critical_fraction_random"] == score_network(read_edge_list(KARATE),
+                                                               3).critical_fraction_random
+    bad = subprocess.run([PYTHON, "-m", "netstrain_tools", "score", "-"], input=b"0 1\n1\n",
+                         capture_output=True, env=module_env, timeout=120)
+    assert bad.returncode == 2 and bad.stderr == (
+        b"netstrain: error: <stdin>: line 2: expected 2 or 3 fields (source target [weight]), "
+        b"found 1 (separated by spaces or tabs, as chosen from line 1)\n")
+
+
+def test_curve_json_is_one_object_with_provenance():
+    result = run("curve", KARATE, "--simulations", 6, "--json", "--seed", 8, "--title", "K")
+    assert result.returncode == 0, result.stderr
+    [line] = result.stdout.splitlines()
+    record = json.loads(line)
+    expected = robustness_curves(read_edge_list(KARATE), 6, 8)
+    assert record["largest_component_random"] == expected.random.tolist()
+    assert record["targeted_band"] == expected.targeted_band.tolist()
+    assert record["robustness_targeted"] == expected.robustness_targeted
+    assert record["critical_fraction_random"] == expected.critical_fraction_random
+    assert record["sha256"] == hashlib.sha256((DATA / "karate.edges").read_bytes()).hexdigest()
+    assert record["arguments"]["seed"] == 8 and record["arguments"]["title"] == "K"
+    assert record["version"] == __version__
+
+
+def test_plot_marks_critical_fractions_near_zero(tmp_path):
+    """The critical-fraction markers are drawn unclipped over the axes, left
+    of a small margin, and R is in the legend."""
+    pytest.importorskip("matplotlib")
+    from matplotlib.figure import Figure
+
+    captured = {}
+    real = Figure.savefig
+
+    def keep(self, *args, **kwargs):
+        captured["figure"] = self
+        return real(self, *args, **kwargs)
+
+    curves = robustness_curves(read_edge_list(POWER), 3)
+    Figure.savefig = keep
+    try:
+        plotting.plot_curves(curves, tmp_path / "p.png", "t", 50)
+    finally:
+        Figure.savefig = real
+    axes = captured["figure"].axes[0]
+    assert axes.get_xlim()[0] < 0
+    markers = [line for line in axes.lines if line.get_marker() == "o"]
+    assert [line.get_xdata()[0] for line in markers] == [curves.critical_fraction_random,
+                                                         curves.critical_fraction_targeted]
+    assert all(not line.get_clip_on() for line in markers)
+    labels = [text.get_text() for text in axes.get_legend().get_texts()]
+    assert f"random removal, R = {curves.robustness_random:.3g}" in labels
+    assert len(axes.collections) >= 2   # the two bands
+
+
+# --------------------------------------------------------------------------
+# Progress
+
+PTY_CHILD = textwrap.dedent("""
+    import os, pty, sys
+    pid, fd = pty.fork()
+    if pid == 0:
+        import netstrain_tools.commands.common as common
+        common.PROGRESS_DELAY = 0.0
+        from netstrain_tools.cli import main
+        os._exit(main(sys.argv[1:]))
+    output = b""
+    while True:
+        try:
+            chunk = os.read(fd, 65536)
+        except OSError:
+            break
+        if not chunk:
+            break
+        output += chunk
+    os.waitpid(pid, 0)
+    sys.stdout.write(output.decode("utf-8", "replace"))
+""")
+
+
+@pytest.mark.parametrize("extra, shown", [([], True), (["--quiet"], False)])
+def test_progress_bar_on_a_terminal_only(extra, shown):
+    args = ["score", KARATE, "--simulations", "50", "--scores", "critical_fraction_random",
+            *extra]
+    result = subprocess.run([PYTHON, "-c", PTY_CHILD, *args], capture_output=True, text=True,
+                            env=env_for_child(), timeout=120)
+    assert ("/50 [" in result.stdout and "runs/s" in result.stdout) == shown, result.stdout
+    assert "critical_fraction_random" in result.stdout
+    piped = run(*args)
+    assert "50/50" not in piped.stderr and "runs/s" not in piped.stderr

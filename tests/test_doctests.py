@@ -1,0 +1,42 @@
+"""The Examples sections of netstrain_tools' docstrings run and print what
+they show, and every public function has one."""
+import doctest
+import importlib
+import inspect
+import pkgutil
+
+import pytest
+
+import netstrain_tools
+from conftest import ROOT
+
+MODULES = sorted(["netstrain_tools"] + [
+    f"netstrain_tools.{info.name}" for info in
+    pkgutil.walk_packages(netstrain_tools.__path__, "") if not info.name.startswith("_")
+] + ["netstrain_tools.commands." + name for name in ("common", "score", "curve")])
+
+
+def public_functions(module):
+    for name, value in vars(module).items():
+        if name.startswith("_") or getattr(value, "__module__", None) != module.__name__:
+            continue
+        if inspect.isfunction(value):
+            yield name, value
+        elif inspect.isclass(value):
+            for method_name, method in vars(value).items():
+                if inspect.isfunction(method) and not method_name.startswith("_"):
+                    yield f"{name}.{method_name}", method
+
+
+@pytest.mark.parametrize("name", sorted(set(MODULES)))
+def test_module_examples_run(name, monkeypatch):
+    monkeypatch.chdir(ROOT)   # examples read examples/data/...
+    module = importlib.import_module(name)
+    failures, _ = doctest.testmod(module, optionflags=doctest.ELLIPSIS, report=True)
+    assert failures == 0
+    for function_name, function in public_functions(module):
+        doc = inspect.getdoc(function) or ""
+        assert "Examples\n--------" in doc, f"{name}.{function_name} has no Examples section"
+        hints = inspect.signature(function)
+        assert hints.return_annotation is not inspect.Signature.empty, \
+            f"{name}.{function_name} has no return type"
