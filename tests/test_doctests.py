@@ -10,10 +10,13 @@ import pytest
 import netstrain_tools
 from conftest import ROOT
 
+# The full prefix lets walk_packages import the subpackages (commands,
+# readers) and so list their modules too.
 MODULES = sorted(["netstrain_tools"] + [
-    f"netstrain_tools.{info.name}" for info in
-    pkgutil.walk_packages(netstrain_tools.__path__, "") if not info.name.startswith("_")
-] + ["netstrain_tools.commands." + name for name in ("common", "score", "curve")])
+    info.name for info in
+    pkgutil.walk_packages(netstrain_tools.__path__, "netstrain_tools.")
+    if not info.name.rsplit(".", 1)[-1].startswith("_")
+])
 
 
 def public_functions(module):

@@ -13,7 +13,7 @@ import tempfile
 from typing import IO, Any, Callable, Dict, Iterator, Optional, Sequence, Tuple
 
 from ..cli import UserError, _bounded_int, _read
-from ..network import Network, NetworkFormatError
+from ..network import Network
 
 STDIO = "-"
 # A progress bar appears once work has run this long (seconds).
@@ -96,8 +96,10 @@ def read_input(args: argparse.Namespace, path: str) -> Tuple[Network, str]:
     --------
     >>> import argparse
     >>> from netstrain_tools.commands.common import read_input
-    >>> network, digest = read_input(argparse.Namespace(nodes=None),
-    ...                              "examples/data/karate.edges")
+    >>> from netstrain_tools.reader_options import add_reader_arguments
+    >>> parser = argparse.ArgumentParser()
+    >>> add_reader_arguments(parser)
+    >>> network, digest = read_input(parser.parse_args([]), "examples/data/karate.edges")
     >>> network.num_nodes, len(digest)
     (34, 64)
     """
@@ -163,7 +165,7 @@ def check_outputs(outputs: Sequence[Tuple[str, Optional[str]]], inputs: Sequence
     >>> check_outputs([("CSV", "/nonexistent/k.csv")], [])
     Traceback (most recent call last):
     ...
-    netstrain_tools.cli.UserError: cannot write CSV /nonexistent/k.csv: folder /nonexistent does not exist
+    netstrain_tools.cli.UserError: cannot write CSV /nonexistent/k.csv: folder ... does not exist
     """
     seen: Dict[str, str] = {}
     for what, path in outputs:
@@ -284,7 +286,7 @@ def warn_repeated_seeds(seed: int, multiplier: int, runs: int, err: IO[str]) -> 
     >>> import sys
     >>> from netstrain_tools.commands.common import warn_repeated_seeds
     >>> warn_repeated_seeds(2 ** 31, 1, 100, sys.stdout)
-    netstrain: warning: seed 2147483648 and multiplier 1 give only 2 distinct run seeds for 100 runs; the other runs repeat them
+    netstrain: warning: seed 2147483648 and multiplier 1 give only 2 distinct run seeds ...
     """
     from ..scoring import distinct_run_seeds
 

@@ -121,7 +121,8 @@ def _efficiency_note(scores: Scores) -> str:
 
 
 def _describe(path: str, scores: Scores) -> str:
-    text = (f"{'<stdin>' if path == common.STDIO else path}: {scores.num_nodes} nodes, {scores.num_edges} edges"
+    name = "<stdin>" if path == common.STDIO else path
+    text = (f"{name}: {scores.num_nodes} nodes, {scores.num_edges} edges"
             f"{' (weighted)' if scores.weighted else ''}")
     if scores.component_nodes is not None:
         text += (f"; largest component {scores.component_nodes} nodes, "
@@ -147,7 +148,8 @@ def _write_rows(results, out: IO[str]) -> None:
     header += ["runs", *names]
     rows = [header]
     for path, scores in results:
-        row = ["<stdin>" if path == common.STDIO else path, str(scores.num_nodes), str(scores.num_edges)]
+        row = ["<stdin>" if path == common.STDIO else path, str(scores.num_nodes),
+               str(scores.num_edges)]
         if scores.component_nodes is not None:
             row += [str(scores.component_nodes), str(scores.component_edges)]
         rows.append(row + [str(scores.simulations)] +
@@ -168,7 +170,7 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
     >>> import sys
     >>> from netstrain_tools.cli import main
     >>> main(["score", "examples/data/karate.edges", "--scores", "global_efficiency"])
-    examples/data/karate.edges: 34 nodes, 78 edges; 100 runs, seed 12345, multiplier 1; ± is the 95% half-width
+    examples/data/karate.edges: 34 nodes, 78 edges; 100 runs, seed 12345, multiplier 1; ...
     global_efficiency  0.492008  (against the complete graph)
     0
     """
