@@ -19,7 +19,7 @@ import dataclasses
 import numbers
 import os
 import sys
-from typing import Any, Optional, Sequence
+from typing import Any, List, Optional, Sequence, Tuple
 
 import numpy as np
 
@@ -92,14 +92,39 @@ class IndexLabels(collections.abc.Sequence):
     def __contains__(self, label):
         return self._position(label) is not None
 
-    def index(self, label, start=0, stop=None):
+    def index(self, label, start: int = 0, stop: Optional[int] = None) -> int:
+        """Position of `label` among the labels, as tuple.index gives it,
+        without building the tuple.
+
+        Raises ValueError when `label` is none of the labels, or lies outside
+        positions start ... stop-1. Time: O(1).
+
+        Examples
+        --------
+        >>> from netstrain_tools.network import IndexLabels
+        >>> IndexLabels(5).index(3), IndexLabels(5, text=True).index("3")
+        (3, 3)
+        >>> IndexLabels(5).index("3")
+        Traceback (most recent call last):
+        ...
+        ValueError: '3' is not in the labels
+        """
         position = self._position(label)
         stop = len(self) if stop is None else stop
         if position is None or not start <= position < stop:
             raise ValueError(f"{label!r} is not in the labels")
         return position
 
-    def count(self, label):
+    def count(self, label) -> int:
+        """How often `label` occurs among the labels: 1 or 0, as tuple.count
+        gives it. Time: O(1).
+
+        Examples
+        --------
+        >>> from netstrain_tools.network import IndexLabels
+        >>> IndexLabels(5).count(4), IndexLabels(5).count(5), IndexLabels(5).count(True)
+        (1, 0, 0)
+        """
         return int(label in self)
 
     def __eq__(self, other):
@@ -178,9 +203,32 @@ class Network:
 # ---------------------------------------------------------------------------
 # Options and checks shared by the readers
 
-def check_reader_options(header=None, delimiter=None, simplify=False, weights="lengths"):
+def check_reader_options(header=None, delimiter=None, simplify=False,
+                         weights="lengths") -> None:
     """Raise ValueError (TypeError for a wrong type) naming the reader option
-    that is none of its documented values."""
+    that is none of its documented values.
+
+    Parameters
+    ----------
+    header : bool or None
+    delimiter : {None, "tab", "comma", "semicolon", "whitespace"}
+    simplify : bool
+    weights : {"lengths", "strengths", "ignore"}
+        The options of `read_edge_list`.
+
+    Examples
+    --------
+    >>> from netstrain_tools.network import check_reader_options
+    >>> check_reader_options(header=True, delimiter="tab")
+    >>> check_reader_options(weights="length")
+    Traceback (most recent call last):
+    ...
+    ValueError: weights: expected 'lengths', 'strengths' or 'ignore', got 'length'
+    >>> check_reader_options(header=1)
+    Traceback (most recent call last):
+    ...
+    TypeError: header: expected None, True or False, got 1
+    """
     if header not in (None, True, False) or isinstance(header, int) and not isinstance(
             header, bool):
         raise TypeError(f"header: expected None, True or False, got {header!r}")
@@ -194,12 +242,42 @@ def check_reader_options(header=None, delimiter=None, simplify=False, weights="l
                          f"got {weights!r}")
 
 
-def as_lengths(values, weights: str, source, unit="row", positions=None):
+def as_lengths(values, weights: str, source, unit="row",
+               positions=None) -> np.ndarray:
     """Edge lengths from weight values read as `weights` ("lengths" or
     "strengths"): finite and positive, strengths turned into 1/strength.
-    Raises NetworkFormatError naming the first bad row (positions[row] when
+    Raises NetworkFormatError naming the first bad row (positions(row) when
     given, e.g. an edge's name).
     Time: O(m).
+
+    Parameters
+    ----------
+    values : array_like
+        m weights.
+    weights : {"lengths", "strengths"}
+        How the values are read.
+    source : str
+        The file (or object) named in errors.
+    unit : str
+        What a position is called in errors ("row", "edge", ...).
+    positions : callable, optional
+        positions(row) is how errors name row `row`; the row number when
+        None.
+
+    Returns
+    -------
+    ndarray
+        m float64 edge lengths.
+
+    Examples
+    --------
+    >>> from netstrain_tools.network import as_lengths
+    >>> as_lengths([2, 4], "strengths", "<array>").tolist()
+    [0.5, 0.25]
+    >>> as_lengths([1.5, 0.0], "lengths", "<array>")
+    Traceback (most recent call last):
+    ...
+    netstrain_tools.network.NetworkFormatError: <array>: row 1: weight 0.0 is zero: ...
     """
     values = np.asarray(values, dtype=np.float64)
     checks = ((~np.isfinite(values), "is not finite"), (values < 0, "is negative"),
@@ -224,11 +302,44 @@ def as_lengths(values, weights: str, source, unit="row", positions=None):
     return values
 
 
-def finish_edges(source, num_nodes, edges, weights, simplify, notes=True, unit="line"):
+def finish_edges(source, num_nodes, edges, weights, simplify, notes=True,
+                 unit="line") -> Tuple[np.ndarray, Optional[np.ndarray]]:
     """(edges, weights) with self-loops and repeated node pairs dropped when
     `simplify` (each pair keeps its first row and that row's weight), and a
     note on standard error with their counts when `notes`.
     Time: O(m log m).
+
+    Parameters
+    ----------
+    source : str
+        The file named in the note.
+    num_nodes : int
+        Node count; the node ids in `edges` lie below it.
+    edges : ndarray
+        int32 array of shape (m, 2).
+    weights : ndarray or None
+        m edge lengths, or None.
+    simplify : bool
+        Drop self-loops and repeated node pairs.
+    notes : bool
+        Note their counts on standard error.
+    unit : str
+        Unused; kept for the readers that pass it.
+
+    Returns
+    -------
+    edges, weights : ndarray, ndarray or None
+        The edges and weights kept, in their input order.
+
+    Examples
+    --------
+    >>> import numpy as np
+    >>> from netstrain_tools.network import finish_edges
+    >>> edges = np.array([[0, 1], [1, 0], [2, 2], [1, 2]], dtype=np.int32)
+    >>> kept, lengths = finish_edges("<array>", 3, edges, np.array([1.0, 2.0, 3.0, 4.0]),
+    ...                              simplify=True, notes=False)
+    >>> kept.tolist(), lengths.tolist()
+    ([[0, 1], [1, 2]], [1.0, 4.0])
     """
     if not len(edges):
         return edges, weights
@@ -281,6 +392,17 @@ def network_from_array(array, num_nodes: Optional[int] = None, source="<array>",
     dtype, or a floating one with integral values when there is a weight
     column). Raises NetworkFormatError naming the row at fault.
     Time: O(m log m) with simplify, else O(m).
+
+    Examples
+    --------
+    >>> import numpy as np
+    >>> from netstrain_tools import network_from_array
+    >>> network = network_from_array(np.array([[0, 1], [1, 2]]), num_nodes=4)
+    >>> network.num_nodes, network.num_edges, network.weighted
+    (4, 2, False)
+    >>> network_from_array(np.array([[0, 1, 2.0], [1, 2, 4.0]]),
+    ...                    weights="strengths").weights.tolist()
+    [0.5, 0.25]
     """
     check_reader_options(simplify=simplify, weights=weights)
     array = np.asarray(array)
@@ -334,6 +456,19 @@ def from_networkx(graph, weight: Optional[str] = "weight", *, weights: str = "le
     have the attribute raises ValueError, as does a directed graph.
     networkx itself is never imported here.
     Time: O(n + m), O(m log m) with simplify.
+
+    Examples
+    --------
+    >>> import networkx as nx
+    >>> from netstrain_tools import from_networkx
+    >>> graph = nx.Graph()
+    >>> graph.add_edge("a", "b", weight=2.0)
+    >>> graph.add_edge("b", "c", weight=0.5)
+    >>> network = from_networkx(graph)
+    >>> network.labels, network.edges.tolist(), network.weights.tolist()
+    (('a', 'b', 'c'), [[0, 1], [1, 2]], [2.0, 0.5])
+    >>> network.weight_attribute
+    'weight'
     """
     check_reader_options(simplify=simplify, weights=weights)
     if graph.is_directed():
@@ -378,6 +513,18 @@ def read_npy(path, num_nodes: Optional[int] = None, *, weights: str = "lengths",
     Raises NetworkFormatError when the file is no .npy array of that form
     (object arrays are refused, never unpickled).
     Time: O(m), O(m log m) with simplify.
+
+    Examples
+    --------
+    >>> import os, tempfile
+    >>> import numpy as np
+    >>> from netstrain_tools.network import read_npy
+    >>> with tempfile.TemporaryDirectory() as folder:
+    ...     path = os.path.join(folder, "path.npy")
+    ...     np.save(path, np.array([[0, 1], [1, 2]], dtype=np.int32))
+    ...     network = read_npy(path)
+    >>> network.num_nodes, network.edges.tolist()
+    (3, [[0, 1], [1, 2]])
     """
     import io
 
@@ -408,6 +555,17 @@ def read_network(path, num_nodes: Optional[int] = None, *, header: Optional[bool
     `header` and `delimiter` apply to edge lists only; `num_nodes`, `simplify`
     and `weights` to every format (see `read_edge_list`).
     Time: O(file size), O(m log m) for the repeated-row count.
+
+    Examples
+    --------
+    >>> from netstrain_tools import read_network
+    >>> network = read_network("examples/data/karate.edges", 34)
+    >>> network.num_nodes, network.num_edges, network.labels[:3]
+    (34, 78, IndexLabels(3, text=True))
+    >>> read_network("examples/data/karate.edges", delimiter="comma")
+    Traceback (most recent call last):
+    ...
+    netstrain_tools.network.NetworkFormatError: examples/data/karate.edges: line 3: ...
     """
     from .readers.formats import read_graph_file
     from .readers.opening import split_name
@@ -436,6 +594,21 @@ def as_network(obj, **reader_options) -> Network:
     Raises TypeError naming what `obj` is when it is none of these, and when
     reader options come with a Network (which is read already).
     Time: that of the reader.
+
+    Examples
+    --------
+    >>> from netstrain_tools import as_network
+    >>> network = as_network("examples/data/karate.edges", simplify=True)
+    >>> as_network(network) is network
+    True
+    >>> as_network(network, simplify=True)
+    Traceback (most recent call last):
+    ...
+    TypeError: network: reader options (simplify) given with a Network that is read already
+    >>> as_network([(0, 1)])
+    Traceback (most recent call last):
+    ...
+    TypeError: network: expected a Network, a file path or a networkx graph, got list
     """
     if isinstance(obj, Network):
         if reader_options:
@@ -459,11 +632,32 @@ __all__ = ["INT32_MAX", "IndexLabels", "Network", "NetworkFormatError", "as_leng
            "read_network", "read_npy"]
 
 
-def data_fields(raw, source, number):
+def data_fields(raw, source, number) -> Optional[List[str]]:
     """The whitespace- or comma-separated fields of one line (bytes or text)
     without its comment, or None for a blank or comment-only line: the
     grammar of coordinate files. Raises NetworkFormatError for bytes that
     are not UTF-8, control characters and malformed comma-separated fields.
+
+    Parameters
+    ----------
+    raw : bytes or str
+        The line, with or without its line ending.
+    source : str
+        The file named in errors.
+    number : int
+        The line's number, named in errors.
+
+    Examples
+    --------
+    >>> from netstrain_tools.network import data_fields
+    >>> data_fields(b"1.5, -2  # a comment\\n", "pos.txt", 1)
+    ['1.5', '-2']
+    >>> data_fields("  # only a comment", "pos.txt", 2) is None
+    True
+    >>> data_fields(b"1.5 \\xff", "pos.txt", 3)
+    Traceback (most recent call last):
+    ...
+    netstrain_tools.network.NetworkFormatError: pos.txt: line 3: not UTF-8 text
     """
     from .readers.edgelist import split_fields
 
