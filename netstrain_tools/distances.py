@@ -167,6 +167,35 @@ def read_coordinates(path, network=None, *,
         key="label").
     Raises NetworkFormatError naming the line or node at fault.
     Time: O(file size + n).
+
+    Parameters
+    ----------
+    path : str or os.PathLike
+        The coordinate file.
+    network : Network, path or networkx graph, optional
+        The network whose nodes the rows are matched to.
+    key : {None, "row", "label"}
+        How rows are matched to nodes, as above.
+
+    Returns
+    -------
+    ndarray
+        float64 array with one row per node of `network` (per file row
+        without it) and one column per coordinate.
+
+    Examples
+    --------
+    >>> import os, tempfile
+    >>> from netstrain_tools import Network, read_coordinates
+    >>> read_coordinates("examples/data/power.pos").shape
+    (4941, 2)
+    >>> network = Network(3, [[0, 1], [1, 2]], None, ("a", "b", "c"))
+    >>> with tempfile.TemporaryDirectory() as folder:
+    ...     path = os.path.join(folder, "labelled.pos")
+    ...     with open(path, "w") as handle:
+    ...         _ = handle.write("b 3 4\\na 0 0\\nc 1 1.5\\n")
+    ...     read_coordinates(path, network).tolist()
+    [[0.0, 0.0], [3.0, 4.0], [1.0, 1.5]]
     """
     from .readers.edgelist import (choose_delimiter, data_text, iter_lines, is_number,
                                    parse_number, split_fields)

@@ -4,7 +4,7 @@ from __future__ import annotations
 
 import argparse
 
-from .network import INT32_MAX, read_network
+from .network import INT32_MAX, Network, read_network
 
 
 def _node_count(text):
@@ -17,9 +17,23 @@ def _node_count(text):
     return value
 
 
-def add_reader_arguments(parser):
+def add_reader_arguments(parser: argparse.ArgumentParser) -> None:
     """Add --nodes, --header/--no-header, --delimiter, --simplify and
-    --weights to an argparse parser."""
+    --weights to an argparse parser.
+
+    The parsed values are the keyword arguments of `read_network` of the
+    same names (--nodes: `num_nodes`).
+
+    Examples
+    --------
+    >>> import argparse
+    >>> from netstrain_tools.reader_options import add_reader_arguments
+    >>> parser = argparse.ArgumentParser()
+    >>> add_reader_arguments(parser)
+    >>> args = parser.parse_args(["--nodes", "40", "--no-header", "--weights", "ignore"])
+    >>> args.nodes, args.header, args.delimiter, args.simplify, args.weights
+    (40, False, None, False, 'ignore')
+    """
     parser.add_argument("--nodes", metavar="COUNT", default=None, type=_node_count,
                         help="node count: node names must then be integer ids 0 ... COUNT-1 "
                         "and are used as they are; ids in no edge become isolated nodes")
@@ -44,10 +58,27 @@ class ReadError(ValueError):
     """A network file that cannot be opened or read at all."""
 
 
-def read_network_from_args(args, path):
+def read_network_from_args(args: argparse.Namespace, path) -> Network:
     """The network in `path` (`-`: standard input), read with the reader
-    options in `args`. An OSError becomes ReadError ("cannot read PATH: why"),
-    a missing optional reader package the command's MissingError."""
+    options in `args` (as `add_reader_arguments` adds them). An OSError
+    becomes ReadError ("cannot read PATH: why"), a missing optional reader
+    package the command's MissingError.
+
+    Examples
+    --------
+    >>> import argparse
+    >>> from netstrain_tools.reader_options import (add_reader_arguments,
+    ...                                             read_network_from_args)
+    >>> parser = argparse.ArgumentParser()
+    >>> add_reader_arguments(parser)
+    >>> args = parser.parse_args(["--nodes", "40"])
+    >>> read_network_from_args(args, "examples/data/karate.edges").num_nodes
+    40
+    >>> read_network_from_args(args, "examples/data/missing.edges")
+    Traceback (most recent call last):
+    ...
+    netstrain_tools.reader_options.ReadError: cannot read examples/data/missing.edges: ...
+    """
     from .readers.formats import MissingDependencyError
 
     try:
