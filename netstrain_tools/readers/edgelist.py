@@ -10,7 +10,7 @@ from __future__ import annotations
 import array
 import re
 import sys
-from typing import Optional
+from typing import Iterator, List, Optional, Tuple
 
 import numpy as np
 
@@ -75,12 +75,31 @@ def _block_lines(text, first_number):
         number += 1
 
 
-def iter_clean_lines(lines, source):
-    """(line number, text without its line ending, clean) of each line of
+def iter_clean_lines(lines, source) -> Iterator[Tuple[int, str, bool]]:
+    r"""(line number, text without its line ending, clean) of each line of
     `lines`: a binary or text stream (read in blocks, no line longer than
     MAX_LINE_BYTES) or an iterable of bytes or str lines. Bytes must be
-    UTF-8; a byte-order mark at the start is dropped. `clean` says the line
-    is ASCII without control characters."""
+    UTF-8; a byte-order mark at the start is dropped. `clean` True says the
+    line is ASCII without control characters (False: it, or another line of
+    its block of the stream, may not be).
+
+    Raises NetworkFormatError naming `source` and the line for bytes that
+    are no UTF-8 and for an overlong line.
+    Time: O(total length of the lines).
+
+    Examples
+    --------
+    >>> import io
+    >>> from netstrain_tools.readers.edgelist import iter_clean_lines
+    >>> list(iter_clean_lines(io.BytesIO(b"\xef\xbb\xbfa b\r\nc d\n"), "f.txt"))
+    [(1, 'a b', True), (2, 'c d', True)]
+    >>> list(iter_clean_lines([b"a b\n", "c\x01 d"], "f.txt"))
+    [(1, 'a b', True), (2, 'c\x01 d', False)]
+    >>> list(iter_clean_lines([b"a \xff\n"], "f.txt"))
+    Traceback (most recent call last):
+    ...
+    netstrain_tools.network.NetworkFormatError: f.txt: line 1: not UTF-8 text
+    """
     read = getattr(lines, "read", None)
     if read is None:
         for number, raw in enumerate(lines, start=1):
@@ -131,16 +150,36 @@ def iter_clean_lines(lines, source):
         yield from _block_lines(_decode(rest, source, number), number)
 
 
-def iter_lines(lines, source):
-    """(line number, text without its line ending) of each line of `lines`,
-    as `iter_clean_lines` reads them."""
+def iter_lines(lines, source) -> Iterator[Tuple[int, str]]:
+    r"""(line number, text without its line ending) of each line of `lines`,
+    as `iter_clean_lines` reads them.
+
+    Examples
+    --------
+    >>> from netstrain_tools.readers.edgelist import iter_lines
+    >>> list(iter_lines(["0 1\n", "\n", "1 2"], "<edge list>"))
+    [(1, '0 1'), (2, ''), (3, '1 2')]
+    """
     for number, text, _ in iter_clean_lines(lines, source):
         yield number, text
 
 
 def data_text(text: str, source, number) -> Optional[str]:
-    """Line `number` without its comment and outer blanks, or None for a
-    blank or comment-only line. Refuses control characters."""
+    r"""Line `number` without its comment and outer blanks, or None for a
+    blank or comment-only line. Refuses control characters.
+
+    Examples
+    --------
+    >>> from netstrain_tools.readers.edgelist import data_text
+    >>> data_text("  a b 2.5  # a comment", "f.txt", 4)
+    'a b 2.5'
+    >>> data_text("\t# only a comment", "f.txt", 5) is None
+    True
+    >>> data_text("a\x07 b", "f.txt", 6)
+    Traceback (most recent call last):
+    ...
+    netstrain_tools.network.NetworkFormatError: f.txt: line 6: control character U+0007; ...
+    """
     text = text.split("#", 1)[0].strip(" \t")
     if not text:
         return None
@@ -152,7 +191,15 @@ def data_text(text: str, source, number) -> Optional[str]:
 
 
 def choose_delimiter(text: str) -> str:
-    """Column separator of a file, from its first data line."""
+    r"""Column separator of a file, from its first data line: "tab" if the
+    line has a tab, else "comma" if it has a comma, else "whitespace".
+
+    Examples
+    --------
+    >>> from netstrain_tools.readers.edgelist import choose_delimiter
+    >>> choose_delimiter("a,b\t1"), choose_delimiter("a, b"), choose_delimiter("a b")
+    ('tab', 'comma', 'whitespace')
+    """
     if "\t" in text:
         return "tab"
     if "," in text:
@@ -160,10 +207,26 @@ def choose_delimiter(text: str) -> str:
     return "whitespace"
 
 
-def split_fields(text: str, delimiter: str, chosen: bool, source, number):
-    """Fields of a data line split by `delimiter`. `chosen` says the separator
+def split_fields(text: str, delimiter: str, chosen: bool, source, number) -> List[str]:
+    r"""Fields of a data line split by `delimiter`. `chosen` says the separator
     was detected rather than given: then a comma- or semicolon-separated field
-    may not hold blanks, which would mean the file mixes separators."""
+    may not hold blanks, which would mean the file mixes separators.
+
+    Raises NetworkFormatError naming `source` and line `number` for an empty
+    field, and for inner blanks in a detected comma or semicolon separation.
+
+    Examples
+    --------
+    >>> from netstrain_tools.readers.edgelist import split_fields
+    >>> split_fields("New York, Boston, 2", "comma", False, "f.txt", 1)
+    ['New York', 'Boston', '2']
+    >>> split_fields("a \t b", "whitespace", True, "f.txt", 1)
+    ['a', 'b']
+    >>> split_fields("New York, Boston", "comma", True, "f.txt", 1)
+    Traceback (most recent call last):
+    ...
+    netstrain_tools.network.NetworkFormatError: f.txt: line 1: field with inner spaces ...
+    """
     if delimiter == "whitespace":
         return [f for f in text.replace("\t", " ").split(" ") if f]
     separator = DELIMITERS[delimiter]
@@ -179,11 +242,28 @@ def split_fields(text: str, delimiter: str, chosen: bool, source, number):
 
 
 def is_number(field: str) -> bool:
+    """Whether `field` is a number in the plain grammar (C locale, ASCII
+    digits, no '_'); inf and nan are not.
+
+    Examples
+    --------
+    >>> from netstrain_tools.readers.edgelist import is_number
+    >>> [is_number(field) for field in ("-1.5e3", ".5", "1_000", "inf", "a")]
+    [True, True, False, False, False]
+    """
     return NUMBER.fullmatch(field) is not None
 
 
-def parse_number(field: str, what: str):
-    """(value, None) for a finite number in the plain grammar, else (None, why)."""
+def parse_number(field: str, what: str) -> Tuple[Optional[float], Optional[str]]:
+    """(value, None) for a finite number in the plain grammar, else (None, why);
+    `why` calls the field `what`.
+
+    Examples
+    --------
+    >>> from netstrain_tools.readers.edgelist import parse_number
+    >>> parse_number("2.5", "x"), parse_number("NaN", "x"), parse_number("2,5", "x")
+    ((2.5, None), (None, "x 'NaN' is not finite"), (None, "x '2,5' is not a number"))
+    """
     if NUMBER.fullmatch(field) is None:
         if NOT_FINITE.fullmatch(field):
             return None, f"{what} {field!r} is not finite"
@@ -194,9 +274,19 @@ def parse_number(field: str, what: str):
     return value, None
 
 
-def parse_weight(field: str, weights: str):
+def parse_weight(field: str, weights: str) -> Tuple[Optional[float], Optional[str]]:
     """(length, None) for a weight field read as `weights` ("lengths" or
-    "strengths"), or (None, why it is refused)."""
+    "strengths"), or (None, why it is refused): weights are finite and
+    positive, and a strength's length 1/strength is finite.
+
+    Examples
+    --------
+    >>> from netstrain_tools.readers.edgelist import parse_weight
+    >>> parse_weight("4", "lengths"), parse_weight("4", "strengths")
+    ((4.0, None), (0.25, None))
+    >>> parse_weight("-1", "lengths")
+    (None, "weight '-1' is negative")
+    """
     value, problem = parse_number(field, "weight")
     if problem:
         return None, problem
@@ -216,8 +306,17 @@ def parse_weight(field: str, weights: str):
     return value, None
 
 
-def parse_node_id(field: str, num_nodes: int):
-    """(id, None) for a node id in 0 ... num_nodes-1, else (None, why)."""
+def parse_node_id(field: str, num_nodes: int) -> Tuple[Optional[int], Optional[str]]:
+    """(id, None) for a node id in 0 ... num_nodes-1, else (None, why).
+
+    Examples
+    --------
+    >>> from netstrain_tools.readers.edgelist import parse_node_id
+    >>> parse_node_id("007", 10)
+    (7, None)
+    >>> parse_node_id("10", 10)
+    (None, 'node 10 is out of range for 10 nodes (ids 0 ... 9)')
+    """
     if NODE_ID.fullmatch(field) is None:
         return None, (f"node {_show(field)} is not a non-negative integer id, as a given "
                       "node count requires")
@@ -229,17 +328,41 @@ def parse_node_id(field: str, num_nodes: int):
     return int(field), None
 
 
-def note(message: str):
+def note(message: str) -> None:
+    r"""Print `message` on standard error, where the readers' notes go.
+
+    Examples
+    --------
+    >>> import contextlib, io
+    >>> from netstrain_tools.readers.edgelist import note
+    >>> err = io.StringIO()
+    >>> with contextlib.redirect_stderr(err):
+    ...     note("f.txt: note: first line read as a header")
+    >>> err.getvalue()
+    'f.txt: note: first line read as a header\n'
+    """
     print(message, file=sys.stderr)
 
 
 def parse_edge_list(lines, source="<edge list>", num_nodes: Optional[int] = None, *,
                     header: Optional[bool] = None, delimiter: Optional[str] = None,
                     simplify: bool = False, weights: str = "lengths") -> Network:
-    """Network from the lines of an edge-list text (see `read_edge_list`).
+    r"""Network from the lines of an edge-list text (see `read_edge_list`).
 
     `lines` is a binary or text stream or an iterable of bytes or str lines.
     Time: O(total length of the lines), O(m log m) for the repeated-row count.
+
+    Examples
+    --------
+    >>> from netstrain_tools import parse_edge_list
+    >>> network = parse_edge_list(["from,to,km\n", "Oslo,Bergen,463\n",
+    ...                            "Bergen,Stavanger,209\n"], header=True)
+    >>> network.labels, network.edges.tolist(), network.weights.tolist()
+    (('Oslo', 'Bergen', 'Stavanger'), [[0, 1], [1, 2]], [463.0, 209.0])
+    >>> parse_edge_list(["0 1\n", "1 2 3.5\n"], "f.txt")
+    Traceback (most recent call last):
+    ...
+    netstrain_tools.network.NetworkFormatError: f.txt: line 2: edge has a weight, ...
     """
     check_reader_options(header=header, delimiter=delimiter, simplify=simplify,
                          weights=weights)
@@ -432,7 +555,7 @@ def parse_edge_list(lines, source="<edge list>", num_nodes: Optional[int] = None
 def read_edge_list(path, num_nodes: Optional[int] = None, *, header: Optional[bool] = None,
                    delimiter: Optional[str] = None, simplify: bool = False,
                    weights: str = "lengths") -> Network:
-    """Network from an edge-list text file (`-`: standard input; a name ending
+    r"""Network from an edge-list text file (`-`: standard input; a name ending
     in .gz, .bz2 or .xz is decompressed).
 
     One edge per line, `source target` or `source target weight`. `#` starts
@@ -472,6 +595,21 @@ def read_edge_list(path, num_nodes: Optional[int] = None, *, header: Optional[bo
     overlong line, binary data or a file without edges; OSError when the file
     cannot be read.
     Time: O(file size + m log m).
+
+    Examples
+    --------
+    >>> import gzip, os, tempfile
+    >>> from netstrain_tools import read_edge_list
+    >>> network = read_edge_list("examples/data/karate.edges")
+    >>> network.num_nodes, network.num_edges, network.weighted, network.labels[:3]
+    (34, 78, False, ('0', '1', '2'))
+    >>> with tempfile.TemporaryDirectory() as folder:
+    ...     path = os.path.join(folder, "roads.edges.gz")
+    ...     with gzip.open(path, "wt") as handle:
+    ...         _ = handle.write("a\tb\t2\nb\tc\t0.5\n")
+    ...     network = read_edge_list(path, weights="strengths")
+    >>> network.labels, network.weights.tolist()
+    (('a', 'b', 'c'), [0.5, 2.0])
     """
     from .opening import open_binary, refuse_binary, source_name
 
