@@ -57,6 +57,21 @@ def read_graph_file(path, kind: str, num_nodes: Optional[int] = None, *,
     naming the file for anything the parser refuses, and
     MissingDependencyError (an ImportError) without networkx.
     Time: that of the networkx parser, O(file size).
+
+    Examples
+    --------
+    >>> import os, tempfile
+    >>> from netstrain_tools import read_graph_file
+    >>> gml = ('graph [ node [ id 0 label "a" ] node [ id 1 label "b" ] '
+    ...        'node [ id 2 label "c" ] edge [ source 0 target 1 weight 2.5 ] '
+    ...        'edge [ source 1 target 2 weight 1.5 ] ]')
+    >>> with tempfile.TemporaryDirectory() as folder:
+    ...     path = os.path.join(folder, "path.gml")
+    ...     with open(path, "w") as handle:
+    ...         _ = handle.write(gml)
+    ...     network = read_graph_file(path, "gml")
+    >>> network.labels, network.edges.tolist(), network.weights.tolist()
+    (('a', 'b', 'c'), [[0, 1], [1, 2]], [2.5, 1.5])
     """
     nx = _networkx()
     source = source_name(path)

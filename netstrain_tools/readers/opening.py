@@ -10,6 +10,7 @@ import lzma
 import os
 import sys
 import zlib
+from typing import BinaryIO, Iterator, Tuple
 
 from ..network import NetworkFormatError
 
@@ -38,13 +39,32 @@ DECOMPRESSION_ERRORS = (EOFError, lzma.LZMAError, zlib.error, gzip.BadGzipFile, 
 
 
 def source_name(path) -> str:
+    """How messages name the file `path`: its path, or <stdin> for `-`.
+
+    Examples
+    --------
+    >>> import pathlib
+    >>> from netstrain_tools.readers.opening import source_name
+    >>> source_name(pathlib.Path("examples/data/karate.edges")), source_name("-")
+    ('examples/data/karate.edges', '<stdin>')
+    """
     path = os.fspath(path)
     return STDIN_NAME if path == STDIN else path
 
 
-def split_name(path):
+def split_name(path) -> Tuple[str, str]:
     """(format, compression suffix) of a file name; format is "edges" for any
-    name without a known extension, compression is "" when there is none."""
+    name without a known extension, compression is "" when there is none.
+    Letter case does not matter.
+
+    Examples
+    --------
+    >>> from netstrain_tools.readers.opening import split_name
+    >>> split_name("grid.GraphML.xz"), split_name("grid.npy"), split_name("grid.csv.gz")
+    (('graphml', '.xz'), ('npy', ''), ('edges', '.gz'))
+    >>> split_name("-")
+    ('edges', '')
+    """
     name = os.fspath(path)
     if name == STDIN:
         return "edges", ""
@@ -59,9 +79,24 @@ def split_name(path):
 
 
 @contextlib.contextmanager
-def open_binary(path):
-    """Binary stream of a file, decompressed by its suffix; `-` is standard
-    input. Decompression faults become NetworkFormatError naming the file."""
+def open_binary(path) -> Iterator[BinaryIO]:
+    r"""Binary stream of a file, decompressed by its suffix; `-` is standard
+    input. Decompression faults become NetworkFormatError naming the file.
+
+    A context manager; a file that cannot be opened raises OSError.
+
+    Examples
+    --------
+    >>> import bz2, os, tempfile
+    >>> from netstrain_tools.readers.opening import open_binary
+    >>> with tempfile.TemporaryDirectory() as folder:
+    ...     path = os.path.join(folder, "pair.edges.bz2")
+    ...     with bz2.open(path, "wb") as handle:
+    ...         _ = handle.write(b"0 1\n")
+    ...     with open_binary(path) as handle:
+    ...         handle.read()
+    b'0 1\n'
+    """
     source = source_name(path)
     if os.fspath(path) == STDIN:
         yield sys.stdin.buffer
@@ -82,10 +117,25 @@ def open_binary(path):
                                      f"({error})") from None
 
 
-def refuse_binary(handle, source):
-    """Raise NetworkFormatError when the stream starts like binary data that no
+def refuse_binary(handle, source) -> None:
+    r"""Raise NetworkFormatError when the stream starts like binary data that no
     reader of an edge list takes: compressed data under a plain name, an
-    archive, or NUL bytes. Reads nothing from the stream."""
+    archive, or NUL bytes. Reads nothing from the stream (a stream without
+    `peek` is not looked at).
+
+    Examples
+    --------
+    >>> import gzip, io
+    >>> from netstrain_tools.readers.opening import refuse_binary
+    >>> refuse_binary(io.BufferedReader(io.BytesIO(b"0 1\n")), "pair.edges")
+    >>> data = io.BufferedReader(io.BytesIO(gzip.compress(b"0 1\n")))
+    >>> refuse_binary(data, "pair.edges")
+    Traceback (most recent call last):
+    ...
+    netstrain_tools.network.NetworkFormatError: pair.edges: holds gzip-compressed data, ...
+    >>> data.read(2)
+    b'\x1f\x8b'
+    """
     peek = getattr(handle, "peek", None)
     if peek is None:
         return
