@@ -32,7 +32,6 @@ def edges_of(*rows):
     return np.array(rows, dtype=np.int32).reshape(-1, 2)
 
 
-
 def pytest_terminal_summary(terminalreporter):
     fuzz = sys.modules.get("test_fuzz")
     if fuzz is not None and fuzz.CALLS["count"]:

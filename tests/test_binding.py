@@ -89,8 +89,10 @@ def test_edge_arrays_are_read_by_their_values(ns, label):
     (K4, 7, ValueError, "6 rows, fewer than num_edges = 7"),
     (K4.ravel()[:11], 6, ValueError, "11 values, fewer than 2 \\* num_edges = 12"),
     (np.array([[0, 2**31]]), 1, ValueError, "row 0 has node 2147483648, outside the int32"),
-    (np.array([[0, 1], [2**64 - 1, 0]], dtype=np.uint64), 2, ValueError, "row 1 has node 18446744073709551615"),
-    (np.array([[0, 1], [2, -1]]), 2, ValueError, "row 1 has node -1; node indices must be non-negative"),
+    (np.array([[0, 1], [2**64 - 1, 0]], dtype=np.uint64), 2, ValueError,
+     "row 1 has node 18446744073709551615"),
+    (np.array([[0, 1], [2, -1]]), 2, ValueError,
+     "row 1 has node -1; node indices must be non-negative"),
 ])
 def test_bad_edge_arrays_are_refused_by_every_function(ns, edges, num_edges, error, message):
     with pytest.raises(error, match=message):

@@ -173,7 +173,8 @@ def test_version():
 def test_curve_writes_plot_and_csv(tmp_path, capsys):
     pytest.importorskip("matplotlib")
     plot, table = tmp_path / "k.png", tmp_path / "k.csv"
-    assert cli.main(["curve", KARATE, "--simulations", "3", "--plot", str(plot), "--csv", str(table)]) == 0
+    assert cli.main(["curve", KARATE, "--simulations", "3", "--plot", str(plot),
+                     "--csv", str(table)]) == 0
     assert plot.read_bytes().startswith(PNG_MAGIC)
     lines = table.read_text().splitlines()
     assert lines[0].startswith("removed,") and len(lines) == 1 + 35

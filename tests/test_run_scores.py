@@ -125,7 +125,8 @@ def test_run_scores_empty_range(ns):
 
 def test_run_curves_memory_error_names_size(ns):
     # 2^31 - 1 runs of 10^6 + 1 values: far beyond any machine.
-    with pytest.raises(MemoryError, match=r"the curves of 2147483647 runs needs about [0-9.e+]+ GB"):
+    with pytest.raises(MemoryError,
+                       match=r"the curves of 2147483647 runs needs about [0-9.e+]+ GB"):
         ns.run_curves("random", 10**6, 0, np.zeros((0, 2), np.int32), 1, 2**31 - 1, 1, 1)
 
 

@@ -248,7 +248,7 @@ def test_parse_edge_list_simplify_against_networkx(rows):
         return
     labels = network.labels
     got = [(labels[a], labels[b], w) for (a, b), w in zip(network.edges.tolist(),
-                                                           network.weights.tolist())]
+                                                          network.weights.tolist())]
     assert len(got) == graph.number_of_edges()
     for u, v, w in got:
         assert graph[u][v]["weight"] == w

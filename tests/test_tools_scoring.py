@@ -48,7 +48,7 @@ def test_score_network_matches_direct_calls(network, simulations, seed, multipli
         assert scores.global_efficiency == -1.0
     assert (scores.num_nodes, scores.num_edges) == (n, m)
     assert (scores.simulations, scores.seed, scores.multiplier) == (simulations, seed,
-                                                                     multiplier)
+                                                                    multiplier)
     assert scores.weighted == network.weighted and scores.reference == "complete graph"
 
 
