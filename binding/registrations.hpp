@@ -5,6 +5,8 @@
 
 namespace netstrain::binding {
 
+void register_local_efficiency();  // local_efficiency.cpp
+
 }  // namespace netstrain::binding
 
 #endif  // NETSTRAIN_BINDING_REGISTRATIONS_HPP
