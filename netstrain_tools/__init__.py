@@ -6,6 +6,7 @@ one call, robustness curves, and the `netstrain` command.
 """
 from .distances import (euclidean_edge_lengths, euclidean_reference, read_coordinates,
                         unit_reference)
+from .local_efficiency import local_efficiency
 from .network import (Network, NetworkFormatError, from_networkx, network_from_array,
                       parse_edge_list, read_edge_list, read_network, read_npy)
 from .scoring import Curves, Scores, curves_available, robustness_curves, score_network
@@ -32,3 +33,4 @@ __all__ = [
     "network_from_array", "parse_edge_list", "read_coordinates", "read_edge_list",
     "read_network", "read_npy", "robustness_curves", "score_network", "unit_reference",
 ]
+__all__ += ["local_efficiency"]
