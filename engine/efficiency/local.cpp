@@ -238,9 +238,9 @@ LocalEfficiencyPlan plan_local_efficiency(int num_nodes, const std::vector<int>&
                                           bool with_lengths, int requested_threads) {
     const auto n = static_cast<std::size_t>(std::max(num_nodes, 0));
     const std::size_t num_rows = edge_pairs.size() / 2;
-    // Arcs per node with parallel rows, and per node the arcs of its
-    // neighbours' rows: bounds on k and on the arcs a search meets.
-    std::vector<long long> degree(n, 0);
+    // Arcs per node, parallel rows included: a bound on k. One int a node
+    // is all the plan takes before the memory check.
+    std::vector<int> degree(n, 0);
     for (std::size_t r = 0; r < num_rows; ++r) {
         const int u = edge_pairs[2 * r];
         const int v = edge_pairs[2 * r + 1];
@@ -249,42 +249,35 @@ LocalEfficiencyPlan plan_local_efficiency(int num_nodes, const std::vector<int>&
             ++degree[v];
         }
     }
-    std::vector<long long> neighbour_arcs(n, 0);
-    for (std::size_t r = 0; r < num_rows; ++r) {
-        const int u = edge_pairs[2 * r];
-        const int v = edge_pairs[2 * r + 1];
-        if (u != v) {
-            neighbour_arcs[u] += degree[v];
-            neighbour_arcs[v] += degree[u];
-        }
-    }
-    long long max_degree = 0;
-    long long max_local_arcs = 0;
+    // The searches of node v walk the rows of its neighbours (sum of deg x
+    // over x in N(v)) and k^2 entries; summed over v both are sum of deg^2.
+    double max_degree = 0.0;
     double work = 0.0;  // in adjacency entries visited; a double cannot overflow
-    for (std::size_t v = 0; v < n; ++v) {
-        max_degree = std::max(max_degree, degree[v]);
-        max_local_arcs = std::max(max_local_arcs, neighbour_arcs[v]);
-        const auto k = static_cast<double>(degree[v]);
-        work += static_cast<double>(neighbour_arcs[v]) + k * k;
+    for (const int d : degree) {
+        max_degree = std::max(max_degree, static_cast<double>(d));
+        work += 2.0 * static_cast<double>(d) * d;
     }
+    const double arcs = 2.0 * static_cast<double>(num_rows);
+    // The induced subgraph of a node has at most min(2m, max_degree^2) arcs.
+    const double max_local_arcs = std::min(arcs, max_degree * max_degree);
     LocalEfficiencyPlan plan;
     const double per_node = n > 0 ? std::max(1.0, work / static_cast<double>(n)) : 1.0;
     plan.num_threads = worker_count(static_cast<long long>(n),
                                     static_cast<long long>(std::min(per_node, 1e18)),
                                     requested_threads);
     plan.small_work = work < static_cast<double>(parallel_work_threshold);
-    // Shared: the row adjacency and the simple one (offsets, targets, and
-    // lengths), the values and the node order with its costs.
+    // Shared: the degrees, the row adjacency and the simple one (offsets,
+    // targets and lengths), the values, the node order with its costs and
+    // one row being sorted.
     const double length_bytes = with_lengths ? 8.0 : 0.0;
-    const double arcs = 2.0 * static_cast<double>(num_rows);
-    const double shared =
-        2.0 * (4.0 * static_cast<double>(n) + (4.0 + length_bytes) * arcs) +
-        20.0 * static_cast<double>(n) + (4.0 + 8.0) * static_cast<double>(max_degree);
+    const double nodes = static_cast<double>(n);
+    const double shared = 4.0 * nodes + 2.0 * (4.0 * nodes + (4.0 + length_bytes) * arcs) +
+                          20.0 * nodes + 16.0 * max_degree;
     // Per thread: the node map, the induced subgraph, the searches' queue,
     // leaf flags, hops, pair counts and distances, and Dijkstra's heap.
     const double per_thread =
-        4.0 * static_cast<double>(n) + 29.0 * static_cast<double>(max_degree) +
-        (4.0 + (with_lengths ? 8.0 + 16.0 : 0.0)) * static_cast<double>(max_local_arcs);
+        4.0 * nodes + 29.0 * max_degree +
+        (4.0 + (with_lengths ? 8.0 + 16.0 : 0.0)) * max_local_arcs;
     plan.memory_bytes = shared + plan.num_threads * per_thread;
     return plan;
 }
