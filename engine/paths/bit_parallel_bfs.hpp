@@ -44,6 +44,8 @@ void prepare_bit_parallel_space(int num_vertices, BitParallelSpace& space);
 
 // Called once per level h = 1, 2, ... that reaches a vertex: reached[i] is
 // the number of vertices at exactly h hops from sources[i], i < num_sources.
+// Meanwhile space.frontier_list lists the vertices first reached at level h
+// and space.frontier[v] has bit i set when v is h hops from sources[i].
 using LevelCounts = std::function<void(int level, const long long* reached)>;
 
 // Breadth-first search over the adjacency (arcs in both directions; weights
