@@ -70,12 +70,17 @@ def model_values(num_nodes, edges, lengths, number=float):
 
 def generated_network(rng, kind):
     """Random rows with self-loops and parallel rows; 'disconnected' joins
-    two blocks by nothing, 'isolated' leaves nodes in no row."""
-    n = int(rng.integers(2, 40))
+    two blocks by nothing, 'isolated' leaves nodes in no row, 'hubs' gives
+    three nodes 30 or more neighbours (more than one batch of 64 sources)."""
+    n = int(rng.integers(2, 40)) if kind != "hubs" else int(rng.integers(70, 160))
     m = int(rng.integers(0, 4 * n))
     if kind == "dense":
         m = n * (n - 1) // 3
     edges = rng.integers(0, n, (m, 2))
+    if kind == "hubs":
+        for hub in rng.choice(n, 3, replace=False):
+            around = rng.choice(n, int(rng.integers(30, n)), replace=False)
+            edges = np.vstack([edges, np.column_stack([np.full(len(around), hub), around])])
     if kind == "disconnected":
         half = n // 2 + 1
         edges = np.vstack([rng.integers(0, half, (m // 2, 2)),
@@ -94,7 +99,7 @@ LENGTHS = {
     "dyadic": lambda rng, m: rng.integers(1, 40, m) / 8.0,
     "real": lambda rng, m: rng.uniform(0.01, 3.0, m),
 }
-KINDS = ("sparse", "dense", "disconnected", "isolated")
+KINDS = ("sparse", "dense", "disconnected", "isolated", "hubs")
 
 
 def raw_call(ns, num_nodes, edges, lengths=None):

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "graph/adjacency.hpp"
+#include "paths/bit_parallel_bfs.hpp"
 #include "paths/searches.hpp"
 #include "threads/threads.hpp"
 
@@ -84,6 +85,7 @@ struct LocalSpace {
     std::vector<int> hops;
     std::vector<double> distances;
     std::vector<long long> pairs_at;  // ordered pairs h hops apart
+    BitParallelSpace bits;
 };
 
 // Copies G[N(v)] into space.induced: local index i is the i-th neighbour
@@ -120,22 +122,25 @@ void copy_induced_subgraph(const Adjacency& simple, int v, LocalSpace& space) {
     }
 }
 
-// Sum of 1 / hops over the ordered pairs of G[N(v)]: exact pair counts per
-// hop count, then their terms in increasing hop order. False when
-// cancelled before the end.
-bool hop_sum(LocalSpace& space, const std::vector<char>& leaf,
-             const std::atomic<bool>& cancelled, double& sum) {
+// Neighbourhoods from this size on count their pairs per hop count with the
+// bit-parallel search, 64 sources a pass; smaller ones one source at a time,
+// where the search's per-pass setup would dominate.
+constexpr int bit_parallel_min_neighbours = 32;
+
+// Pairs of G[N(v)] at each hop count, into space.pairs_at; the farthest hop
+// count met, or -1 when cancelled before the end.
+int count_pairs_per_source(LocalSpace& space, const std::vector<char>& leaf,
+                           const std::atomic<bool>& cancelled) {
     const Adjacency& induced = space.induced;
     const int k = induced.num_vertices();
     space.hops.resize(static_cast<std::size_t>(k));
-    space.pairs_at.assign(static_cast<std::size_t>(k), 0);
     int farthest = 0;
     for (int s = 0; s < k; ++s) {
         if (induced.degree(s) == 0) {
             continue;  // reaches nobody
         }
         if (cancelled.load(std::memory_order_relaxed)) {
-            return false;
+            return -1;
         }
         breadth_first_hops(induced, leaf, s, space.search, space.hops.data());
         for (int y = 0; y < k; ++y) {
@@ -145,6 +150,50 @@ bool hop_sum(LocalSpace& space, const std::vector<char>& leaf,
                 farthest = std::max(farthest, h);
             }
         }
+    }
+    return farthest;
+}
+
+int count_pairs_bit_parallel(LocalSpace& space, const std::atomic<bool>& cancelled) {
+    const Adjacency& induced = space.induced;
+    const int k = induced.num_vertices();
+    prepare_bit_parallel_space(k, space.bits);
+    int farthest = 0;
+    int sources[bit_parallel_batch_size];
+    int count = 0;
+    const auto add_level = [&](int level, const long long* reached) {
+        long long pairs = 0;
+        for (int i = 0; i < count; ++i) {
+            pairs += reached[i];
+        }
+        space.pairs_at[level] += pairs;
+        farthest = std::max(farthest, level);
+    };
+    for (int first = 0; first < k; first += bit_parallel_batch_size) {
+        if (cancelled.load(std::memory_order_relaxed)) {
+            return -1;
+        }
+        count = std::min(bit_parallel_batch_size, k - first);
+        for (int i = 0; i < count; ++i) {
+            sources[i] = first + i;
+        }
+        bit_parallel_bfs(induced, sources, count, nullptr, space.bits, add_level);
+    }
+    return farthest;
+}
+
+// Sum of 1 / hops over the ordered pairs of G[N(v)]: exact pair counts per
+// hop count, then their terms in increasing hop order. False when
+// cancelled before the end.
+bool hop_sum(LocalSpace& space, const std::vector<char>& leaf,
+             const std::atomic<bool>& cancelled, double& sum) {
+    const int k = space.induced.num_vertices();
+    space.pairs_at.assign(static_cast<std::size_t>(k), 0);
+    const int farthest = k >= bit_parallel_min_neighbours
+                             ? count_pairs_bit_parallel(space, cancelled)
+                             : count_pairs_per_source(space, leaf, cancelled);
+    if (farthest < 0) {
+        return false;
     }
     CompensatedSum total;
     for (int h = 1; h <= farthest; ++h) {
@@ -274,9 +323,10 @@ LocalEfficiencyPlan plan_local_efficiency(int num_nodes, const std::vector<int>&
     const double shared = 4.0 * nodes + 2.0 * (4.0 * nodes + (4.0 + length_bytes) * arcs) +
                           20.0 * nodes + 16.0 * max_degree;
     // Per thread: the node map, the induced subgraph, the searches' queue,
-    // leaf flags, hops, pair counts and distances, and Dijkstra's heap.
+    // leaf flags, hops, pair counts and distances, the bit-parallel
+    // search's words and lists, and Dijkstra's heap.
     const double per_thread =
-        4.0 * nodes + 29.0 * max_degree +
+        4.0 * nodes + 61.0 * max_degree +
         (4.0 + (with_lengths ? 8.0 + 16.0 : 0.0)) * max_local_arcs;
     plan.memory_bytes = shared + plan.num_threads * per_thread;
     return plan;
