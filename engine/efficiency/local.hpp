@@ -44,8 +44,9 @@ struct LocalEfficiencyResult {
 // Local efficiency of every node, with one length per row (positive and
 // finite, see first_invalid_length) or hops when lengths is null. Memory
 // O(n + m) per thread. O(sum over v of (sum over x in N(v) of deg x)
-// + k_v (k_v + t_v)) with hops, t_v the edges among N(v); a log k_v factor
-// on the second term with lengths.
+// + k_v (k_v + t_v) log k_v), t_v the edges among N(v); with hops the
+// neighbourhoods of 32 or more are searched 64 sources a pass, a few passes
+// over G[N(v)] each when it has a small diameter.
 LocalEfficiencyResult local_efficiency(const LocalEfficiencyPlan& plan, int num_nodes,
                                        const std::vector<int>& edge_pairs,
                                        const std::vector<double>* lengths,
