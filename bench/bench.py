@@ -742,6 +742,7 @@ SECTIONS = {
     "efficiency": None,
     "percolation": None,
     "threads": None,
+    "local_efficiency": "local_efficiency_bench",
 }
 
 

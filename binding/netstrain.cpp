@@ -159,4 +159,5 @@ BOOST_PYTHON_MODULE(netstrain) {
     bp::def("largest_component_curve_random", &nb::largest_component_curve_random);
     bp::def("largest_component_curve_targeted", &nb::largest_component_curve_targeted);
     nb::register_run_scores();
+    nb::register_local_efficiency();
 }

@@ -6,6 +6,8 @@
 namespace netstrain::binding {
 
 void register_run_scores();  // run_scores.cpp: per-run scores and curves
+void register_local_efficiency();  // local_efficiency.cpp
+
 }  // namespace netstrain::binding
 
 #endif  // NETSTRAIN_BINDING_REGISTRATIONS_HPP

@@ -1,12 +1,14 @@
 // Weighted global efficiency (Latora and Marchiori, Phys. Rev. Lett. 87,
 // 198701, 2001) with the reference's result: one planning step decides the
 // engine, then either the reference's Floyd–Warshall or one shortest-path
-// search per vertex (Dijkstra, or breadth-first when every edge weighs the
-// same) whose pair terms are added in the reference's pair order.
+// search per vertex (Dijkstra, or when every edge weighs the same a
+// breadth-first search from 64 vertices at once) whose pair terms are added
+// in the reference's pair order.
 #ifndef NETSTRAIN_EFFICIENCY_EFFICIENCY_HPP
 #define NETSTRAIN_EFFICIENCY_EFFICIENCY_HPP
 
 #include <atomic>
+#include <cstddef>
 #include <vector>
 
 #include "efficiency/network.hpp"
@@ -30,6 +32,10 @@ struct EfficiencyPlan {
     bool small_work = true;   // quick and not cancellable: no polling
 };
 
+// Slots of batches of bit_parallel_batch_size hop-count rows that the
+// searches keep in flight on num_threads workers. O(1).
+std::size_t hop_batch_slots(int num_threads);
+
 // O(m).
 EfficiencyPlan plan_global_efficiency(int num_nodes, const std::vector<int>& edge_pairs,
                                       const std::vector<double>& edge_weights,
@@ -39,11 +45,12 @@ EfficiencyPlan plan_global_efficiency(int num_nodes, const std::vector<int>& edg
 // global_efficiency as planned, reading the num_nodes (num_nodes - 1) / 2
 // reference distances in place. With searches: bit for bit the reference's
 // whenever path sums are exact (integer or dyadic weights, equal weights),
-// else within a relative 1e-12, in O(V + m) scratch and a ring of rows per
-// thread; NaN when `cancelled` is seen set between two rows (the caller
-// tells that from a NaN result by the flag). Floyd–Warshall: V x V memory,
-// not cancellable. O(V m log V) with Dijkstra, O(V (V + m)) breadth-first,
-// O(V^3) Floyd–Warshall.
+// else within a relative 1e-12, in O(V + m) scratch and a ring of rows (of
+// batches of 64 rows with equal weights) per thread; NaN when `cancelled` is
+// seen set between two rows or batches (the caller tells that from a NaN
+// result by the flag). Floyd–Warshall: V x V memory, not cancellable.
+// O(V m log V) with Dijkstra, O(V (V + m)) breadth-first (64 sources a
+// pass), O(V^3) Floyd–Warshall.
 double planned_global_efficiency(const EfficiencyPlan& plan, int num_nodes,
                                  const std::vector<int>& edge_pairs,
                                  const std::vector<double>& edge_weights,

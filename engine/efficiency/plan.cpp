@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "efficiency/efficiency.hpp"
+#include "paths/bit_parallel_bfs.hpp"
 #include "sums/ordered_rows.hpp"
 #include "threads/threads.hpp"
 
@@ -22,6 +23,35 @@ double searches_bytes(double num_vertices, double num_edge_rows, int num_threads
     return 24.0 * num_vertices + 32.0 * num_edge_rows + num_threads * per_thread;
 }
 
+// Equal weights: the same shared arrays and the hop terms (8 bytes a
+// vertex); per thread its share of the ring of batches of hop codes (4
+// bytes a vertex a row) and the bit-parallel search's words and lists (32
+// bytes a vertex).
+double hop_batches_bytes(double num_vertices, double num_edge_rows, int num_threads) {
+    const double ring = 4.0 * static_cast<double>(bit_parallel_batch_size) *
+                        static_cast<double>(hop_batch_slots(num_threads)) * num_vertices;
+    return 32.0 * num_vertices + 32.0 * num_edge_rows + ring +
+           num_threads * 32.0 * num_vertices;
+}
+
+// Whether every row between two vertices has the same weight: the searches
+// may then count hops, whose memory differs. O(m).
+bool maybe_equal_weights(const std::vector<int>& edge_pairs,
+                         const std::vector<double>& edge_weights) {
+    const double* common = nullptr;
+    for (std::size_t r = 0; r < edge_weights.size(); ++r) {
+        if (edge_pairs[2 * r] == edge_pairs[2 * r + 1]) {
+            continue;
+        }
+        if (common == nullptr) {
+            common = &edge_weights[r];
+        } else if (!(edge_weights[r] == *common)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Floyd–Warshall: the V x V matrix (8 bytes a cell), the upper triangle's
 // distances (4 bytes a cell), the Boost graph (about 112 bytes an edge row)
 // and its vertices.
@@ -31,6 +61,12 @@ double floyd_warshall_bytes(double num_vertices, double num_edge_rows) {
 }
 
 }  // namespace
+
+std::size_t hop_batch_slots(int num_threads) {
+    // Batches cost alike, so two per thread keep every worker busy; the
+    // adding thread, not the ring, limits many threads.
+    return num_threads <= 1 ? 1 : 2 * static_cast<std::size_t>(num_threads);
+}
 
 EfficiencyPlan plan_global_efficiency(int /*num_nodes*/, const std::vector<int>& edge_pairs,
                                       const std::vector<double>& edge_weights,
@@ -52,7 +88,11 @@ EfficiencyPlan plan_global_efficiency(int /*num_nodes*/, const std::vector<int>&
     // One search per vertex, each of about V + m steps.
     plan.num_threads =
         worker_count(plan.num_vertices, plan.num_vertices + num_rows, requested_threads);
-    plan.memory_bytes = searches_bytes(v, static_cast<double>(num_rows), plan.num_threads);
+    const double rows = static_cast<double>(num_rows);
+    const bool hops = maybe_equal_weights(edge_pairs, edge_weights);
+    plan.memory_bytes =
+        std::max(searches_bytes(v, rows, plan.num_threads),
+                 hops ? hop_batches_bytes(v, rows, plan.num_threads) : 0.0);
     plan.small_work = false;
     return plan;
 }

@@ -141,7 +141,8 @@ void run_row_worker(RowRing& ring, int worker, const std::atomic<bool>& cancelle
 
 RowsResult sum_rows_in_order(std::size_t num_rows, int num_threads, const RowTasks& tasks,
                              const std::atomic<bool>& cancelled,
-                             const std::function<void()>& calling_thread_task) {
+                             const std::function<void()>& calling_thread_task,
+                             std::size_t num_slots) {
     if (num_threads <= 1) {
         // Alone, the side task can wait until the rows are known to sum.
         const RowsResult result = sum_on_calling_thread(num_rows, tasks, cancelled);
@@ -150,7 +151,7 @@ RowsResult sum_rows_in_order(std::size_t num_rows, int num_threads, const RowTas
         }
         return result;
     }
-    RowRing ring(num_rows, ordered_row_slots(num_threads), tasks);
+    RowRing ring(num_rows, num_slots > 0 ? num_slots : ordered_row_slots(num_threads), tasks);
     run_workers(num_threads, [&](int worker) {
         if (worker == 0 && calling_thread_task) {
             try {

@@ -35,10 +35,13 @@ std::size_t ordered_row_slots(int num_threads);
 // alone, one slot), each worker's storage indexed by the worker number it
 // is given. calling_thread_task (work apart from the rows, may be empty)
 // runs on the calling thread: first, while the other workers start, or
-// alone after the rows when they summed. O(num_rows) fills.
+// alone after the rows when they summed. num_slots (0: ordered_row_slots)
+// sets the ring's slots on several threads; fewer save memory when a row is
+// large, at least num_threads keep every worker busy. O(num_rows) fills.
 RowsResult sum_rows_in_order(std::size_t num_rows, int num_threads, const RowTasks& tasks,
                              const std::atomic<bool>& cancelled,
-                             const std::function<void()>& calling_thread_task = {});
+                             const std::function<void()>& calling_thread_task = {},
+                             std::size_t num_slots = 0);
 
 }  // namespace netstrain
 

@@ -370,6 +370,17 @@ TEST(PlannedGlobalEfficiency, CancelledCallReturnsNaN) {
     }
 }
 
+TEST(PlannedGlobalEfficiency, CancelledHopCountCallReturnsNaN) {
+    // Equal weights: the rows come in batches of the bit-parallel search.
+    std::mt19937_64 rng(10);
+    const Network network = random_network({300, 1.0, true, false, false}, WeightKind::UNIT, rng);
+    const std::atomic<bool> cancelled{true};
+    for (int threads : {1, 4}) {
+        EXPECT_TRUE(std::isnan(planned(network, threads, 0, cancelled)))
+            << threads << " threads";
+    }
+}
+
 TEST(PlannedGlobalEfficiency, SameBitsForEveryThreadCount) {
     std::mt19937_64 rng(11);
     for (WeightKind kind : {WeightKind::UNIT, WeightKind::REAL}) {

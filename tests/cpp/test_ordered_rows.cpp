@@ -79,6 +79,34 @@ TEST(SumRowsInOrder, AddsRowsFilledOutOfOrderInRowOrder) {
     }
 }
 
+TEST(SumRowsInOrder, AddsInRowOrderWithAGivenSlotCount) {
+    const auto rows = mixed_rows(400, 6);
+    const double expected = sequential_sum(rows);
+    for (std::size_t num_slots : {1u, 3u, 8u}) {
+        for (int threads : {2, 5}) {
+            std::vector<std::vector<double>> slots(num_slots);
+            const RowTasks copying = copying_tasks(rows, slots, rows.size());
+            std::atomic<bool> slot_out_of_range{false};
+            const RowTasks tasks{
+                [&](int worker, std::size_t row, std::size_t slot) {
+                    if (slot >= num_slots) {
+                        slot_out_of_range = true;
+                        return false;
+                    }
+                    return copying.fill(worker, row, slot);
+                },
+                copying.add};
+            const std::atomic<bool> cancelled{false};
+            const RowsResult result =
+                sum_rows_in_order(rows.size(), threads, tasks, cancelled, {}, num_slots);
+            ASSERT_FALSE(slot_out_of_range) << threads << " threads, " << num_slots << " slots";
+            ASSERT_EQ(result.outcome, RowsOutcome::SUMMED);
+            ASSERT_EQ(std::memcmp(&result.sum, &expected, sizeof expected), 0)
+                << threads << " threads, " << num_slots << " slots";
+        }
+    }
+}
+
 TEST(SumRowsInOrder, StopsWhenARowIsRefused) {
     const auto rows = mixed_rows(300, 4);
     for (int threads : {1, 4}) {

@@ -1,0 +1,82 @@
+// local_efficiency(num_nodes, num_edges, edge_pairs, lengths): the local
+// efficiency of every node and their mean, over hops (lengths None) or one
+// positive finite length per row.
+#include <boost/python.hpp>
+#include <boost/python/numpy.hpp>
+
+#include <algorithm>
+#include <sstream>
+
+#include "arrays.hpp"
+#include "calls.hpp"
+#include "errors.hpp"
+#include "registrations.hpp"
+#include "efficiency/local.hpp"
+
+namespace netstrain::binding {
+
+namespace {
+
+namespace bp = boost::python;
+
+std::vector<double> read_lengths(const bp::object& lengths, int num_edges) {
+    const bp::extract<np::ndarray> array(lengths);
+    if (!array.check()) {
+        raise_type_error("lengths: expected a float64 array of one length per edge row, "
+                         "or None for hops");
+    }
+    std::vector<double> values =
+        read_real_values(array(), num_edges > 0 ? num_edges : 0, "lengths");
+    const long long row = first_invalid_length(values);
+    if (row >= 0) {
+        std::ostringstream message;
+        message.precision(17);
+        message << "lengths: row " << row << " has length " << values[row]
+                << "; lengths must be positive and finite";
+        raise_value_error(message.str());
+    }
+    return values;
+}
+
+bp::tuple local_efficiency_of(int num_nodes, int num_edges, const np::ndarray& edge_pairs,
+                              const bp::object& lengths) {
+    if (num_nodes < 0) {
+        raise_value_error("num_nodes: " + std::to_string(num_nodes) +
+                          " is negative; it must be 0 or more");
+    }
+    const std::vector<int> pairs = read_edge_pairs(edge_pairs, num_edges);
+    check_nodes_below(pairs, num_nodes);
+    const bool with_lengths = !lengths.is_none();
+    const std::vector<double> values =
+        with_lengths ? read_lengths(lengths, num_edges) : std::vector<double>();
+    const LocalEfficiencyPlan plan =
+        plan_local_efficiency(num_nodes, pairs, with_lengths, requested_thread_count());
+    require_memory(plan.memory_bytes, "this network");
+    LocalEfficiencyResult result;
+    run_without_gil(plan.small_work, [&](const std::atomic<bool>& cancelled) {
+        result = local_efficiency(plan, num_nodes, pairs, with_lengths ? &values : nullptr,
+                                  cancelled);
+    });
+    np::ndarray array =
+        np::empty(bp::make_tuple(static_cast<Py_intptr_t>(result.values.size())),
+                  np::dtype::get_builtin<double>());
+    std::copy(result.values.begin(), result.values.end(),
+              reinterpret_cast<double*>(array.get_data()));
+    return bp::make_tuple(result.mean, array);
+}
+
+}  // namespace
+
+void register_local_efficiency() {
+    bp::def("local_efficiency", &local_efficiency_of,
+            (bp::arg("num_nodes"), bp::arg("num_edges"), bp::arg("edge_pairs"),
+             bp::arg("lengths") = bp::object()),
+            "local_efficiency(num_nodes, num_edges, edge_pairs, lengths=None)\n"
+            "    -> (mean, values)\n\n"
+            "Local efficiency of every node (the global efficiency of the subgraph its\n"
+            "neighbours induce, networkx's definition) and their mean: over hops when\n"
+            "lengths is None, else over one positive finite length per edge row.\n"
+            "Self-loops are ignored and parallel rows count by their shortest length.");
+}
+
+}  // namespace netstrain::binding

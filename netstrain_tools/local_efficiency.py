@@ -1,0 +1,79 @@
+"""Local efficiency of a network's nodes (Latora and Marchiori, 2001), as
+networkx defines it: the efficiency of node v is the global efficiency of
+the subgraph its neighbours induce, and the network's is the mean over all
+nodes."""
+from __future__ import annotations
+
+from typing import Tuple
+
+import numpy as np
+
+from .network import Network, as_network
+
+
+def _module():
+    import netstrain
+
+    return netstrain
+
+
+def local_efficiency(network, lengths=None) -> Tuple[float, np.ndarray]:
+    """(mean, values): the local efficiency of every node of `network` (a
+    Network, a file path or a networkx graph: see `as_network`) and their
+    mean over all nodes.
+
+    values[v] = sum of 1/d(x, y) over ordered pairs x != y of v's neighbours,
+    divided by k (k - 1), k the number of v's neighbours; d is the
+    shortest-path length inside the subgraph the neighbours induce, a pair
+    it does not join counts 0, and a node with fewer than 2 neighbours has
+    0. A node is never its own neighbour (self-loops are ignored); parallel
+    edges count by their shortest length. A network without nodes has mean
+    0.0.
+
+    lengths: None uses the network's weights as edge lengths when it has
+    weights, else hops; "hops" forces hops; else one length per edge row.
+    Lengths must be positive and finite.
+
+    Each value is within a few units in the last place of the exact value of
+    its distances, and the bits do not depend on the thread count
+    (NETSTRAIN_NUM_THREADS). Raises TypeError for a `network` that is no
+    Network or lengths of a non-real dtype, ValueError for a wrong number of
+    lengths or a length that is not positive and finite (naming the row).
+    Time: O(sum over nodes v of (k_v^2 + sum of the neighbours' degrees)) with
+    hops on sparse neighbourhoods, up to O(k_v^3) per node on dense ones; a
+    log factor more with lengths. Memory O(n + m) per thread.
+
+    Examples
+    --------
+    A triangle with a pendant node: node 0's neighbours 1 and 2 are joined,
+    node 2's neighbours 0, 1 and 3 hold one edge (0-1) of their three pairs.
+
+    >>> from netstrain_tools import Network, local_efficiency
+    >>> mean, values = local_efficiency(Network(4, [[0, 1], [1, 2], [2, 0], [2, 3]], None,
+    ...                                         range(4)))
+    >>> values.tolist(), round(mean, 4)
+    ([1.0, 1.0, 0.3333333333333333, 0.0], 0.5833)
+    """
+    network = as_network(network)
+    m = network.num_edges
+    source = "lengths"
+    if lengths is None:
+        if network.weighted:
+            lengths, source = network.weights, "network weights used as lengths"
+    elif isinstance(lengths, str):
+        if lengths != "hops":
+            raise ValueError(f"lengths: {lengths!r} is no choice; give None, 'hops' or "
+                             "one length per edge")
+        lengths = None
+    else:
+        lengths = np.asarray(lengths)
+        if lengths.shape != (m,):
+            raise ValueError(f"lengths: expected {m} values, one per edge, got shape "
+                             f"{lengths.shape}")
+    try:
+        mean, values = _module().local_efficiency(network.num_nodes, m, network.edges, lengths)
+    except ValueError as error:
+        if source == "lengths":
+            raise
+        raise ValueError(f"{source}: {error}") from None
+    return mean, values
