@@ -5,6 +5,8 @@
 
 namespace netstrain::binding {
 
+void register_harmonic();  // harmonic.cpp: the efficiency family
+
 }  // namespace netstrain::binding
 
 #endif  // NETSTRAIN_BINDING_REGISTRATIONS_HPP

@@ -9,6 +9,8 @@ from .distances import (euclidean_edge_lengths, euclidean_reference, read_coordi
 from .network import (Network, NetworkFormatError, from_networkx, network_from_array,
                       parse_edge_list, read_edge_list, read_network, read_npy)
 from .scoring import Curves, Scores, curves_available, robustness_curves, score_network
+from .efficiency import (AttackEfficiency, Efficiency, efficiency, efficiency_under_attack,
+                         nodal_efficiency, vulnerability)
 
 
 
@@ -27,6 +29,8 @@ def _project_version() -> str:
 __version__ = _project_version()
 
 __all__ = [
+    "AttackEfficiency", "Efficiency", "efficiency", "efficiency_under_attack",
+    "nodal_efficiency", "vulnerability",
     "Curves", "Network", "NetworkFormatError", "Scores", "curves_available",
     "euclidean_edge_lengths", "euclidean_reference", "from_networkx",
     "network_from_array", "parse_edge_list", "read_coordinates", "read_edge_list",

@@ -7,6 +7,7 @@ import math
 import os
 import sys
 
+from . import efficiency_command
 from .network import NetworkFormatError, read_network
 
 EXIT_USAGE = 2      # bad arguments, unreadable or malformed files
@@ -113,6 +114,7 @@ def build_parser() -> Parser:
                        help="write the curves as CSV: removed, fraction_removed, "
                        "largest_component_random, largest_component_targeted")
     curve.set_defaults(run=run_curve)
+    efficiency_command.add_parser(commands)
     return parser
 
 
