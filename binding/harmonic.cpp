@@ -96,9 +96,9 @@ std::vector<double> read_points(const bp::object& coordinates, int num_nodes) {
         const int b = by_point[i];
         if (!point_less(a, b)) {
             std::ostringstream message;
-            message << "coordinates: nodes " << a << " and " << b << " are both at ("
+            message << "coordinates: nodes " << a << " and " << b << " share a position ("
                     << points[2 * a] << ", " << points[2 * a + 1]
-                    << "); every node needs a point of its own";
+                    << "), so their distance would be 0";
             raise_value_error(message.str());
         }
     }

@@ -33,9 +33,10 @@ SCORE_DESCRIPTION = """\
 Print the five scores of a network: the critical fraction (fraction of nodes
 removed when the survivors first split) and the mean largest-component
 fraction, each under random and targeted (highest degree first) removal,
-averaged over --simulations seeded runs; and the global efficiency against
-the complete graph (or, with --coordinates, against straight-line distances).
-Global efficiency is -1 when some pair of nodes is unreachable."""
+averaged over --simulations seeded runs; and the normalised global efficiency
+against the complete graph (or, with --coordinates, against straight-line
+distances), an unreachable pair adding 0. --reference-efficiency gives the
+legacy global efficiency instead: -1 when some pair of nodes is unreachable."""
 
 CURVE_DESCRIPTION = """\
 Compute the mean largest-component fraction after every number of removed
@@ -103,6 +104,8 @@ def build_parser() -> Parser:
                        help="node positions, one 'x y' row per node id 0, 1, ...: efficiency "
                        "then uses straight-line distances as reference (and as edge lengths "
                        "when the network has no weights)")
+    score.add_argument("--reference-efficiency", action="store_true",
+                       help="use the legacy global_efficiency (-1 when a pair is unreachable)")
     score.set_defaults(run=run_score)
 
     curve = commands.add_parser("curve", help="plot largest-component curves of a network",
@@ -152,7 +155,8 @@ def run_score(args, out):
             raise UserError(f"cannot read {args.coordinates}: "
                             f"{error.strerror or error}") from None
     scores = score_network(network, args.simulations, args.seed, args.multiplier,
-                           coordinates=coordinates)
+                           coordinates=coordinates,
+                           reference_efficiency=args.reference_efficiency)
     if args.json:
         record = {name: getattr(scores, name) for name in SCORE_NAMES}
         record.update(num_nodes=scores.num_nodes, num_edges=scores.num_edges,

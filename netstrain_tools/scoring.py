@@ -21,8 +21,11 @@ DEFAULT_SEED = 12345
 class Scores:
     """The five scores of one network and the arguments that produced them.
 
-    global_efficiency is -1.0 when some node pair is unreachable (or a weight
-    is negative), as the compiled function reports it.
+    global_efficiency is the normalised efficiency E / E_ideal of
+    netstrain_tools.efficiency (an unreachable pair adds 0); with
+    reference_efficiency=True or given reference distances it is the legacy
+    global_efficiency, -1.0 when some node pair is unreachable (or a weight
+    is negative).
     reference: "complete graph", "euclidean" or "given".
     """
 
@@ -90,9 +93,23 @@ def efficiency_inputs(network: Network, reference=None, coordinates=None):
     return weights, reference, "given"
 
 
+def _normalised_efficiency(network: Network, coordinates):
+    """(E / E_ideal, reference kind) by netstrain_tools.efficiency. Time: O(n (n + m))."""
+    from .efficiency import efficiency
+
+    if coordinates is None:
+        return efficiency(network).value, "complete graph"
+    points = np.asarray(coordinates, dtype=np.float64)
+    if points.ndim != 2 or len(points) != network.num_nodes:
+        raise ValueError(f"coordinates: expected {network.num_nodes} rows, one per node, "
+                         f"got shape {points.shape}")
+    return efficiency(network, coordinates=points).value, "euclidean"
+
+
 def score_network(network: Network, simulations: int = DEFAULT_SIMULATIONS,
                   seed: int = DEFAULT_SEED, multiplier: int = 1,
-                  reference=None, coordinates=None) -> Scores:
+                  reference=None, coordinates=None,
+                  reference_efficiency: bool = False) -> Scores:
     """The four robustness scores and global efficiency of `network`.
 
     simulations, seed and multiplier go to the four robustness functions as
@@ -101,15 +118,21 @@ def score_network(network: Network, simulations: int = DEFAULT_SIMULATIONS,
     graph, unless `reference` (n(n-1)/2 distances in pair order) or
     `coordinates` (one row per node: Euclidean pair distances as reference,
     and Euclidean edge lengths for an unweighted network) is given.
+    Efficiency is the normalised efficiency (unreachable pairs add 0, any
+    size); reference_efficiency=True, or given reference distances, asks
+    for the legacy global_efficiency instead.
     Time: that of the five compiled calls, O(n^3) for efficiency at most.
     """
     _check_run_arguments(simulations, seed, multiplier)
     netstrain = _module()
     n, m, edges = network.num_nodes, network.num_edges, network.edges
-    weights, distances, kind = efficiency_inputs(network, reference, coordinates)
+    if reference_efficiency or reference is not None:
+        weights, distances, kind = efficiency_inputs(network, reference, coordinates)
+        efficiency = netstrain.global_efficiency(n, m, edges, weights, distances)
+    else:
+        efficiency, kind = _normalised_efficiency(network, coordinates)
     robustness = {name: getattr(netstrain, name)(n, m, edges, simulations, seed, multiplier)
                   for name in ROBUSTNESS_FUNCTIONS}
-    efficiency = netstrain.global_efficiency(n, m, edges, weights, distances)
     return Scores(global_efficiency=efficiency, num_nodes=n, num_edges=m,
                   simulations=simulations, seed=seed, multiplier=multiplier,
                   weighted=network.weighted, reference=kind, **robustness)

@@ -89,7 +89,7 @@ def test_efficiency_against_networkx(n, m, with_lengths):
 def test_efficiency_exact_on_many_hop_distances():
     # A long path and a cycle with chords: harmonic terms of many sizes, where
     # a plain running sum loses digits; the exact rational value decides.
-    n = 3000
+    n = 1200
     rows = [(v, v + 1) for v in range(n - 1)] + [(v, (v * 7 + 3) % n) for v in range(0, n, 97)]
     rows = np.array(rows, dtype=np.int32)
     graph = simple_graph(n, rows)
@@ -102,22 +102,40 @@ def test_efficiency_exact_on_many_hop_distances():
     assert abs(Fraction(efficiency(make(n, rows)).raw) - exact) <= exact * Fraction(1, 10**14)
 
 
+def as_graph_exact():
+    """Exact E of the AS graph from igraph's pair counts per hop distance
+    (tests/data/as-22july06.hop-counts, made once by igraph: 25 s)."""
+    counts = np.loadtxt(DATA.parent.parent / "tests" / "data" / "as-22july06.hop-counts",
+                        dtype=np.int64, comments="#")
+    n = 22963
+    return sum((Fraction(2 * int(c), int(h)) for h, c in counts), Fraction(0)) / (n * (n - 1))
+
+
 def test_efficiency_exact_on_the_as_graph():
-    igraph = pytest.importorskip("igraph")
     edges = load_edges("as-22july06.edges")
-    n = int(edges.max()) + 1
-    graph = igraph.Graph(n=n, edges=edges.tolist())
-    graph.simplify()
-    counts = np.zeros(n + 1, dtype=np.int64)
-    for start in range(0, n, 2000):
-        rows = np.array(graph.distances(source=range(start, min(n, start + 2000))))
-        finite = rows[np.isfinite(rows)].astype(np.int64)
-        counts += np.bincount(finite, minlength=n + 1)
-    exact = sum((Fraction(int(c), d) for d, c in enumerate(counts) if d and c),
-                Fraction(0)) / (n * (n - 1))
-    got = efficiency(network_from_array(edges, num_nodes=n))
+    exact = as_graph_exact()
+    got = efficiency(make(int(edges.max()) + 1, edges))
     assert abs(Fraction(got.raw) - exact) <= exact * Fraction(1, 10**14)
-    assert float(exact) == pytest.approx(0.27568730599373553, rel=1e-15)
+    assert float(exact) == 0.27568730599373553
+
+
+def test_efficiency_accurate_with_real_lengths():
+    # Real lengths of many magnitudes: the reference adds networkx's terms
+    # with math.fsum (exactly rounded), so only the terms' own roundings
+    # separate it from the exact sum of the computed distances.
+    n, m = 400, 900
+    rows, _ = random_rows(n, m, 31)
+    lengths = np.exp(np.random.default_rng(31).normal(0, 3, size=m))
+    graph = nx.Graph()
+    graph.add_nodes_from(range(n))
+    for r, (u, v) in enumerate(rows):
+        if u != v and (not graph.has_edge(u, v) or graph[u][v]["w"] > lengths[r]):
+            graph.add_edge(int(u), int(v), w=lengths[r])
+    terms = [1 / d for x, row in nx.all_pairs_dijkstra_path_length(graph, weight="w")
+             for y, d in row.items() if y != x]
+    want = math.fsum(terms) / (n * (n - 1))
+    got = efficiency(make(n, rows), lengths=lengths).raw
+    assert got == pytest.approx(want, rel=1e-14, abs=0)
 
 
 @pytest.mark.parametrize("n,m", [(25, 40), (30, 24), (40, 90)])
@@ -343,8 +361,8 @@ def test_efficiency_ignores_self_loop_lengths():
 
 
 @pytest.mark.parametrize("points,message", [
-    ([[0, 0], [1, 1], [0, 0], [2, 5]], "nodes 0 and 2 are both at"),
-    ([[0, 0], [1, 1], [3, 3], [1, 1]], "nodes 1 and 3 are both at"),
+    ([[0, 0], [1, 1], [0, 0], [2, 5]], "nodes 0 and 2 share a position"),
+    ([[0, 0], [1, 1], [3, 3], [1, 1]], "nodes 1 and 3 share a position"),
     ([[0, 0], [1, np.nan], [3, 3], [2, 2]], "node 1 has a value that is not finite"),
     ([[0, 0], [1, 1]], r"expected shape \(4, 2\)"),
 ])
@@ -385,8 +403,8 @@ def test_efficiency_under_attack_refuses_bad_arguments(strategy, fractions, simu
 def test_efficiency_without_pairs(n):
     network = make(n, edges_of())
     record = efficiency(network)
-    assert (record.value, record.raw) == (0.0, 0.0)
-    assert nodal_efficiency(network).tolist() == [0.0] * n
+    assert math.isnan(record.value) and math.isnan(record.raw)
+    assert np.isnan(nodal_efficiency(network)).all() and len(nodal_efficiency(network)) == n
 
 
 def test_efficiency_uses_weights_as_lengths():

@@ -39,8 +39,12 @@ def test_score_network_matches_direct_calls(network, simulations, seed, multipli
         direct = getattr(netstrain, name)(n, m, edges, simulations, seed, multiplier)
         assert getattr(scores, name) == direct, name
     weights = network.weights if network.weighted else np.ones(m)
-    assert scores.global_efficiency == netstrain.global_efficiency(
+    legacy = score_network(network, simulations, seed, multiplier, reference_efficiency=True)
+    assert legacy.global_efficiency == netstrain.global_efficiency(
         n, m, edges, weights, np.ones(n * (n - 1) // 2))
+    lengths = network.weights if network.weighted else None
+    np.testing.assert_equal(scores.global_efficiency,
+                            netstrain.efficiency(n, m, edges, lengths)[0])
     assert (scores.num_nodes, scores.num_edges) == (n, m)
     assert (scores.simulations, scores.seed, scores.multiplier) == (simulations, seed,
                                                                      multiplier)
@@ -91,9 +95,14 @@ def test_score_network_given_reference_and_weights():
     assert scores.reference == "given" and scores.global_efficiency == pytest.approx(1.25 / 0.625)
 
 
-def test_score_network_disconnected_efficiency_is_minus_one():
+@pytest.mark.parametrize("reference_efficiency, expected", [
+    (True, -1.0),       # the legacy function: some pair unreachable
+    (False, 4 / 12),    # unreachable pairs add 0: 4 of 12 ordered pairs at 1 hop
+])
+def test_score_network_disconnected_efficiency(reference_efficiency, expected):
     network = Network(4, np.array([[0, 1], [2, 3]]), None, range(4))
-    assert score_network(network, 1).global_efficiency == -1.0
+    scores = score_network(network, 1, reference_efficiency=reference_efficiency)
+    assert scores.global_efficiency == expected
 
 
 @pytest.mark.parametrize("kwargs, words", [

@@ -37,6 +37,7 @@ std::vector<double> nodal_efficiency(const HarmonicGraph& graph, int num_threads
         harmonic_sums(graph, every_vertex(n), nullptr, num_threads, cancelled);
     *stopped = sums.cancelled;
     if (n < 2) {
+        std::fill(nodal.begin(), nodal.end(), std::numeric_limits<double>::quiet_NaN());
         return nodal;
     }
     const double others = static_cast<double>(n - 1);

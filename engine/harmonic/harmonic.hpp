@@ -116,8 +116,8 @@ struct EfficiencyEstimate {
     bool cancelled = false;
 };
 
-// Global efficiency over the given sources: exact when they are every
-// vertex, else the estimate (n / k) sum of H(s) over the sample, the ideal
+// Global efficiency over the given sources (NaN without pairs): exact when
+// they are every vertex, else the estimate (n / k) sum of H(s) over the sample, the ideal
 // (points: Euclidean, else 1 per pair) estimated from the same sources, and
 // the ratio's standard error with the finite-population correction.
 // O(V (V + m)) hops exact, O(k (V + m)) sampled; plus O(k V) with points.
@@ -126,7 +126,7 @@ EfficiencyEstimate estimate_efficiency(const HarmonicGraph& graph,
                                        const std::vector<int>& sources, int num_threads,
                                        const std::atomic<bool>& cancelled);
 
-// e(x) = H(x) / (n - 1) for every vertex (0 for n < 2). O(V (V + m)).
+// e(x) = H(x) / (n - 1) for every vertex (NaN for n < 2). O(V (V + m)).
 std::vector<double> nodal_efficiency(const HarmonicGraph& graph, int num_threads,
                                      const std::atomic<bool>& cancelled, bool* stopped);
 

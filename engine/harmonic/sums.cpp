@@ -237,7 +237,11 @@ EfficiencyEstimate estimate_efficiency(const HarmonicGraph& graph,
     const auto k = static_cast<long long>(sources.size());
     estimate.sources = k;
     if (n < 2 || k == 0) {
-        return estimate;  // no pairs: 0, as networkx
+        // No pairs: the mean over them is undefined.
+        const double undefined = std::numeric_limits<double>::quiet_NaN();
+        estimate.value = estimate.raw = estimate.ideal = undefined;
+        estimate.low = estimate.high = undefined;
+        return estimate;
     }
     const HarmonicSums sums = harmonic_sums(graph, sources, nullptr, num_threads, cancelled);
     HarmonicSums ideal_sums;
