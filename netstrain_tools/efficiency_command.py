@@ -79,7 +79,7 @@ def _finite_or_none(value):
 
 
 def run(args, out) -> int:
-    from . import efficiency as family
+    from .efficiency import edge_lengths, efficiency, nodal_efficiency, vulnerability
     from .cli import MissingError, UserError, _check_output, _read
     from .distances import read_coordinates
 
@@ -99,9 +99,9 @@ def run(args, out) -> int:
         except OSError as error:
             raise UserError(f"cannot read {args.coordinates}: "
                             f"{error.strerror or error}") from None
-    record = family.efficiency(network, coordinates=coordinates, sources=args.sources,
+    record = efficiency(network, coordinates=coordinates, sources=args.sources,
                                seed=args.seed)
-    lengths = family.edge_lengths(network, None, coordinates)
+    lengths = edge_lengths(network, None, coordinates)
     result = dict(file=args.file, num_nodes=network.num_nodes, num_edges=network.num_edges,
                   lengths="hops" if lengths is None else
                   "weights" if network.weighted else "euclidean",
@@ -113,11 +113,11 @@ def run(args, out) -> int:
     try:
         if args.nodal:
             _write_column(args.nodal, network, "nodal_efficiency",
-                          family.nodal_efficiency(network, lengths=lengths if lengths
+                          nodal_efficiency(network, lengths=lengths if lengths
                                                   is not None else "hops"))
         if args.vulnerability:
             _write_column(args.vulnerability, network, "vulnerability",
-                          family.vulnerability(network, lengths=lengths if lengths
+                          vulnerability(network, lengths=lengths if lengths
                                                is not None else "hops"))
     except OSError as error:
         raise UserError(f"cannot write {error.filename or 'output'}: "
