@@ -742,6 +742,7 @@ SECTIONS = {
     "efficiency": None,
     "percolation": None,
     "threads": None,
+    "efficiency_family": "efficiency_family_bench",
 }
 
 

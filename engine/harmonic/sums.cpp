@@ -118,6 +118,59 @@ HarmonicSums hop_sums(const HarmonicGraph& graph, const std::vector<int>& source
     return sums;
 }
 
+// A leaf v hangs on its one neighbour p by the arc of length w, so every
+// path from v starts with that arc: d(v, y) = w + d(p, y) for y != v. The
+// leaves among the sources take their row from p's search instead of one of
+// their own (a quarter of the power grid's vertices are leaves). The sums
+// are those of the distances w + d(p, y), rounded once more than a search
+// from v would round them.
+struct LeafRow {
+    int parent = -1;  // -1: not derived
+    double length = 0.0;
+};
+
+LeafRow leaf_row(const Adjacency& adjacency, const std::vector<char>& leaf, int v) {
+    LeafRow row;
+    if (!leaf[v]) {
+        return row;
+    }
+    const int begin = adjacency.offsets[v];
+    const int parent = adjacency.targets[begin];
+    if (leaf[parent]) {
+        return row;  // an edge of two leaves: searched as it is
+    }
+    double length = adjacency.weights[begin];
+    for (int a = begin + 1; a < adjacency.offsets[v + 1]; ++a) {
+        length = std::min(length, adjacency.weights[a]);  // parallel rows: the shortest
+    }
+    row.parent = parent;
+    row.length = length;
+    return row;
+}
+
+CompensatedSum row_sum(const double* distance, int n, int source) {
+    CompensatedSum own;
+    for (int y = 0; y < n; ++y) {
+        const double d = distance[y];
+        if (y != source && d != unreached_distance) {
+            own.add(1.0 / d);
+        }
+    }
+    return own;
+}
+
+CompensatedSum leaf_row_sum(const double* parent_distance, int n, int leaf_vertex,
+                            double length) {
+    CompensatedSum own;
+    for (int y = 0; y < n; ++y) {
+        const double d = parent_distance[y];
+        if (y != leaf_vertex && d != unreached_distance) {
+            own.add(1.0 / (length + d));
+        }
+    }
+    return own;
+}
+
 HarmonicSums length_sums(const HarmonicGraph& graph, const std::vector<int>& sources,
                          const char* removed, int num_threads,
                          const std::atomic<bool>& cancelled) {
@@ -138,32 +191,47 @@ HarmonicSums length_sums(const HarmonicGraph& graph, const std::vector<int>& sou
     }
     HarmonicSums sums;
     sums.per_source.assign(sources.size(), CompensatedSum{});
+    // One search per root: a source that is no derivable leaf, or the
+    // neighbour of derivable leaves; each root lists the sources it serves.
+    std::vector<int> root_of_vertex(static_cast<std::size_t>(n), -1);
+    std::vector<int> roots;
+    std::vector<std::vector<std::size_t>> served;
+    for (std::size_t i = 0; i < sources.size(); ++i) {
+        const int s = sources[i];
+        if (removed != nullptr && removed[s]) {
+            continue;
+        }
+        const LeafRow row = leaf_row(*adjacency, *leaf, s);
+        const int root = row.parent >= 0 ? row.parent : s;
+        if (root_of_vertex[root] < 0) {
+            root_of_vertex[root] = static_cast<int>(roots.size());
+            roots.push_back(root);
+            served.emplace_back();
+        }
+        served[static_cast<std::size_t>(root_of_vertex[root])].push_back(i);
+    }
     const int threads = static_cast<int>(
-        std::max<long long>(1, std::min<long long>(num_threads, sources.size())));
+        std::max<long long>(1, std::min<long long>(num_threads, roots.size())));
     std::vector<SearchSpace> spaces(static_cast<std::size_t>(threads));
     std::vector<std::vector<double>> distances(static_cast<std::size_t>(threads));
     parallel_for_items(
-        static_cast<long long>(sources.size()), threads, cancelled,
+        static_cast<long long>(roots.size()), threads, cancelled,
         [&](int worker, long long item) {
-            const int s = sources[static_cast<std::size_t>(item)];
-            if (removed != nullptr && removed[s]) {
-                return;
-            }
+            const int root = roots[static_cast<std::size_t>(item)];
             SearchSpace& space = spaces[static_cast<std::size_t>(worker)];
             std::vector<double>& distance = distances[static_cast<std::size_t>(worker)];
             if (distance.empty()) {
                 prepare_search_space(n, space);
                 distance.resize(static_cast<std::size_t>(n));
             }
-            dijkstra_distances(*adjacency, *leaf, s, space, distance.data());
-            CompensatedSum own;
-            for (int y = 0; y < n; ++y) {
-                const double d = distance[static_cast<std::size_t>(y)];
-                if (y != s && d != unreached_distance) {
-                    own.add(1.0 / d);
-                }
+            dijkstra_distances(*adjacency, *leaf, root, space, distance.data());
+            for (const std::size_t i : served[static_cast<std::size_t>(item)]) {
+                const int s = sources[i];
+                sums.per_source[i] =
+                    s == root ? row_sum(distance.data(), n, s)
+                              : leaf_row_sum(distance.data(), n, s,
+                                             leaf_row(*adjacency, *leaf, s).length);
             }
-            sums.per_source[static_cast<std::size_t>(item)] = own;
         });
     sums.cancelled = cancelled.load();
     for (const CompensatedSum& own : sums.per_source) {
