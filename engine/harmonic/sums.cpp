@@ -325,9 +325,10 @@ EfficiencyEstimate estimate_efficiency(const HarmonicGraph& graph,
     const double total = sums.total.value();
     const double ideal_total =
         points != nullptr ? ideal_sums.total.value() : static_cast<double>(k) * (n - 1);
-    estimate.raw = scale * total / pairs;
-    estimate.ideal = points != nullptr ? scale * ideal_total / pairs : 1.0;
     estimate.value = total / ideal_total;
+    // Against the complete graph the value is E itself: one rounding, one bit pattern.
+    estimate.raw = points != nullptr ? scale * total / pairs : estimate.value;
+    estimate.ideal = points != nullptr ? scale * ideal_total / pairs : 1.0;
     if (k >= n) {
         estimate.low = estimate.high = estimate.value;
         return estimate;
