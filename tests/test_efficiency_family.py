@@ -138,6 +138,22 @@ def test_efficiency_accurate_with_real_lengths():
     assert got == pytest.approx(want, rel=1e-14, abs=0)
 
 
+def test_efficiency_accurate_with_terms_of_many_magnitudes():
+    # A hub 0 with one neighbour at 1e-8 and 600 at 1e8: rows 0 and 1 start
+    # with a term 1e8 and go on with terms 1e-8 that a plain running sum drops,
+    # and the rows' sums join a total of 2e8: a plain sum is 1e-13 off.
+    n = 602
+    rows = np.array([(0, 1)] + [(0, y) for y in range(2, n)], dtype=np.int32)
+    lengths = np.array([1e-8] + [1e8] * (n - 2))
+    graph = nx.Graph()
+    graph.add_weighted_edges_from((int(u), int(v), w) for (u, v), w in zip(rows, lengths))
+    terms = [1 / d for x, row in nx.all_pairs_dijkstra_path_length(graph)
+             for y, d in row.items() if y != x]
+    want = math.fsum(terms) / (n * (n - 1))
+    got = efficiency(make(n, rows), lengths=lengths).raw
+    assert got == pytest.approx(want, rel=1e-14, abs=0)
+
+
 @pytest.mark.parametrize("n,m", [(25, 40), (30, 24), (40, 90)])
 @pytest.mark.parametrize("with_lengths", [False, True], ids=["hops", "lengths"])
 def test_vulnerability_against_isolation(n, m, with_lengths):
