@@ -117,8 +117,9 @@ def run(bench):
                          ["lengths", "network", "engine", "time median (range)", "ratio",
                           "accuracy"], lines))
     if power is not None:
-        bench.notes.append("efficiency family accuracy on power: against math.fsum of igraph's "
-                           "Dijkstra terms 1/d (exactly rounded sum of the rounded terms)")
+        bench.notes.append("efficiency family accuracy on power: against math.fsum of "
+                           "igraph's Dijkstra terms 1/d (exactly rounded sum of the rounded "
+                           "terms)")
 
     if as_graph is not None:
         _thread_scaling(bench, netstrain, as_graph, repeat)
@@ -143,9 +144,11 @@ def _thread_scaling(bench, netstrain, net, repeat):
         median = statistics.median(samples[t])
         lines.append([str(t), _spread(samples[t]), f"{base / median:.2f}",
                       f"{base / median / t:.2f}"])
+    same = "same bits" if len(bits) == 1 else "BITS DIFFER"
     bench.tables.append((f"Efficiency family threads, unit lengths, {net.name} "
-                         f"({'same bits' if len(bits) == 1 else 'BITS DIFFER'} on every count)",
-                         ["threads", "time median (range)", "speed-up", "speed-up / T"], lines))
+                         f"({same} on every count)",
+                         ["threads", "time median (range)", "speed-up", "speed-up / T"],
+                         lines))
 
 
 def _sparse_network(n, mean_degree, seed):

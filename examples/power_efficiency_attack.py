@@ -12,7 +12,8 @@ matplotlib.use("Agg")
 import matplotlib.pyplot as plt  # noqa: E402
 import numpy as np  # noqa: E402
 
-from netstrain_tools import efficiency_under_attack, read_coordinates, read_network  # noqa: E402
+from netstrain_tools import (efficiency_under_attack, read_coordinates,  # noqa: E402
+                             read_network)
 
 HERE = pathlib.Path(__file__).resolve().parent
 

@@ -346,7 +346,8 @@ print(efficiency(net, sources=300, seed=5).stderr.hex())
 print(nodal_efficiency(net, lengths=lengths).tobytes().hex()[:2000])
 small = Network(150, rows[:300] % 150, None, range(150))
 print(vulnerability(small).tobytes().hex())
-print(efficiency_under_attack(small, "random", [0.1, 0.4], simulations=4).value.tobytes().hex())
+attack = efficiency_under_attack(small, "random", [0.1, 0.4], simulations=4)
+print(attack.value.tobytes().hex())
 """
 
 

@@ -71,7 +71,8 @@ std::vector<double> node_vulnerability(const HarmonicGraph& graph, int num_threa
             removed.assign(static_cast<std::size_t>(n), 0);
         }
         removed[static_cast<std::size_t>(x)] = 1;
-        const HarmonicSums damaged = harmonic_sums(graph, sources, removed.data(), 1, cancelled);
+        const HarmonicSums damaged =
+            harmonic_sums(graph, sources, removed.data(), 1, cancelled);
         removed[static_cast<std::size_t>(x)] = 0;
         double loss;
         if (graph.hops) {
@@ -105,7 +106,8 @@ AttackCurve efficiency_under_attack(const HarmonicGraph& graph, double ideal_tot
     AttackCurve curve;
     curve.value.assign(num_fractions, 0.0);
     curve.standard_error.assign(num_fractions, 0.0);
-    const long long items = static_cast<long long>(runs) * static_cast<long long>(num_fractions);
+    const long long items =
+        static_cast<long long>(runs) * static_cast<long long>(num_fractions);
     if (items == 0) {
         return curve;
     }
@@ -142,7 +144,8 @@ AttackCurve efficiency_under_attack(const HarmonicGraph& graph, double ideal_tot
         const double mean = sum / runs;
         CompensatedSum squares;
         for (int r = 0; r < runs; ++r) {
-            const double deviation = values[static_cast<std::size_t>(r) * num_fractions + f] - mean;
+            const double deviation =
+                values[static_cast<std::size_t>(r) * num_fractions + f] - mean;
             squares.add(deviation * deviation);
         }
         curve.value[f] = mean;

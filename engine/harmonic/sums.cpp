@@ -74,7 +74,8 @@ HarmonicSums hop_sums(const HarmonicGraph& graph, const std::vector<int>& source
     const long long batches =
         (static_cast<long long>(sources.size()) + bit_parallel_batch_size - 1) /
         bit_parallel_batch_size;
-    const int threads = static_cast<int>(std::max(1LL, std::min<long long>(num_threads, batches)));
+    const int threads =
+        static_cast<int>(std::max(1LL, std::min<long long>(num_threads, batches)));
     std::vector<BitParallelSpace> spaces(static_cast<std::size_t>(threads));
     std::vector<std::vector<long long>> counts(static_cast<std::size_t>(threads));
     parallel_for_items(batches, threads, cancelled, [&](int worker, long long batch) {

@@ -68,7 +68,8 @@ TEST_P(HarmonicSumsTest, HopsEqualUnitLengthsOnAnyThreadCount) {
     EXPECT_NEAR(by_hops.total.value(), by_lengths.total.value(),
                 1e-14 * std::max(1.0, by_hops.total.value()));
     for (const int threads : {2, 5}) {
-        const HarmonicSums hop_again = harmonic_sums(hops, sources, mask, threads, not_cancelled);
+        const HarmonicSums hop_again =
+            harmonic_sums(hops, sources, mask, threads, not_cancelled);
         const HarmonicSums length_again =
             harmonic_sums(unit, sources, mask, threads, not_cancelled);
         EXPECT_EQ(hop_again.total.value(), by_hops.total.value());
@@ -142,7 +143,8 @@ TEST(HarmonicDrivers, SampledEstimateWithPoints) {
 }
 
 TEST(HarmonicDrivers, CancelledCallStopsAndSaysSo) {
-    const HarmonicGraph graph = build_harmonic_graph(2000, random_pairs(2000, 4000, 1), nullptr);
+    const HarmonicGraph graph =
+        build_harmonic_graph(2000, random_pairs(2000, 4000, 1), nullptr);
     const std::atomic<bool> cancelled{true};
     const HarmonicSums sums = harmonic_sums(graph, all_sources(2000), nullptr, 2, cancelled);
     EXPECT_TRUE(sums.cancelled);
