@@ -56,6 +56,7 @@ struct HarmonicGraph {
     std::vector<double> lengths;   // one per row, empty for hops
     Adjacency adjacency;
     std::vector<char> leaf;        // see find_leaves; lengths only
+    std::vector<char> chain;       // see find_chain_vertices; lengths only
 };
 
 // lengths: nullptr for hops, else one positive finite length per row.

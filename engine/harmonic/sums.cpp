@@ -26,6 +26,7 @@ HarmonicGraph build_harmonic_graph(int num_vertices, const std::vector<int>& edg
     graph.adjacency = build_adjacency(num_vertices, edge_pairs, lengths);
     if (!graph.hops) {
         graph.leaf = find_leaves(graph.adjacency);
+        graph.chain = find_chain_vertices(graph.adjacency);
     }
     return graph;
 }
@@ -179,16 +180,20 @@ HarmonicSums length_sums(const HarmonicGraph& graph, const std::vector<int>& sou
     // Removed vertices leave the graph: the search never meets them.
     Adjacency filtered;
     std::vector<char> filtered_leaf;
+    std::vector<char> filtered_chain;
     const Adjacency* adjacency = &graph.adjacency;
     const std::vector<char>* leaf = &graph.leaf;
+    const std::vector<char>* chain = &graph.chain;
     if (removed != nullptr) {
         const std::vector<int>& pairs = graph.edge_pairs;
         filtered = build_adjacency(n, pairs, &graph.lengths, [&](std::size_t r) {
             return !removed[pairs[2 * r]] && !removed[pairs[2 * r + 1]];
         });
         filtered_leaf = find_leaves(filtered);
+        filtered_chain = find_chain_vertices(filtered);
         adjacency = &filtered;
         leaf = &filtered_leaf;
+        chain = &filtered_chain;
     }
     HarmonicSums sums;
     sums.per_source.assign(sources.size(), CompensatedSum{});
@@ -225,7 +230,8 @@ HarmonicSums length_sums(const HarmonicGraph& graph, const std::vector<int>& sou
                 prepare_search_space(n, space);
                 distance.resize(static_cast<std::size_t>(n));
             }
-            dijkstra_distances(*adjacency, *leaf, root, space, distance.data());
+            dijkstra_distances_through_chains(*adjacency, *leaf, *chain, root, space,
+                                              distance.data());
             for (const std::size_t i : served[static_cast<std::size_t>(item)]) {
                 const int s = sources[i];
                 sums.per_source[i] =
