@@ -433,3 +433,34 @@ def test_efficiency_uses_weights_as_lengths():
     assert efficiency(weighted, lengths="hops").raw == efficiency(network).raw
     ones = make(network.num_nodes, network.edges, np.ones(network.num_edges))
     assert efficiency(ones).raw == efficiency(network).raw
+
+
+INTERRUPTED = """
+import signal, threading
+import numpy as np
+from netstrain_tools import Network, efficiency_under_attack, vulnerability
+rng = np.random.default_rng(1)
+n = 20000
+rows = rng.integers(0, n, (3 * n, 2)).astype(np.int32)
+network = Network(n, rows, None, range(n))
+calls = {{"vulnerability": lambda: vulnerability(network),
+         "efficiency_under_attack": lambda: efficiency_under_attack(
+             network, "random", np.linspace(0, 0.5, 50), simulations=1000,
+             lengths=rng.random(len(rows)) + 0.5)}}
+threading.Timer(0.5, signal.raise_signal, (signal.SIGINT,)).start()
+try:
+    calls[{name!r}]()
+    print("finished")
+except KeyboardInterrupt:
+    print("interrupted")
+print(vulnerability(Network(3, np.array([[0, 1], [1, 2]]), None, range(3))).tolist())
+"""
+
+
+@pytest.mark.parametrize("name", ["vulnerability", "efficiency_under_attack"])
+def test_efficiency_family_ctrl_c_interrupts_a_long_call(name):
+    # Each call would take hours; the timeout only guards against a hang.
+    env = dict(os.environ, NETSTRAIN_NUM_THREADS="2")
+    result = subprocess.run([sys.executable, "-c", INTERRUPTED.format(name=name)],
+                            capture_output=True, text=True, env=env, timeout=120)
+    assert result.stdout.split("\n")[:2] == ["interrupted", "[0.6, 1.0, 0.6]"], result.stderr
