@@ -743,6 +743,7 @@ SECTIONS = {
     "percolation": None,
     "threads": None,
     "local_efficiency": "local_efficiency_bench",
+    "efficiency_family": "efficiency_family_bench",
 }
 
 

@@ -160,4 +160,5 @@ BOOST_PYTHON_MODULE(netstrain) {
     bp::def("largest_component_curve_targeted", &nb::largest_component_curve_targeted);
     nb::register_run_scores();
     nb::register_local_efficiency();
+    nb::register_harmonic();
 }

@@ -7,6 +7,7 @@ namespace netstrain::binding {
 
 void register_run_scores();  // run_scores.cpp: per-run scores and curves
 void register_local_efficiency();  // local_efficiency.cpp
+void register_harmonic();  // harmonic.cpp: the efficiency family
 
 }  // namespace netstrain::binding
 

@@ -6,6 +6,8 @@ one call, robustness curves, and the `netstrain` command.
 """
 from .distances import (euclidean_edge_lengths, euclidean_reference, read_coordinates,
                         unit_reference)
+from .efficiency import (AttackEfficiency, Efficiency, efficiency, efficiency_under_attack,
+                         nodal_efficiency, vulnerability)
 from .local_efficiency import local_efficiency
 from .network import (IndexLabels, Network, NetworkFormatError, as_network, from_networkx,
                       network_from_array, parse_edge_list, read_edge_list, read_network,
@@ -30,9 +32,11 @@ def _project_version() -> str:
 __version__ = _project_version()
 
 __all__ = [
-    "Curves", "IndexLabels", "MissingDependencyError", "Network", "NetworkFormatError",
-    "Scores", "as_network", "distinct_run_seeds", "euclidean_edge_lengths",
-    "euclidean_reference", "from_networkx", "largest_component", "local_efficiency", "network_from_array",
-    "parse_edge_list", "read_coordinates", "read_edge_list", "read_graph_file", "read_network",
-    "read_npy", "robustness_curves", "score_network", "unit_reference",
+    "AttackEfficiency", "Curves", "Efficiency", "IndexLabels", "MissingDependencyError",
+    "Network", "NetworkFormatError", "Scores", "as_network", "distinct_run_seeds",
+    "efficiency", "efficiency_under_attack", "euclidean_edge_lengths", "euclidean_reference",
+    "from_networkx", "largest_component", "local_efficiency", "network_from_array",
+    "nodal_efficiency", "parse_edge_list", "read_coordinates", "read_edge_list",
+    "read_graph_file", "read_network", "read_npy", "robustness_curves", "score_network",
+    "unit_reference", "vulnerability",
 ]

@@ -51,9 +51,11 @@ class Scores:
     A score that was not asked for is None. `<score>_stderr` is the sample
     standard deviation of the run scores divided by sqrt(runs) (NaN for one
     run), and `<score>_interval` the 95% interval mean ± 1.96 stderr.
-    global_efficiency is -1.0 when some node pair is unreachable (or a weight
-    is negative), as the compiled function reports it. reference: "complete
-    graph", "euclidean" or "given". With largest_component, num_nodes and
+    global_efficiency is the normalised efficiency E / E_ideal of
+    netstrain_tools.efficiency (an unreachable pair adds 0); with
+    reference_efficiency=True or given reference distances it is the legacy
+    global_efficiency, -1.0 when some node pair is unreachable (or a weight
+    is negative). reference: "complete graph", "euclidean" or "given". With largest_component, num_nodes and
     num_edges are the whole network's and the scores those of its largest
     connected component of component_nodes nodes and component_edges edges.
 
@@ -260,6 +262,19 @@ def efficiency_inputs(network: Network, reference=None,
     return edges, weights, distances, kind
 
 
+def _normalised_efficiency(network: Network, coordinates):
+    """(E / E_ideal, reference kind) by netstrain_tools.efficiency. Time: O(n (n + m))."""
+    from .efficiency import efficiency
+
+    if coordinates is None:
+        return efficiency(network).value, "complete graph"
+    points = np.asarray(coordinates, dtype=np.float64)
+    if points.ndim != 2 or len(points) != network.num_nodes:
+        raise ValueError(f"coordinates: expected {network.num_nodes} rows, one per node, "
+                         f"got shape {points.shape}")
+    return efficiency(network, coordinates=points).value, "euclidean"
+
+
 def largest_component(network: Network) -> Network:
     """The largest connected component of `network` as a network of its own.
 
@@ -452,7 +467,8 @@ def score_network(network, simulations: int = DEFAULT_SIMULATIONS,
                   precision: Optional[float] = None,
                   max_simulations: int = DEFAULT_MAX_SIMULATIONS,
                   largest_component: bool = False,
-                  progress: bool = False) -> Scores:
+                  progress: bool = False,
+                  reference_efficiency: bool = False) -> Scores:
     """The four robustness scores, with error bars, and global efficiency.
 
     Parameters
@@ -487,6 +503,10 @@ def score_network(network, simulations: int = DEFAULT_SIMULATIONS,
         of the whole network and are restricted to it.
     progress : bool
         Show a tqdm progress bar on standard error.
+    reference_efficiency : bool
+        Efficiency by the legacy global_efficiency (-1 when some pair is
+        unreachable) instead of the normalised efficiency, in which an
+        unreachable pair adds 0; given `reference` distances imply it.
 
     Returns
     -------
@@ -520,12 +540,13 @@ def score_network(network, simulations: int = DEFAULT_SIMULATIONS,
     network = as_network(network)
     _check_run_arguments(simulations, seed, multiplier)
     return _score_network(network, simulations, seed, multiplier, reference, coordinates,
-                          scores, precision, max_simulations, largest_component, progress)
+                          scores, precision, max_simulations, largest_component, progress,
+                          reference_efficiency=reference_efficiency)
 
 
 def _score_network(network, simulations, seed, multiplier, reference, coordinates,
                    scores, precision, max_simulations, largest_component_only, progress,
-                   progress_delay=0.0):
+                   progress_delay=0.0, reference_efficiency=False):
     names = tuple(SCORE_NAMES) if scores is None else tuple(scores)
     unknown = [name for name in names if name not in SCORE_NAMES]
     if unknown or not names:
@@ -552,10 +573,12 @@ def _score_network(network, simulations, seed, multiplier, reference, coordinate
         fields[name] = stat.score
         fields[f"{name}_stderr"] = stat.stderr
     kind = None
-    if "global_efficiency" in names:
+    if "global_efficiency" in names and (reference_efficiency or reference is not None):
         edges, weights, distances, kind = efficiency_inputs(network, reference, coordinates)
         fields["global_efficiency"] = netstrain.global_efficiency(
             network.num_nodes, len(edges), edges, weights, distances)
+    elif "global_efficiency" in names:
+        fields["global_efficiency"], kind = _normalised_efficiency(network, coordinates)
     if largest_component_only:
         fields.update(component_nodes=network.num_nodes, component_edges=network.num_edges)
     return Scores(num_nodes=whole.num_nodes, num_edges=whole.num_edges,

@@ -294,12 +294,14 @@ def test_score_graph_format_without_networkx_exits_1(tmp_path, monkeypatch, caps
     assert err.count("\n") == 1 and "python3-networkx" in err
 
 
-def test_score_efficiency_does_not_depend_on_node_ids(tmp_path):
+@pytest.mark.parametrize("flags, expected", [([], 0.1), (["--reference-efficiency"], -1.0)])
+def test_score_efficiency_does_not_depend_on_node_ids(tmp_path, flags, expected):
+    # One edge among five nodes: 2 of the 20 ordered pairs at distance 1.
     values = []
     for text in ("0 1\n", "3 4\n", "1 3\n"):
         path = tmp_path / "one.edges"
         path.write_text(text)
-        result = run("score", path, "--json", "--nodes", 5, "--simulations", 1)
+        result = run("score", path, "--json", "--nodes", 5, "--simulations", 1, *flags)
         assert result.returncode == 0, result.stderr
         values.append(json.loads(result.stdout)["global_efficiency"])
-    assert values == [-1.0, -1.0, -1.0]
+    assert values == [expected] * 3

@@ -40,12 +40,16 @@ def test_score_network_matches_direct_calls(network, simulations, seed, multipli
         direct = getattr(netstrain, name)(n, m, edges, simulations, seed, multiplier)
         assert getattr(scores, name) == direct, name
     weights = network.weights if network.weighted else np.ones(m)
+    legacy = score_network(network, simulations, seed, multiplier, reference_efficiency=True)
     if m and edges.max() == n - 1:
-        assert scores.global_efficiency == netstrain.global_efficiency(
+        assert legacy.global_efficiency == netstrain.global_efficiency(
             n, m, edges, weights, np.ones(n * (n - 1) // 2))
     else:
         # Node n-1 is in no edge, so some pair is unreachable.
-        assert scores.global_efficiency == -1.0
+        assert legacy.global_efficiency == -1.0
+    lengths = network.weights if network.weighted else None
+    np.testing.assert_equal(scores.global_efficiency,
+                            netstrain.efficiency(n, m, edges, lengths)[0])
     assert (scores.num_nodes, scores.num_edges) == (n, m)
     assert (scores.simulations, scores.seed, scores.multiplier) == (simulations, seed,
                                                                     multiplier)
@@ -96,9 +100,14 @@ def test_score_network_given_reference_and_weights():
     assert scores.reference == "given" and scores.global_efficiency == pytest.approx(1.25 / 0.625)
 
 
-def test_score_network_disconnected_efficiency_is_minus_one():
+@pytest.mark.parametrize("reference_efficiency, expected", [
+    (True, -1.0),       # the legacy function: some pair unreachable
+    (False, 4 / 12),    # unreachable pairs add 0: 4 of 12 ordered pairs at 1 hop
+])
+def test_score_network_disconnected_efficiency(reference_efficiency, expected):
     network = Network(4, np.array([[0, 1], [2, 3]]), None, range(4))
-    assert score_network(network, 1).global_efficiency == -1.0
+    scores = score_network(network, 1, reference_efficiency=reference_efficiency)
+    assert scores.global_efficiency == expected
 
 
 @pytest.mark.parametrize("kwargs, words", [
@@ -212,25 +221,28 @@ def test_score_network_takes_path_and_graph():
     (8, [[0, 1], [1, 2], [2, 3], [3, 4], [4, 5], [5, 6], [6, 7], [0, 7], [2, 5]]),
 ])
 @pytest.mark.parametrize("weighted", [False, True])
-def test_score_network_efficiency_ignores_node_labels(n, rows, weighted):
+@pytest.mark.parametrize("legacy", [False, True])
+def test_score_network_efficiency_ignores_node_labels(n, rows, weighted, legacy):
     """Efficiency is a property of the graph: every relabelling of the nodes
-    gives it, and a disconnected one is -1 wherever its isolated nodes are."""
+    gives it, and the legacy one of a disconnected graph is -1 wherever its
+    isolated nodes are."""
     rng = np.random.default_rng(n)
     edges = np.array(rows, dtype=np.int32).reshape(-1, 2)
     weights = rng.uniform(0.5, 2.0, len(edges)) if weighted else None
-    reference = score_network(Network(n, edges, weights, range(n)), 1).global_efficiency
+    reference = score_network(Network(n, edges, weights, range(n)), 1,
+                              reference_efficiency=legacy).global_efficiency
     connected = len(rows) and len({v for row in rows for v in row}) == n
     nx = pytest.importorskip("networkx")
     graph = nx.Graph()
     graph.add_nodes_from(range(n))
     graph.add_edges_from(rows)
     assert connected == (nx.is_connected(graph) if n else True)
-    if not connected:
+    if not connected and legacy:
         assert reference == -1.0
     for seed in range(6):
         order = np.random.default_rng(seed).permutation(n).astype(np.int32)
         relabelled = Network(n, order[edges] if len(edges) else edges, weights, range(n))
-        value = score_network(relabelled, 1).global_efficiency
+        value = score_network(relabelled, 1, reference_efficiency=legacy).global_efficiency
         assert value == pytest.approx(reference, rel=1e-13), order
 
 

@@ -108,6 +108,68 @@ void dijkstra_distances(const Adjacency& adjacency, const std::vector<char>& lea
     }
 }
 
+std::vector<char> find_chain_vertices(const Adjacency& adjacency) {
+    const int n = adjacency.num_vertices();
+    std::vector<char> chain(static_cast<std::size_t>(n), 0);
+    for (int v = 0; v < n; ++v) {
+        const int begin = adjacency.offsets[v];
+        chain[v] = adjacency.offsets[v + 1] - begin == 2 &&
+                           adjacency.targets[begin] != adjacency.targets[begin + 1]
+                       ? 1
+                       : 0;
+    }
+    return chain;
+}
+
+void dijkstra_distances_through_chains(const Adjacency& adjacency,
+                                       const std::vector<char>& leaf,
+                                       const std::vector<char>& chain, int source,
+                                       SearchSpace& space, double* distance) {
+    std::fill(distance, distance + adjacency.num_vertices(), unreached_distance);
+    space.heap.clear();
+    distance[source] = 0.0;
+    heap_push(space.heap, {0.0, source});
+    const int* offsets = adjacency.offsets.data();
+    const int* targets = adjacency.targets.data();
+    const double* weights = adjacency.weights.data();
+    const char* is_leaf = leaf.data();
+    const char* in_chain = chain.data();
+    while (!space.heap.empty()) {
+        const HeapEntry top = heap_pop(space.heap);
+        const int u = top.vertex;
+        const double du = distance[u];
+        if (top.distance != du) {
+            continue;  // stale: u was reached more cheaply since
+        }
+        for (int a = offsets[u]; a < offsets[u + 1]; ++a) {
+            int v = targets[a];
+            double candidate = du + weights[a];
+            if (!(candidate < distance[v])) {
+                continue;
+            }
+            distance[v] = candidate;
+            // Along a chain: the vertex's other arc carries the improvement on.
+            int previous = u;
+            while (in_chain[v]) {
+                const int first = offsets[v];
+                const int next_arc = targets[first] == previous ? first + 1 : first;
+                const int next = targets[next_arc];
+                candidate = distance[v] + weights[next_arc];
+                if (!(candidate < distance[next])) {
+                    v = -1;
+                    break;
+                }
+                distance[next] = candidate;
+                previous = v;
+                v = next;
+            }
+            if (v >= 0 && !is_leaf[v]) {
+                heap_push(space.heap, {distance[v], v});
+            }
+        }
+    }
+}
+
 void breadth_first_hops(const Adjacency& adjacency, const std::vector<char>& leaf,
                         int source, SearchSpace& space, int* hops) {
     std::fill(hops, hops + adjacency.num_vertices(), -1);

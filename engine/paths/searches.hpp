@@ -38,6 +38,23 @@ void prepare_search_space(int num_vertices, SearchSpace& space);
 void dijkstra_distances(const Adjacency& adjacency, const std::vector<char>& leaf,
                         int source, SearchSpace& space, double* distance);
 
+// chain[v]: v has exactly two arcs, to two different neighbours: a vertex
+// inside a path of the graph. O(V).
+std::vector<char> find_chain_vertices(const Adjacency& adjacency);
+
+// dijkstra_distances with the same result, the vertices of chain
+// (find_chain_vertices) relaxed in place instead of through the heap: a
+// chain vertex improved from one neighbour passes the improvement on to the
+// other at once, and so on along the chain. Every value passed on is at
+// least the key being popped, so the popped order stays Dijkstra's, and the
+// distances are the same least path sums, bit for bit. On road and power
+// networks, where a third of the vertices lie inside chains, the heap holds
+// that many fewer entries. O(m log V).
+void dijkstra_distances_through_chains(const Adjacency& adjacency,
+                                       const std::vector<char>& leaf,
+                                       const std::vector<char>& chain, int source,
+                                       SearchSpace& space, double* distance);
+
 // Hop counts from source into hops[0 .. V-1]; -1 when unreached. O(V + m).
 void breadth_first_hops(const Adjacency& adjacency, const std::vector<char>& leaf,
                         int source, SearchSpace& space, int* hops);

@@ -13,6 +13,7 @@ from typing import List
 COMMANDS = (
     "score",
     "curve",
+    "efficiency",
 )
 
 
@@ -22,7 +23,7 @@ def load_commands() -> List[ModuleType]:
     Examples
     --------
     >>> from netstrain_tools.commands import load_commands
-    >>> [module.__name__ for module in load_commands()]
-    ['netstrain_tools.commands.score', 'netstrain_tools.commands.curve']
+    >>> [module.__name__.split(".")[-1] for module in load_commands()]
+    ['score', 'curve', 'efficiency']
     """
     return [importlib.import_module(f"{__name__}.{name}") for name in COMMANDS]

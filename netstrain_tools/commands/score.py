@@ -16,9 +16,10 @@ Print the scores of each network: the critical fraction (fraction of nodes
 removed when the survivors first split) and the mean largest-component
 fraction, each under random and targeted (highest degree first) removal,
 averaged over --simulations seeded runs, each with its 95% interval; and the
-global efficiency against the complete graph (or, with --coordinates,
-against straight-line distances). Global efficiency is -1 when some pair of
-nodes is unreachable. Several files give one table row (or JSON line) each;
+normalised global efficiency against the complete graph (or, with
+--coordinates, against straight-line distances), an unreachable pair adding
+0; --reference-efficiency gives the legacy global efficiency instead, -1 when
+some pair of nodes is unreachable. Several files give one table row (or JSON line) each;
 '-' reads standard input."""
 
 
@@ -76,6 +77,9 @@ def register(commands) -> argparse.ArgumentParser:
                        "runs")
     score.add_argument("--largest-component", action="store_true",
                        help="score the largest connected component only")
+    score.add_argument("--reference-efficiency", action="store_true",
+                       help="efficiency by the legacy global_efficiency (-1 when a pair is "
+                       "unreachable)")
     common.add_run_options(score)
     score.set_defaults(run=run)
     return score
@@ -195,7 +199,8 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
             scores = _score_network(network, args.simulations, args.seed, args.multiplier,
                                     None, coordinates, args.scores, args.precision,
                                     DEFAULT_MAX_SIMULATIONS, args.largest_component,
-                                    common.show_progress(args), common.PROGRESS_DELAY)
+                                    common.show_progress(args), common.PROGRESS_DELAY,
+                                    reference_efficiency=args.reference_efficiency)
         if any(name in ROBUSTNESS_FUNCTIONS for name in scores.computed) \
                 and scores.simulations not in warned:
             warned.add(scores.simulations)

@@ -1,0 +1,269 @@
+"""The efficiency family of Latora and Marchiori (2001, 2005): global,
+normalised, nodal efficiency, node vulnerability and efficiency under
+attack, every unreachable pair adding 1/d = 0.
+
+    from netstrain_tools import read_network, efficiency
+    record = efficiency(read_network("examples/data/netscience.edges"))
+    record.value, record.raw, record.ideal
+
+Lengths: `lengths=None` takes the network's weights when it has them, else
+the edges' straight-line lengths when coordinates are given, else hops;
+`"hops"` forces hops; an array gives one positive finite length per row.
+"""
+from __future__ import annotations
+
+import dataclasses
+from typing import Optional, Tuple
+
+import numpy as np
+
+from .distances import euclidean_edge_lengths
+from .network import Network, as_network
+
+DEFAULT_SEED = 12345
+
+
+def _module():
+    import netstrain
+
+    return netstrain
+
+
+@dataclasses.dataclass(frozen=True)
+class Efficiency:
+    """Global efficiency E, its ideal E_ideal and value = E / E_ideal.
+
+    sources: the number of sources summed (n when exact). stderr and
+    interval (the 95% interval, value -/+ 1.96 stderr) describe the
+    sampling error of an estimate; exact values have stderr 0.0 and the
+    interval (value, value).
+
+    Examples
+    --------
+    >>> from netstrain_tools import Network, efficiency
+    >>> record = efficiency(Network(3, [[0, 1], [1, 2]], None, range(3)))
+    >>> record.value, record.exact
+    (0.8333333333333334, True)
+    """
+
+    value: float
+    raw: float
+    ideal: float
+    sources: int
+    stderr: float
+    interval: Tuple[float, float]
+
+    @property
+    def exact(self) -> bool:
+        """True when every node was a source: no sampling error."""
+        return self.stderr == 0.0 and self.interval[0] == self.interval[1]
+
+    def as_dict(self) -> dict:
+        """The fields by name, for a JSON record.
+
+        Examples
+        --------
+        >>> from netstrain_tools import Network, efficiency
+        >>> sorted(efficiency(Network(2, [[0, 1]], None, range(2))).as_dict())
+        ['ideal', 'interval', 'raw', 'sources', 'stderr', 'value']
+        """
+        return dataclasses.asdict(self)
+
+
+@dataclasses.dataclass(frozen=True, eq=False)
+class AttackEfficiency:
+    """Normalised efficiency after removals: value[i] is the mean over the
+    runs (added in run order) after the first floor(fractions[i] n + 1/2)
+    nodes of each run's removal order are isolated; stderr[i] the standard
+    error of that mean over runs (NaN for a single run)."""
+
+    fractions: np.ndarray
+    value: np.ndarray
+    stderr: np.ndarray
+    strategy: str
+    simulations: int
+    seed: int
+    multiplier: int
+
+
+def _check_seed(seed, name="seed"):
+    if isinstance(seed, bool) or not isinstance(seed, (int, np.integer)):
+        raise TypeError(f"{name}: expected an integer, got {type(seed).__name__}")
+    if not 0 <= seed < 2 ** 32:
+        raise ValueError(f"{name}: {seed} is not an unsigned 32-bit integer")
+    return int(seed)
+
+
+def _points(network: Network, coordinates):
+    if coordinates is None:
+        return None
+    points = np.ascontiguousarray(coordinates, dtype=np.float64)
+    if points.ndim != 2 or points.shape != (network.num_nodes, 2):
+        raise ValueError(f"coordinates: expected shape ({network.num_nodes}, 2), one row of "
+                         f"x, y per node, got shape {points.shape}")
+    bad = np.flatnonzero(~np.isfinite(points).all(axis=1))
+    if len(bad):
+        raise ValueError(f"coordinates: node {bad[0]} has a value that is not finite")
+    return points
+
+
+def edge_lengths(network: Network, lengths=None, points=None) -> Optional[np.ndarray]:
+    """The per-row lengths the compiled functions take, or None for hops.
+
+    Weights that are all 1 are hops: the same distances, counted exactly.
+    Time: O(m).
+
+    Examples
+    --------
+    >>> from netstrain_tools import Network
+    >>> from netstrain_tools.efficiency import edge_lengths
+    >>> network = Network(3, [[0, 1], [1, 2]], [1.0, 2.5], range(3))
+    >>> edge_lengths(network).tolist(), edge_lengths(network, "hops")
+    ([1.0, 2.5], None)
+    """
+    if isinstance(lengths, str):
+        if lengths != "hops":
+            raise ValueError(f"lengths: {lengths!r} is not 'hops', None or an array")
+        return None
+    if lengths is None:
+        if network.weighted:
+            chosen = np.asarray(network.weights, dtype=np.float64)
+        elif points is not None:
+            chosen = euclidean_edge_lengths(network, points)
+        else:
+            return None
+    else:
+        chosen = np.asarray(lengths)
+        if chosen.dtype.kind not in "fiu" or chosen.dtype == np.bool_:
+            raise TypeError(f"lengths: dtype {chosen.dtype} is not a real numeric type")
+        chosen = chosen.astype(np.float64).reshape(-1)
+        if len(chosen) != network.num_edges:
+            raise ValueError(f"lengths: expected {network.num_edges} values, one per row, "
+                             f"got {len(chosen)}")
+    chosen = np.ascontiguousarray(chosen, dtype=np.float64)
+    if len(chosen) and np.all(chosen == 1.0):
+        return None
+    return chosen
+
+
+def efficiency(network: Network, lengths=None, coordinates=None, sources=None,
+               seed: int = DEFAULT_SEED) -> Efficiency:
+    """Global efficiency E = sum over x != y of 1/d(x, y) / (n (n-1)) and the
+    normalised value E / E_ideal (ideal: 1 per pair, or the straight-line
+    distances of `coordinates`).
+
+    sources=k sums over k distinct sources drawn from `seed` (the first k of
+    the module's shuffle; k >= n is exact) and estimates E, E_ideal and the
+    ratio's standard error. Time: O(n (n + m) L / 64) for hops (L levels per
+    batch), O(n m log n) with lengths, times k/n when sampled; O(k n) more
+    with coordinates.
+
+    Examples
+    --------
+    Two separate edges: 4 of the 12 ordered pairs are joined, at distance 1.
+
+    >>> from netstrain_tools import Network, efficiency
+    >>> efficiency(Network(4, [[0, 1], [2, 3]], None, range(4))).value
+    0.3333333333333333
+    >>> power = efficiency("examples/data/power.edges", sources=500, seed=3)
+    >>> power.sources, power.interval[0] < power.value < power.interval[1]
+    (500, True)
+    """
+    network = as_network(network)
+    seed = _check_seed(seed)
+    if sources is None:
+        count = 0
+    else:
+        if isinstance(sources, bool) or not isinstance(sources, (int, np.integer)):
+            raise TypeError(f"sources: expected an integer, got {type(sources).__name__}")
+        if sources < 1:
+            raise ValueError(f"sources: {sources}; it must be 1 or more")
+        count = int(sources)
+    points = _points(network, coordinates)
+    chosen = edge_lengths(network, lengths, points)
+    value, raw, ideal, used, stderr, low, high = _module().efficiency(
+        network.num_nodes, network.num_edges, network.edges, chosen, points, count, seed)
+    return Efficiency(value=value, raw=raw, ideal=ideal, sources=int(used), stderr=stderr,
+                      interval=(low, high))
+
+
+def nodal_efficiency(network: Network, lengths=None) -> np.ndarray:
+    """e(x) = sum over y != x of 1/d(x, y) / (n - 1) for every node, float64.
+
+    Equal to harmonic centrality / (n - 1). Time: as efficiency, exact.
+
+    Examples
+    --------
+    >>> from netstrain_tools import Network, nodal_efficiency
+    >>> nodal_efficiency(Network(3, [[0, 1], [1, 2]], None, range(3))).tolist()
+    [0.75, 1.0, 0.75]
+    """
+    network = as_network(network)
+    chosen = edge_lengths(network, lengths)
+    return np.asarray(_module().nodal_efficiency(network.num_nodes, network.num_edges,
+                                                 network.edges, chosen))
+
+
+def vulnerability(network: Network, lengths=None) -> np.ndarray:
+    """V(x) = (E - E_x) / E for every node, E_x the efficiency with x
+    isolated (kept in n); NaN when E = 0. Time: n + 1 efficiency passes.
+
+    Examples
+    --------
+    Isolating the middle of a path leaves no pair joined.
+
+    >>> from netstrain_tools import Network, vulnerability
+    >>> vulnerability(Network(3, [[0, 1], [1, 2]], None, range(3))).tolist()
+    [0.6, 1.0, 0.6]
+    """
+    network = as_network(network)
+    chosen = edge_lengths(network, lengths)
+    return np.asarray(_module().node_vulnerability(network.num_nodes, network.num_edges,
+                                                   network.edges, chosen))
+
+
+def efficiency_under_attack(network: Network, strategy, fractions, simulations: int = 100,
+                            seed: int = DEFAULT_SEED, multiplier: int = 1, lengths=None,
+                            coordinates=None) -> AttackEfficiency:
+    """Normalised efficiency after isolating the first round(f n) nodes of
+    each run's removal order, for every fraction f.
+
+    strategy: "random" or "degree" (the robustness functions' orders, runs
+    1 ... simulations seeded as they are), or an integer array of shape
+    (runs, n), one removal order per run. Time: runs x fractions
+    efficiency passes.
+
+    Examples
+    --------
+    >>> from netstrain_tools import Network, efficiency_under_attack
+    >>> star = Network(4, [[0, 1], [0, 2], [0, 3]], None, range(4))
+    >>> efficiency_under_attack(star, "degree", [0.0, 0.25], simulations=2).value.tolist()
+    [0.75, 0.0]
+    """
+    network = as_network(network)
+    seed = _check_seed(seed)
+    if not -2 ** 31 <= multiplier < 2 ** 31:
+        raise ValueError(f"multiplier: {multiplier} is not a 32-bit integer")
+    fractions = np.ascontiguousarray(fractions, dtype=np.float64).reshape(-1)
+    if isinstance(strategy, str):
+        if strategy not in ("random", "degree"):
+            raise ValueError(f"strategy: {strategy!r} is not 'random', 'degree' or an "
+                             f"array of removal orders")
+        if simulations < 1:
+            raise ValueError(f"simulations: {simulations}; it must be 1 or more")
+        given, name = strategy, strategy
+    else:
+        given = np.asarray(strategy)
+        if given.dtype.kind not in "iu":
+            raise TypeError(f"strategy: dtype {given.dtype} is not an integer type")
+        given = np.ascontiguousarray(given)
+        simulations = len(given) if given.ndim == 2 else 0
+        name = "given"
+    points = _points(network, coordinates)
+    chosen = edge_lengths(network, lengths, points)
+    value, stderr = _module().efficiency_under_attack(
+        network.num_nodes, network.num_edges, network.edges, chosen, points, given,
+        fractions, simulations, seed, multiplier)
+    return AttackEfficiency(fractions=fractions, value=np.asarray(value),
+                            stderr=np.asarray(stderr), strategy=name,
+                            simulations=simulations, seed=seed, multiplier=multiplier)
