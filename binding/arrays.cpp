@@ -314,13 +314,17 @@ T load_element(const char* address) {
     }
 }
 
-// A vector of count values, or MemoryError naming its size.
+// An empty vector with room for count values, or MemoryError naming its
+// size. The readers grow it run by run, so that its pages are first
+// touched by the values themselves, as far as the reading got.
 template <class T>
 std::vector<T> allocate_values(long long count, const char* name) {
     const double bytes = static_cast<double>(count) * sizeof(T);
     require_memory(bytes, name);
     try {
-        return std::vector<T>(static_cast<std::size_t>(count));
+        std::vector<T> values;
+        values.reserve(static_cast<std::size_t>(count));
+        return values;
     } catch (const std::bad_alloc&) {
         std::ostringstream message;
         message << name << ": could not allocate " << bytes / 1e9
@@ -379,7 +383,9 @@ long long edge_rows_of(const Layout& layout, int num_edges) {
 // the same pass.
 template <class T, bool swapped>
 void convert_node_run(const char* first, Py_intptr_t stride, long long length,
-                      long long index, int* out) {
+                      long long index, std::vector<int>& values) {
+    values.resize(static_cast<std::size_t>(index + length));
+    int* out = values.data();
     for (long long k = 0; k < length; ++k) {
         const T value = load<T, swapped>(first + k * stride);
         bool in_range = true;
@@ -442,12 +448,15 @@ bool readable_in_place(const Layout& layout, long long count) {
     return true;
 }
 
-void convert_real_values(const Layout& layout, long long count, double* out) {
+void convert_real_values(const Layout& layout, long long count,
+                         std::vector<double>& values) {
     with_element(layout, [&](auto element) {
         using T = typename decltype(element)::type;
         constexpr bool swapped = decltype(element)::swapped;
         for_each_run(layout, count, [&](const char* first, Py_intptr_t stride,
                                         long long length, long long index) {
+            values.resize(static_cast<std::size_t>(index + length));
+            double* out = values.data();
             for (long long k = 0; k < length; ++k) {
                 out[index + k] = as_double(load_element<T, swapped>(first + k * stride));
             }
@@ -473,7 +482,7 @@ std::vector<int> read_edge_pairs(const np::ndarray& edge_pairs, int num_edges) {
         if constexpr (std::is_integral_v<T>) {
             for_each_run(layout, count, [&](const char* first, Py_intptr_t stride,
                                             long long length, long long index) {
-                convert_node_run<T, swapped>(first, stride, length, index, pairs.data());
+                convert_node_run<T, swapped>(first, stride, length, index, pairs);
             });
         }
     });
@@ -503,7 +512,7 @@ RealValuesView view_real_values(const np::ndarray& values, long long count,
         return view;
     }
     auto copy = std::make_shared<std::vector<double>>(allocate_values<double>(count, name));
-    convert_real_values(layout, count, copy->data());
+    convert_real_values(layout, count, *copy);
     view.data = copy->data();
     view.copy = std::move(copy);
     return view;
@@ -515,7 +524,7 @@ std::vector<double> read_real_values(const np::ndarray& values, long long count,
     count = checked_real_count(layout, count, name);
     const bp::object held = hold_buffers(values);
     std::vector<double> result = allocate_values<double>(count, name);
-    convert_real_values(layout, count, result.data());
+    convert_real_values(layout, count, result);
     return result;
 }
 
