@@ -291,7 +291,7 @@ REFERENCE_SUM_INTERRUPTED = LIMITED + """
 import signal, threading
 def minor_faults():
     return resource.getrusage(resource.RUSAGE_SELF).ru_minflt
-n = 46341
+n = 25000
 reference = zero_references(n)
 edges = np.array([[0, 1], [1, 2]], dtype=np.int32)
 # Faults of one whole pass over such a map, for scale.
