@@ -168,45 +168,83 @@ bp::object hold_buffers(const np::ndarray& array) {
 // Calls visit(first, stride, length, index) on the first count values of
 // the array in C order, in runs of equally spaced values (first: the
 // address of the run's first value, index: its position in the flattened
-// order), no run longer than values_between_signal_checks; looks for Ctrl-C
-// between runs. O(count / run length + count).
+// order). Axes that step through memory as one (a C-contiguous block) are
+// walked as one, so a contiguous array is a single run; no run is longer
+// than values_between_signal_checks, and Ctrl-C is looked for after each
+// such stretch of values. O(count).
 template <class Visit>
 void for_each_run(const Layout& layout, long long count, Visit&& visit) {
     if (count <= 0) {
         return;
     }
-    if (layout.nd == 0) {
-        visit(layout.data, Py_intptr_t{0}, 1LL, 0LL);
-        return;
+    // The axes, outermost first, with axes of extent 1 dropped and each
+    // axis merged into the next when it steps by the next one's span.
+    std::vector<long long> extents;
+    std::vector<Py_intptr_t> strides;
+    for (int d = 0; d < layout.nd; ++d) {
+        if (layout.shape[d] == 1) {
+            continue;
+        }
+        extents.push_back(layout.shape[d]);
+        strides.push_back(layout.strides[d]);
     }
-    const int last = layout.nd - 1;
-    const long long inner = layout.shape[last];
-    const Py_intptr_t inner_stride = layout.strides[last];
-    std::vector<long long> position(static_cast<std::size_t>(layout.nd), 0);
+    for (std::size_t d = extents.size(); d-- > 1;) {
+        if (strides[d - 1] == strides[d] * static_cast<Py_intptr_t>(extents[d])) {
+            extents[d - 1] *= extents[d];
+            strides[d - 1] = strides[d];
+            extents.erase(extents.begin() + static_cast<std::ptrdiff_t>(d));
+            strides.erase(strides.begin() + static_cast<std::ptrdiff_t>(d));
+        }
+    }
+    if (extents.empty()) {  // a single value
+        extents.push_back(1);
+        strides.push_back(0);
+    }
+    const std::size_t last = extents.size() - 1;
+    const long long inner = extents[last];
+    const Py_intptr_t inner_stride = strides[last];
+    std::vector<long long> position(extents.size(), 0);
     const char* row = layout.data;
     long long done = 0;
+    long long unchecked = 0;  // values since the last look for Ctrl-C
     while (done < count) {
         const long long row_length = std::min(inner, count - done);
-        for (long long start = 0; start < row_length;
-             start += values_between_signal_checks) {
-            const long long length =
-                std::min(values_between_signal_checks, row_length - start);
+        for (long long start = 0; start < row_length;) {
+            const long long length = std::min(values_between_signal_checks - unchecked,
+                                              row_length - start);
             visit(row + start * inner_stride, inner_stride, length, done + start);
-            if (PyErr_CheckSignals() != 0) {
-                bp::throw_error_already_set();
+            start += length;
+            unchecked += length;
+            if (unchecked >= values_between_signal_checks) {
+                unchecked = 0;
+                if (PyErr_CheckSignals() != 0) {
+                    bp::throw_error_already_set();
+                }
             }
         }
         done += row_length;
         // Next row: the odometer over the outer axes.
-        for (int d = last - 1; d >= 0; --d) {
-            row += layout.strides[d];
-            if (++position[static_cast<std::size_t>(d)] < layout.shape[d]) {
+        for (std::size_t d = last; d-- > 0;) {
+            row += strides[d];
+            if (++position[d] < extents[d]) {
                 break;
             }
-            row -= layout.strides[d] * layout.shape[d];
-            position[static_cast<std::size_t>(d)] = 0;
+            row -= strides[d] * static_cast<Py_intptr_t>(extents[d]);
+            position[d] = 0;
         }
     }
+}
+
+// Makes room for values up to `end`, ahead by up to a stretch of values
+// at a time, never past `count`; the reader's vector so grows with its
+// progress. Amortised O(1).
+template <class T>
+T* room_for(std::vector<T>& values, long long end, long long count) {
+    if (static_cast<std::size_t>(end) > values.size()) {
+        values.resize(static_cast<std::size_t>(
+            std::min(count, end + values_between_signal_checks)));
+    }
+    return values.data();
 }
 
 template <class T, bool swapped>
@@ -383,9 +421,8 @@ long long edge_rows_of(const Layout& layout, int num_edges) {
 // the same pass.
 template <class T, bool swapped>
 void convert_node_run(const char* first, Py_intptr_t stride, long long length,
-                      long long index, std::vector<int>& values) {
-    values.resize(static_cast<std::size_t>(index + length));
-    int* out = values.data();
+                      long long index, long long count, std::vector<int>& values) {
+    int* out = room_for(values, index + length, count);
     for (long long k = 0; k < length; ++k) {
         const T value = load<T, swapped>(first + k * stride);
         bool in_range = true;
@@ -455,8 +492,7 @@ void convert_real_values(const Layout& layout, long long count,
         constexpr bool swapped = decltype(element)::swapped;
         for_each_run(layout, count, [&](const char* first, Py_intptr_t stride,
                                         long long length, long long index) {
-            values.resize(static_cast<std::size_t>(index + length));
-            double* out = values.data();
+            double* out = room_for(values, index + length, count);
             for (long long k = 0; k < length; ++k) {
                 out[index + k] = as_double(load_element<T, swapped>(first + k * stride));
             }
@@ -482,7 +518,8 @@ std::vector<int> read_edge_pairs(const np::ndarray& edge_pairs, int num_edges) {
         if constexpr (std::is_integral_v<T>) {
             for_each_run(layout, count, [&](const char* first, Py_intptr_t stride,
                                             long long length, long long index) {
-                convert_node_run<T, swapped>(first, stride, length, index, pairs);
+                convert_node_run<T, swapped>(first, stride, length, index, count,
+                                             pairs);
             });
         }
     });

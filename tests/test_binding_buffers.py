@@ -160,3 +160,40 @@ def test_read_edge_pairs_makes_one_compact_copy(dtype):
     assert result.returncode == 0, result.stderr[-2000:]
     # The int32 rows are 8 bytes a row; an int64 copy would add 16 more.
     assert float(result.stdout) < 1.5, result.stdout
+
+
+def random_view(rng, values):
+    """values (a flat array) behind a random layout of at least 6 values:
+    strided, reshaped, transposed, reversed, broadcast or Fortran-ordered,
+    in either byte order. Returns the view and its C-order contents."""
+    if rng.random() < 0.3:
+        values = values.astype(values.dtype.newbyteorder())
+    shape = [1]
+    while np.prod(shape) < 6:
+        shape = [int(x) for x in rng.integers(1, 5, size=int(rng.integers(1, 4)))]
+    size = int(np.prod(shape))
+    view = values[::2][:size].reshape(shape)
+    if rng.random() < 0.5:
+        view = view.transpose(rng.permutation(view.ndim))
+    if rng.random() < 0.5:
+        view = np.flip(view, int(rng.integers(view.ndim)))
+    if rng.random() < 0.3:
+        view = np.broadcast_to(view[..., :1], view.shape)
+    if rng.random() < 0.3:
+        view = np.asfortranarray(view)
+    return view, np.ascontiguousarray(view).ravel()
+
+
+def test_read_arrays_in_c_order_whatever_the_layout(ns):
+    # Distinct weights and references: a value read out of C order changes
+    # the result.
+    rng = np.random.default_rng(77)
+    edges = edges_of((0, 1), (1, 2), (2, 3), (3, 0), (0, 2))
+    for _ in range(300):
+        weights, weights_flat = random_view(rng, rng.uniform(0.5, 4.0, 128))
+        reference, reference_flat = random_view(rng, rng.uniform(0.5, 4.0, 128))
+        expected = ns.global_efficiency(4, 5, edges, weights_flat[:5].copy(),
+                                        reference_flat[:6].copy())
+        got = ns.global_efficiency(4, 5, edges, weights, reference)
+        assert got == expected, (weights.shape, weights.strides, reference.shape,
+                                 reference.strides)
