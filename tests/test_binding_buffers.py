@@ -181,7 +181,7 @@ def random_view(rng, values):
         view = np.broadcast_to(view[..., :1], view.shape)
     if rng.random() < 0.3:
         view = np.asfortranarray(view)
-    return view, np.ascontiguousarray(view).ravel()
+    return view, np.ascontiguousarray(view, dtype=np.float64).ravel()
 
 
 def test_read_arrays_in_c_order_whatever_the_layout(ns):
