@@ -55,6 +55,10 @@ def random_seed_and_multiplier(rng):
     return seed, multiplier
 
 
+# AddressSanitizer reserves terabytes of address space for its shadow
+# memory: a limit on the address space (RLIMIT_AS) stops it from working.
+UNDER_ASAN = "libasan" in os.environ.get("LD_PRELOAD", "")
+
 # Every child starts with Python's own Ctrl-C handler, also when the suite
 # runs with SIGINT ignored (started in the background by a script), which
 # the child would inherit.

@@ -2,7 +2,6 @@
 and the threads lowered to fit, threads that cannot start, the thread
 setting, the interpreter lock and Ctrl-C in every long phase, and integer
 arguments out of range."""
-import math
 import os
 import re
 import shutil
@@ -14,10 +13,13 @@ import numpy as np
 import pytest
 
 from conftest import edges_of, load_edges
-from helpers import CURVES, ROBUSTNESS, bits, run_python, start_python
+from helpers import CURVES, ROBUSTNESS, UNDER_ASAN, run_python, start_python
 
 K4 = edges_of((0, 1), (0, 2), (0, 3), (1, 2), (1, 3), (2, 3))
 ENTRY_POINTS = ROBUSTNESS + CURVES + ("global_efficiency",)
+
+address_space_limit = pytest.mark.skipif(
+    UNDER_ASAN, reason="AddressSanitizer cannot run under an address-space limit")
 
 # A child's address space limited to what it uses plus `headroom` bytes.
 LIMITED = """
@@ -54,6 +56,7 @@ TOO_LARGE = {
 }
 
 
+@address_space_limit
 @pytest.mark.parametrize("label", TOO_LARGE)
 def test_memory_error_names_the_size_before_allocating(label):
     result = run_python(LIMITED + f"""
@@ -84,8 +87,11 @@ SEARCHES_ESTIMATE_GB = 1e4  # Floyd–Warshall's at 2^31 vertices: 5.5e10 GB
 def test_int_max_endpoint_plans_searches():
     # The vertex count 2^31 does not fit an int; planned with a wrapped
     # count, the call would ask for Floyd–Warshall's V^2 matrix.
-    result = run_python(LIMITED + """
-limit_address_space(2 * 10**9)
+    # Under AddressSanitizer (which checks this call for undefined
+    # behaviour too) the machine's own memory is the limit.
+    result = run_python(LIMITED + f"""
+if not {UNDER_ASAN}:
+    limit_address_space(2 * 10**9)
 try:
     print(netstrain.global_efficiency(2, 1, np.array([[0, 2**31 - 1]]), np.ones(1),
                                       np.ones(1)))
@@ -98,6 +104,7 @@ except MemoryError as error:
     assert float(found.group(1)) < SEARCHES_ESTIMATE_GB
 
 
+@address_space_limit
 def test_floyd_warshall_reads_a_large_reference_in_place():
     # 20000 nodes, 3 vertices: Floyd–Warshall on 3 vertices, 1.6 GB of
     # references (zero pages of an anonymous map: address space, no RAM),
@@ -113,6 +120,7 @@ print(netstrain.global_efficiency(n, 2, edges, np.ones(2), reference))
     assert result.stdout.split() == ["0.0"]  # zero distances: infinite terms
 
 
+@address_space_limit
 def test_threads_are_lowered_until_the_call_fits():
     # Five million isolated nodes: 140 MB a thread, 120 MB shared. Eight
     # threads do not fit the limit, one does and gives the same bits.
