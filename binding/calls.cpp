@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <exception>
 #include <mutex>
+#include <new>
 #include <sstream>
 
 #include "errors.hpp"
@@ -35,17 +36,64 @@ int requested_thread_count() {
     return static_cast<int>(value);
 }
 
+namespace {
+
+// The estimate last checked on this thread, named when the work runs out
+// of memory all the same.
+thread_local std::string last_estimate;
+
+std::string estimate_text(double bytes, const std::string& what) {
+    std::ostringstream text;
+    text << what << " needs about " << bytes / 1e9 << " GB";
+    return text.str();
+}
+
+[[noreturn]] void raise_too_large(double bytes, double available, const std::string& what,
+                                  const char* detail = "") {
+    std::ostringstream message;
+    message << estimate_text(bytes, what) << detail << ", more than the "
+            << available / 1e9 << " GB of memory available";
+    raise_memory_error(message.str());
+}
+
+}  // namespace
+
 void require_memory(double bytes, const std::string& what) {
+    last_estimate = estimate_text(bytes, what);
     if (bytes < unchecked_memory_bytes) {
         return;
     }
     const double available = available_memory_bytes();
     if (bytes > available) {
-        std::ostringstream message;
-        message << what << " needs about " << bytes / 1e9 << " GB, more than the "
-                << available / 1e9 << " GB of memory available";
-        raise_memory_error(message.str());
+        raise_too_large(bytes, available, what);
     }
+}
+
+int threads_within_memory(int requested, const std::function<double(int)>& bytes_for,
+                          const std::string& what) {
+    requested = std::max(requested, 1);
+    const double wanted = bytes_for(requested);
+    last_estimate = estimate_text(wanted, what);
+    if (wanted < unchecked_memory_bytes) {
+        return requested;
+    }
+    const double available = available_memory_bytes();
+    if (wanted <= available) {
+        return requested;
+    }
+    const double single = bytes_for(1);
+    if (single > available) {
+        raise_too_large(single, available, what, " with one thread");
+    }
+    // Largest count that fits: fits(low) holds, fits(high) does not.
+    int low = 1;
+    int high = requested;
+    while (high - low > 1) {
+        const int middle = low + (high - low) / 2;
+        (bytes_for(middle) <= available ? low : high) = middle;
+    }
+    last_estimate = estimate_text(bytes_for(low), what);
+    return low;
 }
 
 namespace {
@@ -81,17 +129,19 @@ constexpr auto signal_poll_interval = std::chrono::milliseconds(50);
 void run_without_gil(bool small_work,
                      const std::function<void(const std::atomic<bool>&)>& work) {
     std::atomic<bool> cancelled{false};
-    if (small_work) {
-        ReleasedLock released;
-        work(cancelled);
-        return;
-    }
-    std::mutex mutex;
-    std::condition_variable finished_signal;
-    bool finished = false;
     std::exception_ptr error;
     bool interrupted = false;
-    {
+    if (small_work) {
+        ReleasedLock released;
+        try {
+            work(cancelled);
+        } catch (...) {
+            error = std::current_exception();
+        }
+    } else {
+        std::mutex mutex;
+        std::condition_variable finished_signal;
+        bool finished = false;
         ReleasedLock released;
         // Worker 1 computes; the calling thread (worker 0) watches for
         // signals, or computes itself when no thread could be started.
@@ -134,7 +184,12 @@ void run_without_gil(bool small_work,
         boost::python::throw_error_already_set();
     }
     if (error) {
-        std::rethrow_exception(error);
+        try {
+            std::rethrow_exception(error);
+        } catch (const std::bad_alloc&) {
+            raise_memory_error("out of memory during the call, although " +
+                               last_estimate + " by its estimate");
+        }
     }
 }
 

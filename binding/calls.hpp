@@ -21,13 +21,22 @@ int requested_thread_count();
 // megabytes are not checked.
 void require_memory(double bytes, const std::string& what);
 
+// The most worker threads, up to requested, whose call fits in memory:
+// bytes_for(threads) is the call's estimate with that many threads (not
+// decreasing in threads). Raises MemoryError naming `what` and the size
+// with one thread when not even one fits. O(log requested) estimates.
+int threads_within_memory(int requested, const std::function<double(int)>& bytes_for,
+                          const std::string& what);
+
 // Runs work(cancelled) with the interpreter lock released. Small work runs
 // on the calling thread. Other work runs on a helper thread while the
 // calling thread looks for signals about every 50 ms (taking the lock back
 // for that moment); on a signal whose handler raises (Ctrl-C), it sets the
 // cancel flag, waits for the work to stop and raises that exception. When
 // no helper thread can be started, the work runs on the calling thread. An
-// exception thrown by work is rethrown here, with the lock held.
+// exception thrown by work is rethrown here, with the lock held; running
+// out of memory becomes a MemoryError naming the call's last checked
+// estimate.
 void run_without_gil(bool small_work,
                      const std::function<void(const std::atomic<bool>&)>& work);
 

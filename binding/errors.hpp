@@ -11,6 +11,7 @@ namespace netstrain::binding {
 [[noreturn]] void raise_type_error(const std::string& message);
 [[noreturn]] void raise_value_error(const std::string& message);
 [[noreturn]] void raise_memory_error(const std::string& message);
+[[noreturn]] void raise_overflow_error(const std::string& message);
 
 }  // namespace netstrain::binding
 

@@ -20,54 +20,94 @@
 
 namespace netstrain::binding {
 
+namespace bp = boost::python;
+
 namespace {
 
-// Plans a robustness or curve call, checks its memory estimate, then runs
-// compute(plan, cancelled) with the interpreter lock released.
+// The integer arguments of a robustness or curve call, converted with
+// errors that name them.
+struct RobustnessCounts {
+    int num_nodes;
+    int num_edges;
+    int num_simulations;
+    unsigned int random_seed;
+    int seed_multiplier;
+};
+
+RobustnessCounts read_robustness_counts(const bp::object& num_nodes,
+                                        const bp::object& num_edges,
+                                        const bp::object& num_simulations,
+                                        const bp::object& random_seed,
+                                        const bp::object& seed_multiplier) {
+    return {read_int_argument(num_nodes, "num_nodes"),
+            read_int_argument(num_edges, "num_edges"),
+            read_int_argument(num_simulations, "num_simulations"),
+            read_seed_argument(random_seed, "random_seed"),
+            read_int_argument(seed_multiplier, "seed_multiplier")};
+}
+
+// Checks the arguments, plans the call with the most threads its memory
+// allows, then converts the edges and runs compute(input, plan, cancelled)
+// with the interpreter lock released. The plan comes before the
+// conversion, so a call too large for the machine allocates nothing.
 template <class Compute>
-void run_robustness_call(const RobustnessInput& input, Compute&& compute) {
-    const RobustnessPlan plan = plan_robustness(
-        input.num_nodes, static_cast<long long>(input.edge_pairs.size() / 2),
-        input.num_simulations, requested_thread_count());
-    require_memory(plan.memory_bytes, "this network");
+void run_robustness_call(const RobustnessCounts& counts, const np::ndarray& edge_pairs,
+                         Compute&& compute) {
+    check_robustness_counts(counts.num_nodes, counts.num_simulations);
+    const long long rows = edge_rows_read(edge_pairs, counts.num_edges);
+    const auto plan_for = [&](int threads) {
+        return plan_robustness(counts.num_nodes, rows, counts.num_simulations, threads);
+    };
+    const int threads = threads_within_memory(
+        requested_thread_count(),
+        [&](int t) { return plan_for(t).memory_bytes; }, "this network");
+    const RobustnessPlan plan = plan_for(threads);
+    const RobustnessInput input = read_robustness_input(
+        counts.num_nodes, counts.num_edges, edge_pairs, counts.num_simulations,
+        counts.random_seed, counts.seed_multiplier);
     run_without_gil(plan.small_work, [&](const std::atomic<bool>& cancelled) {
-        compute(plan, cancelled);
+        compute(input, plan, cancelled);
     });
 }
 
-double robustness(RemovalStrategy strategy, RobustnessMeasure measure,
-                  int num_nodes, int num_edges, const np::ndarray& edge_pairs,
-                  int num_simulations, unsigned int random_seed,
-                  int seed_multiplier) {
-    const RobustnessInput input =
-        read_robustness_input(num_nodes, num_edges, edge_pairs, num_simulations,
-                              random_seed, seed_multiplier);
+template <RemovalStrategy strategy, RobustnessMeasure measure>
+double robustness(const bp::object& num_nodes, const bp::object& num_edges,
+                  const np::ndarray& edge_pairs, const bp::object& num_simulations,
+                  const bp::object& random_seed, const bp::object& seed_multiplier) {
+    const RobustnessCounts counts = read_robustness_counts(
+        num_nodes, num_edges, num_simulations, random_seed, seed_multiplier);
     double score = 0.0;
-    run_robustness_call(input, [&](const RobustnessPlan& plan,
-                                   const std::atomic<bool>& cancelled) {
-        score = sweep_robustness(strategy, measure, input.num_nodes, input.edge_pairs,
-                                 input.num_simulations, input.random_seed,
-                                 input.seed_multiplier, plan, cancelled);
-    });
+    run_robustness_call(counts, edge_pairs,
+                        [&](const RobustnessInput& input, const RobustnessPlan& plan,
+                            const std::atomic<bool>& cancelled) {
+                            score = sweep_robustness(
+                                strategy, measure, input.num_nodes, input.edge_pairs,
+                                input.num_simulations, input.random_seed,
+                                input.seed_multiplier, plan, cancelled);
+                        });
     return score;
 }
 
-np::ndarray largest_component_curve(RemovalStrategy strategy, int num_nodes,
-                                    int num_edges, const np::ndarray& edge_pairs,
-                                    int num_simulations, unsigned int random_seed,
-                                    int seed_multiplier) {
-    const RobustnessInput input =
-        read_robustness_input(num_nodes, num_edges, edge_pairs, num_simulations,
-                              random_seed, seed_multiplier);
+template <RemovalStrategy strategy>
+np::ndarray largest_component_curve(const bp::object& num_nodes,
+                                    const bp::object& num_edges,
+                                    const np::ndarray& edge_pairs,
+                                    const bp::object& num_simulations,
+                                    const bp::object& random_seed,
+                                    const bp::object& seed_multiplier) {
+    const RobustnessCounts counts = read_robustness_counts(
+        num_nodes, num_edges, num_simulations, random_seed, seed_multiplier);
     std::vector<double> curve;
-    run_robustness_call(input, [&](const RobustnessPlan& plan,
-                                   const std::atomic<bool>& cancelled) {
-        curve = sweep_largest_component_curve(strategy, input.num_nodes, input.edge_pairs,
-                                              input.num_simulations, input.random_seed,
-                                              input.seed_multiplier, plan, cancelled);
-    });
+    run_robustness_call(counts, edge_pairs,
+                        [&](const RobustnessInput& input, const RobustnessPlan& plan,
+                            const std::atomic<bool>& cancelled) {
+                            curve = sweep_largest_component_curve(
+                                strategy, input.num_nodes, input.edge_pairs,
+                                input.num_simulations, input.random_seed,
+                                input.seed_multiplier, plan, cancelled);
+                        });
     np::ndarray result =
-        np::empty(boost::python::make_tuple(static_cast<Py_intptr_t>(curve.size())),
+        np::empty(bp::make_tuple(static_cast<Py_intptr_t>(curve.size())),
                   np::dtype::get_builtin<double>());
     std::copy(curve.begin(), curve.end(), reinterpret_cast<double*>(result.get_data()));
     return result;
@@ -75,65 +115,34 @@ np::ndarray largest_component_curve(RemovalStrategy strategy, int num_nodes,
 
 }  // namespace
 
-double critical_fraction_random(int num_nodes, int num_edges,
-                                const np::ndarray& edge_pairs, int num_simulations,
-                                unsigned int random_seed, int seed_multiplier) {
-    return robustness(RANDOM, CRITICAL_FRACTION, num_nodes, num_edges, edge_pairs,
-                      num_simulations, random_seed, seed_multiplier);
-}
-
-double critical_fraction_targeted(int num_nodes, int num_edges,
-                                  const np::ndarray& edge_pairs, int num_simulations,
-                                  unsigned int random_seed, int seed_multiplier) {
-    return robustness(TARGETED, CRITICAL_FRACTION, num_nodes, num_edges, edge_pairs,
-                      num_simulations, random_seed, seed_multiplier);
-}
-
-double size_largest_component_random(int num_nodes, int num_edges,
-                                     const np::ndarray& edge_pairs,
-                                     int num_simulations, unsigned int random_seed,
-                                     int seed_multiplier) {
-    return robustness(RANDOM, SIZE_LARGEST_COMPONENT, num_nodes, num_edges,
-                      edge_pairs, num_simulations, random_seed, seed_multiplier);
-}
-
-double size_largest_component_targeted(int num_nodes, int num_edges,
-                                       const np::ndarray& edge_pairs,
-                                       int num_simulations, unsigned int random_seed,
-                                       int seed_multiplier) {
-    return robustness(TARGETED, SIZE_LARGEST_COMPONENT, num_nodes, num_edges,
-                      edge_pairs, num_simulations, random_seed, seed_multiplier);
-}
-
-np::ndarray largest_component_curve_random(int num_nodes, int num_edges,
-                                           const np::ndarray& edge_pairs,
-                                           int num_simulations, unsigned int random_seed,
-                                           int seed_multiplier) {
-    return largest_component_curve(RANDOM, num_nodes, num_edges, edge_pairs,
-                                   num_simulations, random_seed, seed_multiplier);
-}
-
-np::ndarray largest_component_curve_targeted(int num_nodes, int num_edges,
-                                             const np::ndarray& edge_pairs,
-                                             int num_simulations,
-                                             unsigned int random_seed,
-                                             int seed_multiplier) {
-    return largest_component_curve(TARGETED, num_nodes, num_edges, edge_pairs,
-                                   num_simulations, random_seed, seed_multiplier);
-}
-
-double global_efficiency(int num_nodes, int num_edges, const np::ndarray& edge_pairs,
-                         const np::ndarray& edge_weights,
+double global_efficiency(const bp::object& num_nodes_argument,
+                         const bp::object& num_edges_argument,
+                         const np::ndarray& edge_pairs, const np::ndarray& edge_weights,
                          const np::ndarray& reference_distances) {
+    const int num_nodes = read_int_argument(num_nodes_argument, "num_nodes");
+    const int num_edges = read_int_argument(num_edges_argument, "num_edges");
     const EfficiencyInput input = read_efficiency_input(
         num_nodes, num_edges, edge_pairs, edge_weights, reference_distances);
     // The thread setting is read on every path, so a bad value is refused
     // alike everywhere.
-    const EfficiencyPlan plan = plan_global_efficiency(
-        input.num_nodes, input.edge_pairs, input.edge_weights, requested_thread_count());
-    require_memory(plan.memory_bytes, plan.engine == EfficiencyEngine::FLOYD_WARSHALL
-                                          ? "the distance matrix"
-                                          : "this network");
+    const int requested = requested_thread_count();
+    const auto plan_for = [&](int threads) {
+        return plan_global_efficiency(input.num_nodes, input.edge_pairs,
+                                      input.edge_weights, threads);
+    };
+    const EfficiencyPlan first = plan_for(requested);
+    // The references' copy, when one was made, is held through the call.
+    const double held_bytes = input.reference_distances.copy
+                                  ? 8.0 * static_cast<double>(input.reference_distances.size)
+                                  : 0.0;
+    const int threads = threads_within_memory(
+        requested,
+        [&](int t) {
+            return (t == requested ? first : plan_for(t)).memory_bytes + held_bytes;
+        },
+        first.engine == EfficiencyEngine::FLOYD_WARSHALL ? "the distance matrix"
+                                                         : "this network");
+    const EfficiencyPlan plan = threads == requested ? first : plan_for(threads);
     double efficiency = 0.0;
     run_without_gil(plan.small_work, [&](const std::atomic<bool>& cancelled) {
         efficiency = planned_global_efficiency(plan, input.num_nodes, input.edge_pairs,
@@ -148,16 +157,22 @@ double global_efficiency(int num_nodes, int num_edges, const np::ndarray& edge_p
 BOOST_PYTHON_MODULE(netstrain) {
     namespace bp = boost::python;
     namespace nb = netstrain::binding;
+    using netstrain::CRITICAL_FRACTION;
+    using netstrain::RANDOM;
+    using netstrain::SIZE_LARGEST_COMPONENT;
+    using netstrain::TARGETED;
     Py_Initialize();
     boost::python::numpy::initialize(true);
     bp::scope().attr("__version__") = NETSTRAIN_VERSION;
-    bp::def("critical_fraction_random", &nb::critical_fraction_random);
-    bp::def("critical_fraction_targeted", &nb::critical_fraction_targeted);
-    bp::def("size_largest_component_random", &nb::size_largest_component_random);
-    bp::def("size_largest_component_targeted", &nb::size_largest_component_targeted);
+    bp::def("critical_fraction_random", &nb::robustness<RANDOM, CRITICAL_FRACTION>);
+    bp::def("critical_fraction_targeted", &nb::robustness<TARGETED, CRITICAL_FRACTION>);
+    bp::def("size_largest_component_random",
+            &nb::robustness<RANDOM, SIZE_LARGEST_COMPONENT>);
+    bp::def("size_largest_component_targeted",
+            &nb::robustness<TARGETED, SIZE_LARGEST_COMPONENT>);
     bp::def("global_efficiency", &nb::global_efficiency);
-    bp::def("largest_component_curve_random", &nb::largest_component_curve_random);
-    bp::def("largest_component_curve_targeted", &nb::largest_component_curve_targeted);
+    bp::def("largest_component_curve_random", &nb::largest_component_curve<RANDOM>);
+    bp::def("largest_component_curve_targeted", &nb::largest_component_curve<TARGETED>);
     nb::register_run_scores();
     nb::register_local_efficiency();
     nb::register_harmonic();

@@ -5,9 +5,8 @@ import numpy as np
 import pytest
 
 from conftest import edges_of
+from helpers import ROBUSTNESS
 
-ROBUSTNESS = ["critical_fraction_random", "critical_fraction_targeted",
-              "size_largest_component_random", "size_largest_component_targeted"]
 K4 = edges_of((0, 1), (0, 2), (0, 3), (1, 2), (1, 3), (2, 3))
 
 
@@ -19,7 +18,7 @@ def efficiency_of(ns, edges, num_edges=None, weights=None, reference=None, num_n
 
 
 def test_module_registers_five_functions(ns):
-    for name in ROBUSTNESS + ["global_efficiency"]:
+    for name in ROBUSTNESS + ("global_efficiency",):
         assert callable(getattr(ns, name))
 
 

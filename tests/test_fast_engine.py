@@ -3,59 +3,16 @@ netstrain_reference module), bit for bit, and the fast engine's threading:
 thread-count independence, NETSTRAIN_NUM_THREADS, concurrent callers,
 Ctrl-C, fork after a call."""
 import multiprocessing
-import signal
-import struct
-import threading
 from concurrent.futures import ThreadPoolExecutor
 
 import numpy as np
 import pytest
 
 from conftest import load_edges
+from helpers import (EDGE_SEEDS, ROBUSTNESS, bits, random_network,
+                     random_seed_and_multiplier, run_python)
 
 ref = pytest.importorskip("netstrain_reference")
-
-ROBUSTNESS = ("critical_fraction_random", "critical_fraction_targeted",
-              "size_largest_component_random", "size_largest_component_targeted")
-EDGE_SEEDS = (0, 1, 2**31 - 1, 2**31, 2**32 - 1)
-EDGE_MULTIPLIERS = (0, 1, -1, 7, -3, 2**31 - 1, -(2**31))
-
-
-def bits(value):
-    return struct.pack("<d", value).hex()
-
-
-def random_network(rng, max_nodes):
-    """Sparse or dense, with parallel edges, self-loops, isolated nodes and
-    disconnected pieces."""
-    n = int(rng.integers(1, max_nodes + 1))
-    kind = rng.integers(4)
-    if kind == 0:      # sparse, often in pieces
-        m = int(rng.integers(0, n + 1))
-    elif kind == 1:    # dense
-        m = int(rng.integers(n, n * (n - 1) // 2 + 2))
-    else:              # a few edges per node
-        m = int(rng.integers(0, 3 * n + 1))
-    # Edges within a leading block leave the remaining nodes isolated.
-    span = int(rng.integers(1, n + 1)) if rng.random() < 0.3 else n
-    edges = rng.integers(0, span, size=(m, 2))
-    if m and rng.random() < 0.3:   # repeat some rows, reversed: parallel edges
-        repeat = edges[rng.integers(0, m, size=m // 4 + 1)][:, ::-1]
-        edges = np.concatenate([edges, repeat])
-    if rng.random() < 0.3:         # self-loops
-        loops = rng.integers(0, n, size=int(rng.integers(1, 4)))
-        edges = np.concatenate([edges, np.stack([loops, loops], axis=1)])
-    rng.shuffle(edges)
-    return n, edges.astype(np.int32).reshape(-1, 2)
-
-
-def random_seed_and_multiplier(rng):
-    seed = int(rng.choice(EDGE_SEEDS)) if rng.random() < 0.2 else int(rng.integers(0, 2**32))
-    if rng.random() < 0.5:
-        multiplier = int(rng.choice(EDGE_MULTIPLIERS))
-    else:
-        multiplier = int(rng.integers(-(2**31), 2**31))
-    return seed, multiplier
 
 
 def assert_same_bits(ns, name, args):
@@ -149,19 +106,23 @@ def test_robustness_from_concurrent_python_threads_equals_sequential(ns):
     assert concurrent == sequential
 
 
-def test_robustness_raises_keyboard_interrupt_on_ctrl_c(ns, threads):
-    # A call that would run for hours unless the signal cancels it.
-    edges = load_edges("power.edges")
-    n = int(edges.max()) + 1
-    threads(2)
-    main = threading.main_thread().ident
-    timer = threading.Timer(0.3, signal.pthread_kill, (main, signal.SIGINT))
-    timer.start()
-    try:
-        with pytest.raises(KeyboardInterrupt):
-            ns.size_largest_component_random(n, len(edges), edges, 2**31 - 1, 1, 1)
-    finally:
-        timer.cancel()
+def test_robustness_raises_keyboard_interrupt_on_ctrl_c():
+    # A call that would run for hours unless the signal cancels it; in a
+    # child, so that a module that never answers cannot hang the suite.
+    result = run_python("""
+        import signal, threading, netstrain
+        from conftest import load_edges
+        edges = load_edges("power.edges")
+        n = int(edges.max()) + 1
+        main = threading.main_thread().ident
+        threading.Timer(0.3, signal.pthread_kill, (main, signal.SIGINT)).start()
+        try:
+            netstrain.size_largest_component_random(n, len(edges), edges, 2**31 - 1, 1, 1)
+            print("finished")
+        except KeyboardInterrupt:
+            print("interrupted")
+        """, timeout=120, env={"NETSTRAIN_NUM_THREADS": "2"})
+    assert result.stdout.split() == ["interrupted"], result.stderr
 
 
 def _score_in_child(queue):

@@ -14,15 +14,11 @@ from hypothesis import HealthCheck, given, settings, strategies as st
 from hypothesis.extra import numpy as hnp
 
 import netstrain
+from helpers import CURVES, ROBUSTNESS
 
 INT_MIN, INT_MAX = -2**31, 2**31 - 1
 DOCUMENTED = (TypeError, ValueError, OverflowError, MemoryError)  # ArgumentError is a TypeError
 
-ROBUSTNESS = ["critical_fraction_random", "critical_fraction_targeted",
-              "size_largest_component_random", "size_largest_component_targeted"]
-CURVES = [name for name in ("largest_component_curve_random",
-                            "largest_component_curve_targeted")
-          if hasattr(netstrain, name)]
 
 settings.register_profile("netstrain", max_examples=150, deadline=None,
                           suppress_health_check=[HealthCheck.too_slow])

@@ -2,8 +2,6 @@
 a call, Ctrl-C during a long call, memory across many calls, and fuzzed
 network files for the readers of netstrain_tools."""
 import os
-import subprocess
-import sys
 import tempfile
 from concurrent.futures import ThreadPoolExecutor
 
@@ -12,10 +10,7 @@ import pytest
 from hypothesis import given, strategies as st
 
 from conftest import load_edges
-
-ROBUSTNESS = ["critical_fraction_random", "critical_fraction_targeted",
-              "size_largest_component_random", "size_largest_component_targeted"]
-CURVES = ["largest_component_curve_random", "largest_component_curve_targeted"]
+from helpers import CURVES, ROBUSTNESS, bits, run_python
 
 
 def power_grid():
@@ -36,18 +31,14 @@ def all_calls(ns):
     return calls
 
 
-def fingerprint(value):
-    return value.tobytes() if isinstance(value, np.ndarray) else float(value).hex()
-
-
 def test_eight_python_threads_get_single_threaded_bits(ns, monkeypatch):
     monkeypatch.setenv("NETSTRAIN_NUM_THREADS", "1")
     calls = all_calls(ns)
-    expected = {label: fingerprint(call()) for label, call in calls}
+    expected = {label: bits(call()) for label, call in calls}
     monkeypatch.setenv("NETSTRAIN_NUM_THREADS", "3")
     with ThreadPoolExecutor(max_workers=8) as pool:
         futures = [(label, pool.submit(call)) for label, call in calls * 2]
-        got = [(label, fingerprint(f.result())) for label, f in futures]
+        got = [(label, bits(f.result())) for label, f in futures]
     for label, value in got:
         assert value == expected[label], label
 
@@ -55,18 +46,18 @@ def test_eight_python_threads_get_single_threaded_bits(ns, monkeypatch):
 def _child_scores(queue):
     import netstrain
     n, edges = power_grid()
-    queue.put((netstrain.size_largest_component_targeted(n, len(edges), edges, 200, 5, 1).hex(),
-               netstrain.global_efficiency(n, len(edges), edges, np.ones(len(edges)),
-                                           np.ones(n * (n - 1) // 2)).hex()))
+    queue.put((bits(netstrain.size_largest_component_targeted(n, len(edges), edges, 200, 5, 1)),
+               bits(netstrain.global_efficiency(n, len(edges), edges, np.ones(len(edges)),
+                                                np.ones(n * (n - 1) // 2)))))
 
 
 def test_process_forked_after_calls_can_call_again(ns, monkeypatch):
     import multiprocessing
     monkeypatch.setenv("NETSTRAIN_NUM_THREADS", "4")
     n, edges = power_grid()
-    expected = (ns.size_largest_component_targeted(n, len(edges), edges, 200, 5, 1).hex(),
-                ns.global_efficiency(n, len(edges), edges, np.ones(len(edges)),
-                                     np.ones(n * (n - 1) // 2)).hex())
+    expected = (bits(ns.size_largest_component_targeted(n, len(edges), edges, 200, 5, 1)),
+                bits(ns.global_efficiency(n, len(edges), edges, np.ones(len(edges)),
+                                          np.ones(n * (n - 1) // 2))))
     context = multiprocessing.get_context("fork")
     queue = context.Queue()
     child = context.Process(target=_child_scores, args=(queue,))
@@ -79,7 +70,7 @@ def test_process_forked_after_calls_can_call_again(ns, monkeypatch):
 
 
 INTERRUPTED = """
-import signal, sys, threading, numpy as np, netstrain
+import signal, threading, numpy as np, netstrain
 rng = np.random.default_rng(0)
 n = {n}
 edges = np.column_stack([np.arange(1, n), rng.integers(0, np.arange(1, n))]).astype(np.int32)
@@ -110,9 +101,8 @@ print(netstrain.critical_fraction_random(3, 2, np.array([[0, 1], [1, 2]]), 1, 1,
                                      ("largest_component_curve_random", 5000)])
 def test_ctrl_c_interrupts_a_long_call(name, n):
     # Each call would take hours; the timeout only guards against a hang.
-    env = dict(os.environ, NETSTRAIN_NUM_THREADS="2")
-    result = subprocess.run([sys.executable, "-c", INTERRUPTED.format(n=n, name=name)],
-                            capture_output=True, text=True, env=env, timeout=300)
+    result = run_python(INTERRUPTED.format(n=n, name=name), timeout=300,
+                        env={"NETSTRAIN_NUM_THREADS": "2"})
     assert result.stdout.split() == ["interrupted", "1.0"], result.stderr
 
 

@@ -2,13 +2,12 @@
 networkx on the reference engine's removal orders, agreement with the
 score functions' runs, edge cases and thread-count independence."""
 import math
-import struct
 
 import numpy as np
 import pytest
 
 from conftest import edges_of, load_edges
-from test_fast_engine import random_network, random_seed_and_multiplier
+from helpers import bits, random_network, random_seed_and_multiplier
 
 ref = pytest.importorskip("netstrain_reference")
 nx = pytest.importorskip("networkx")
@@ -18,7 +17,7 @@ SCORES = {0: "size_largest_component_random", 1: "size_largest_component_targete
 
 
 def curve_bits(values):
-    return [struct.pack("<d", v).hex() for v in values]
+    return [bits(float(v)) for v in values]
 
 
 def largest_survivor_sizes(n, edges, order):

@@ -7,13 +7,10 @@ import pytest
 
 import oracle
 from conftest import edges_of
+from helpers import ROBUSTNESS
 
-FUNCTIONS = {
-    "critical_fraction_random": ("random", "critical_fraction"),
-    "critical_fraction_targeted": ("targeted", "critical_fraction"),
-    "size_largest_component_random": ("random", "size_largest_component"),
-    "size_largest_component_targeted": ("targeted", "size_largest_component"),
-}
+# name -> (strategy, measure) as the oracle names them.
+FUNCTIONS = {name: tuple(reversed(name.rsplit("_", 1))) for name in ROBUSTNESS}
 
 K4 = edges_of((0, 1), (0, 2), (0, 3), (1, 2), (1, 3), (2, 3))
 STAR5 = edges_of((0, 1), (0, 2), (0, 3), (0, 4))
@@ -58,7 +55,7 @@ def test_robustness_matches_oracle_on_small_examples(ns, name):
             assert call(ns, name, num_nodes, edges, 3, seed).hex() == expected.hex()
 
 
-def test_robustness_path_example_in_overview(ns):
+def test_size_largest_component_targeted_on_a_path(ns):
     # Three targeted runs on the 5-path, seeds 7, 14, 21.
     result = ns.size_largest_component_targeted(5, 4, PATH5, 3, 7, 1)
     assert result == oracle.robustness("targeted", "size_largest_component", 5,
@@ -75,7 +72,8 @@ def random_network(rng):
 @pytest.mark.parametrize("name", FUNCTIONS)
 def test_robustness_agrees_with_oracle_on_generated_networks(ns, name):
     strategy, measure = FUNCTIONS[name]
-    rng = np.random.default_rng(abs(hash(name)) % 2**32)
+    # A fixed seed per function: the same networks in every process.
+    rng = np.random.default_rng(7100 + ROBUSTNESS.index(name))
     for _ in range(60):
         num_nodes, edges = random_network(rng)
         runs = int(rng.integers(1, 4))

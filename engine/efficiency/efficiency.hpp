@@ -48,9 +48,9 @@ EfficiencyPlan plan_global_efficiency(int num_nodes, const std::vector<int>& edg
 // else within a relative 1e-12, in O(V + m) scratch and a ring of rows (of
 // batches of 64 rows with equal weights) per thread; NaN when `cancelled` is
 // seen set between two rows or batches (the caller tells that from a NaN
-// result by the flag). Floyd–Warshall: V x V memory, not cancellable.
-// O(V m log V) with Dijkstra, O(V (V + m)) breadth-first (64 sources a
-// pass), O(V^3) Floyd–Warshall.
+// result by the flag). Floyd–Warshall: V x V memory, not cancellable itself,
+// but the reference sum after it is. O(V m log V) with Dijkstra,
+// O(V (V + m)) breadth-first (64 sources a pass), O(V^3) Floyd–Warshall.
 double planned_global_efficiency(const EfficiencyPlan& plan, int num_nodes,
                                  const std::vector<int>& edge_pairs,
                                  const std::vector<double>& edge_weights,

@@ -68,7 +68,15 @@ std::size_t hop_batch_slots(int num_threads) {
     return num_threads <= 1 ? 1 : 2 * static_cast<std::size_t>(num_threads);
 }
 
-EfficiencyPlan plan_global_efficiency(int /*num_nodes*/, const std::vector<int>& edge_pairs,
+namespace {
+
+// Reference distances summed on the calling thread without polling for
+// Ctrl-C: a few milliseconds' worth.
+constexpr long long unpolled_reference_values = 1LL << 22;
+
+}  // namespace
+
+EfficiencyPlan plan_global_efficiency(int num_nodes, const std::vector<int>& edge_pairs,
                                       const std::vector<double>& edge_weights,
                                       int requested_threads, int floyd_warshall_limit) {
     EfficiencyPlan plan;
@@ -80,8 +88,11 @@ EfficiencyPlan plan_global_efficiency(int /*num_nodes*/, const std::vector<int>&
         plan.engine = EfficiencyEngine::FLOYD_WARSHALL;
         plan.num_threads = 1;
         plan.memory_bytes = floyd_warshall_bytes(v, static_cast<double>(num_rows));
-        // Quick below the vertex limit, and never cancellable anyway.
-        plan.small_work = plan.num_vertices <= floyd_warshall_vertex_limit;
+        // Quick below the vertex limit unless the reference sum is long
+        // (num_nodes sets its length, not the vertices): that sum polls.
+        const long long num_pairs = static_cast<long long>(num_nodes) * (num_nodes - 1) / 2;
+        plan.small_work = plan.num_vertices <= floyd_warshall_vertex_limit &&
+                          num_pairs <= unpolled_reference_values;
         return plan;
     }
     plan.engine = EfficiencyEngine::SEARCHES;

@@ -171,13 +171,18 @@ double add_row(const EfficiencyNetwork& network, double sum, RowBuffers& buffers
 
 // eff_from_distances over the first count values, without a copy. The
 // terms of a block are computed apart from the chain of additions, so the
-// divisions run side by side; the additions keep their order. O(count).
-double reference_sum(const double* distances, long long count, double normaliser) {
+// divisions run side by side; the additions keep their order. NaN when
+// `cancelled` is seen set (looked at every 2^16 values). O(count).
+double reference_sum(const double* distances, long long count, double normaliser,
+                     const std::atomic<bool>& cancelled) {
     constexpr std::size_t block = 256;
     double terms[block];
     const std::size_t total = count > 0 ? static_cast<std::size_t>(count) : 0;
     double sum = 0.0;
     for (std::size_t start = 0; start < total; start += block) {
+        if (start % (block << 8) == 0 && cancelled.load(std::memory_order_relaxed)) {
+            return std::numeric_limits<double>::quiet_NaN();
+        }
         const std::size_t size = std::min(block, total - start);
         for (std::size_t k = 0; k < size; ++k) {
             terms[k] = pair_term(distances[start + k], normaliser);
@@ -191,7 +196,8 @@ double reference_sum(const double* distances, long long count, double normaliser
 
 double efficiency_by_floyd_warshall(int num_nodes, const std::vector<int>& edge_pairs,
                                     const std::vector<double>& edge_weights,
-                                    const double* reference_distances) {
+                                    const double* reference_distances,
+                                    const std::atomic<bool>& cancelled) {
     std::vector<double> pair_distances;
     const int num_pairs = efficiency_num_pairs(num_nodes);
     const double normaliser = static_cast<double>(2 * num_pairs);
@@ -204,7 +210,7 @@ double efficiency_by_floyd_warshall(int num_nodes, const std::vector<int>& edge_
             break;
     }
     return eff_from_distances(pair_distances, normaliser) /
-           reference_sum(reference_distances, num_pairs, normaliser);
+           reference_sum(reference_distances, num_pairs, normaliser, cancelled);
 }
 
 double efficiency_by_searches(const EfficiencyPlan& plan, int num_nodes,
@@ -231,7 +237,7 @@ double efficiency_by_searches(const EfficiencyPlan& plan, int num_nodes,
     const int threads = std::max(1, std::min(plan.num_threads, num_vertices));
     double reference = 0.0;
     const auto reference_task = [&] {
-        reference = reference_sum(reference_distances, num_pairs, normaliser);
+        reference = reference_sum(reference_distances, num_pairs, normaliser, cancelled);
     };
     RowsResult rows{RowsOutcome::REFUSED, 0.0};
     if (network.equal_weights) {
@@ -290,7 +296,7 @@ double planned_global_efficiency(const EfficiencyPlan& plan, int num_nodes,
                                  const std::atomic<bool>& cancelled) {
     if (plan.engine == EfficiencyEngine::FLOYD_WARSHALL) {
         return efficiency_by_floyd_warshall(num_nodes, edge_pairs, edge_weights,
-                                            reference_distances);
+                                            reference_distances, cancelled);
     }
     return efficiency_by_searches(plan, num_nodes, edge_pairs, edge_weights,
                                   reference_distances, cancelled);

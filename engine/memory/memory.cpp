@@ -12,8 +12,11 @@ namespace netstrain {
 
 namespace {
 
-// First number in a file, or -1 (also for cgroup's "max").
-double read_number(const char* path) {
+constexpr double unknown = std::numeric_limits<double>::infinity();
+
+// First number in a file, or -1 when there is none (also for cgroup's
+// "max").
+double read_number(const std::string& path) {
     std::ifstream file(path);
     double value = -1;
     if (!(file >> value)) {
@@ -22,8 +25,8 @@ double read_number(const char* path) {
     return value;
 }
 
-double meminfo_available() {
-    std::ifstream meminfo("/proc/meminfo");
+double meminfo_available(const std::string& path) {
+    std::ifstream meminfo(path);
     std::string key;
     double kilobytes = 0;
     std::string unit;
@@ -32,28 +35,28 @@ double meminfo_available() {
             return kilobytes * 1024.0;
         }
     }
-    return std::numeric_limits<double>::infinity();
+    return unknown;
 }
 
-// cgroup v2: the limit of the process's own group, read from the mount the
-// group is visible at inside a container.
-double cgroup_available() {
-    const double limit = read_number("/sys/fs/cgroup/memory.max");
-    if (limit < 0) {
-        return std::numeric_limits<double>::infinity();
+// A cgroup's limit less its usage; v1 writes "no limit" as a number near
+// 2^63, which is as good as none.
+double cgroup_available(const std::string& limit_path, const std::string& usage_path) {
+    const double limit = read_number(limit_path);
+    if (limit < 0 || limit >= 0x1p62) {
+        return unknown;
     }
-    const double current = std::max(read_number("/sys/fs/cgroup/memory.current"), 0.0);
-    return std::max(limit - current, 0.0);
+    const double usage = std::max(read_number(usage_path), 0.0);
+    return std::max(limit - usage, 0.0);
 }
 
 // RLIMIT_AS bounds the address space, of which the process already uses
 // its virtual size.
-double address_space_available() {
+double address_space_available(const std::string& statm_path) {
     rlimit limit{};
     if (getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) {
-        return std::numeric_limits<double>::infinity();
+        return unknown;
     }
-    std::ifstream statm("/proc/self/statm");
+    std::ifstream statm(statm_path);
     double pages = 0;
     double used = 0;
     if (statm >> pages) {
@@ -64,8 +67,14 @@ double address_space_available() {
 
 }  // namespace
 
-double available_memory_bytes() {
-    return std::min({meminfo_available(), cgroup_available(), address_space_available()});
+double available_memory_bytes(const MemorySources& sources) {
+    const double v2 = cgroup_available(sources.cgroup_v2 + "/memory.max",
+                                       sources.cgroup_v2 + "/memory.current");
+    const double v1 = cgroup_available(sources.cgroup_v1 + "/memory.limit_in_bytes",
+                                       sources.cgroup_v1 + "/memory.usage_in_bytes");
+    const double address_space =
+        sources.address_space_limit ? address_space_available(sources.statm) : unknown;
+    return std::min({meminfo_available(sources.meminfo), v2, v1, address_space});
 }
 
 }  // namespace netstrain

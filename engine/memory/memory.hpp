@@ -5,16 +5,30 @@
 #ifndef NETSTRAIN_MEMORY_MEMORY_HPP
 #define NETSTRAIN_MEMORY_MEMORY_HPP
 
+#include <string>
+
 namespace netstrain {
 
 // Below this many bytes a call is not checked: no machine that runs Python
 // lacks it, and reading /proc costs more than such a call.
 constexpr double unchecked_memory_bytes = 64.0 * 1024 * 1024;
 
-// The least of MemAvailable, the cgroup's memory.max less its
-// memory.current, and RLIMIT_AS less the address space in use; +inf when
-// none is known. O(1) (reads three small files).
-double available_memory_bytes();
+// Where the limits are read; the defaults are the running system's, a test
+// points them at files of its own.
+struct MemorySources {
+    std::string meminfo = "/proc/meminfo";
+    // cgroup v2 (memory.max, memory.current) and v1 (memory.limit_in_bytes,
+    // memory.usage_in_bytes): the process's group as a container sees it.
+    std::string cgroup_v2 = "/sys/fs/cgroup";
+    std::string cgroup_v1 = "/sys/fs/cgroup/memory";
+    std::string statm = "/proc/self/statm";
+    bool address_space_limit = true;  // RLIMIT_AS of this process
+};
+
+// The least of MemAvailable, the cgroup's limit less its usage, and
+// RLIMIT_AS less the address space in use; +inf when none is known. O(1)
+// (reads a few small files).
+double available_memory_bytes(const MemorySources& sources = MemorySources());
 
 }  // namespace netstrain
 
