@@ -34,26 +34,43 @@ void prepare_sweep_scratch(int num_nodes, std::size_t num_classes, SweepScratch&
     scratch.step_values.reserve(n);
 }
 
-void sweep_components(const Adjacency& adjacency, const std::vector<int>& order,
-                      std::vector<int>& forest_storage, int* largest, int* components,
-                      const std::atomic<bool>& cancelled) {
-    const int n = static_cast<int>(order.size());
-    int* forest = forest_storage.data();
-    std::fill(forest, forest + n, not_added);
-    const int* offsets = adjacency.offsets.data();
-    const int* neighbours = adjacency.targets.data();
+namespace {
+
+// The sweep proper. With Prefetch, the three memory levels of a node's
+// turn are fetched ahead along the known order, furthest first: its
+// adjacency offsets, then its row of neighbours and its own forest entry,
+// then its neighbours' forest entries. On networks larger than the core's
+// caches every one of them is a miss otherwise, and the out-of-order window
+// holds too few nodes to overlap them.
+template <bool Prefetch>
+void sweep_order(const int* offsets, const int* neighbours, const int* order, int n,
+                 int* forest, int* largest, int* components,
+                 const std::atomic<bool>& cancelled) {
+    constexpr int offsets_ahead = 48;
+    constexpr int row_ahead = 24;
+    constexpr int neighbours_ahead = 12;
     int num_components = 0;
     int largest_size = 0;
-    if (largest != nullptr) {
-        largest[n] = 0;
-    }
-    if (components != nullptr) {
-        components[n] = 0;
-    }
     for (int k = n - 1; k >= 0; --k) {
         if ((k & (sweep_cancel_interval - 1)) == 0 &&
             cancelled.load(std::memory_order_relaxed)) {
             return;
+        }
+        if (Prefetch) {
+            if (k >= offsets_ahead) {
+                __builtin_prefetch(offsets + order[k - offsets_ahead]);
+            }
+            if (k >= row_ahead) {
+                const int u = order[k - row_ahead];
+                __builtin_prefetch(neighbours + offsets[u]);
+                __builtin_prefetch(forest + u, 1);
+            }
+            if (k >= neighbours_ahead) {
+                const int u = order[k - neighbours_ahead];
+                for (int e = offsets[u]; e < offsets[u + 1]; ++e) {
+                    __builtin_prefetch(forest + neighbours[e], 1);
+                }
+            }
         }
         const int v = order[k];
         forest[v] = -1;
@@ -80,6 +97,37 @@ void sweep_components(const Adjacency& adjacency, const std::vector<int>& order,
         if (components != nullptr) {
             components[k] = num_components;
         }
+    }
+}
+
+// Below this many bytes of adjacency and forest the network stays in the
+// core's own cache, where fetching ahead only adds work.
+constexpr double prefetched_network_bytes = 1 << 20;
+
+}  // namespace
+
+bool sweep_prefetches(int num_nodes, std::size_t num_arcs) {
+    return 8.0 * num_nodes + 4.0 * static_cast<double>(num_arcs) >= prefetched_network_bytes;
+}
+
+void sweep_components(const Adjacency& adjacency, const std::vector<int>& order,
+                      std::vector<int>& forest_storage, int* largest, int* components,
+                      const std::atomic<bool>& cancelled) {
+    const int n = static_cast<int>(order.size());
+    int* forest = forest_storage.data();
+    std::fill(forest, forest + n, not_added);
+    if (largest != nullptr) {
+        largest[n] = 0;
+    }
+    if (components != nullptr) {
+        components[n] = 0;
+    }
+    if (sweep_prefetches(n, adjacency.targets.size())) {
+        sweep_order<true>(adjacency.offsets.data(), adjacency.targets.data(), order.data(), n,
+                          forest, largest, components, cancelled);
+    } else {
+        sweep_order<false>(adjacency.offsets.data(), adjacency.targets.data(), order.data(),
+                           n, forest, largest, components, cancelled);
     }
 }
 

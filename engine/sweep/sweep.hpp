@@ -47,6 +47,10 @@ void sweep_components(const Adjacency& adjacency, const std::vector<int>& order,
                       std::vector<int>& forest, int* largest, int* components,
                       const std::atomic<bool>& cancelled);
 
+// Whether sweep_components fetches ahead along the order: on networks too
+// large for the core's own caches. O(1).
+bool sweep_prefetches(int num_nodes, std::size_t num_arcs);
+
 // Score of run simulation_index, as simulate_robustness gives it.
 // O((n + m) alpha(n)).
 double sweep_run_score(RemovalStrategy strategy, RobustnessMeasure measure,
