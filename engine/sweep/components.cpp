@@ -25,13 +25,74 @@ SweepNetwork build_sweep_network(int num_nodes, const std::vector<int>& edge_pai
     return network;
 }
 
-void prepare_sweep_scratch(int num_nodes, std::size_t num_classes, SweepScratch& scratch) {
+void find_cut_nodes(SweepNetwork& network) {
+    const int n = network.num_nodes;
+    const int* offsets = network.adjacency.offsets.data();
+    const int* neighbours = network.adjacency.targets.data();
+    network.cut_nodes.assign(static_cast<std::size_t>(n), 0);
+    network.num_components = 0;
+    // discovered[x]: 1 + x's place in the search, 0 before; low[x]: the
+    // earliest place reachable from x's subtree by one arc back. The stack
+    // holds the path from the root; next_arc[x] is x's next arc to follow.
+    std::vector<int> discovered(static_cast<std::size_t>(n), 0);
+    std::vector<int> low(static_cast<std::size_t>(n), 0);
+    std::vector<int> next_arc(offsets, offsets + n);
+    std::vector<int> stack;
+    stack.reserve(static_cast<std::size_t>(n));
+    int time = 0;
+    for (int root = 0; root < n; ++root) {
+        if (discovered[root] != 0) {
+            continue;
+        }
+        ++network.num_components;
+        int root_children = 0;
+        discovered[root] = low[root] = ++time;
+        stack.push_back(root);
+        while (!stack.empty()) {
+            const int v = stack.back();
+            if (next_arc[v] < offsets[v + 1]) {
+                const int w = neighbours[next_arc[v]++];
+                if (discovered[w] == 0) {
+                    discovered[w] = low[w] = ++time;
+                    stack.push_back(w);
+                    root_children += v == root;
+                } else {
+                    // The arc back to v's parent counts too: harmless, the
+                    // test below is low >= the parent's place.
+                    low[v] = std::min(low[v], discovered[w]);
+                }
+                continue;
+            }
+            stack.pop_back();
+            if (!stack.empty()) {
+                const int parent = stack.back();
+                low[parent] = std::min(low[parent], low[v]);
+                if (parent != root && low[v] >= discovered[parent]) {
+                    network.cut_nodes[static_cast<std::size_t>(parent)] = 1;
+                }
+            }
+        }
+        if (root_children >= 2) {
+            network.cut_nodes[static_cast<std::size_t>(root)] = 1;
+        }
+    }
+}
+
+void prepare_sweep_scratch_for(RemovalStrategy strategy, int num_nodes,
+                               std::size_t num_classes, SweepScratch& scratch) {
     const std::size_t n = static_cast<std::size_t>(num_nodes);
-    prepare_order_scratch(num_nodes, num_classes, scratch.orders);
+    scratch.orders.order.assign(n, 0);
+    if (strategy == TARGETED) {
+        scratch.orders.ranks.assign(n, 0);
+        scratch.orders.cursor.assign(num_classes, 0);
+    }
     scratch.forest.assign(n, 0);
     scratch.step_measure.assign(n + 1, 0);
-    scratch.step_values.clear();
-    scratch.step_values.reserve(n);
+    scratch.stamp = num_nodes;
+}
+
+void prepare_sweep_scratch(int num_nodes, std::size_t num_classes, SweepScratch& scratch) {
+    prepare_sweep_scratch_for(TARGETED, num_nodes, num_classes, scratch);
 }
 
 namespace {

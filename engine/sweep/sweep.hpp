@@ -23,20 +23,51 @@ struct SweepNetwork {
     int num_nodes = 0;
     Adjacency adjacency;  // self-loops left out: they never join components
     DegreeClasses classes;
+    // Filled by find_cut_nodes for the critical fraction's early stop:
+    // the intact network's component count and, per node, 1 when removing
+    // it splits its component (an articulation point). Empty otherwise.
+    int num_components = 0;
+    std::vector<unsigned char> cut_nodes;
 };
 
 // O(n + m); every endpoint in 0 .. num_nodes-1. Throws std::length_error
 // for more edge ends than an int counts.
 SweepNetwork build_sweep_network(int num_nodes, const std::vector<int>& edge_pairs);
 
+// Components and articulation points of network.adjacency by one
+// iterative depth-first search (Hopcroft and Tarjan, Commun. ACM 16, 372,
+// 1973). O(n + m).
+void find_cut_nodes(SweepNetwork& network);
+
 // Per-thread working storage, sized once and reused by every run.
 struct SweepScratch {
     OrderScratch orders;
     std::vector<int> forest;
     std::vector<int> step_measure;
-    std::vector<int> step_values;
+    std::vector<int> step_values;  // unused by the engine since scores are summed in place
+    // The critical fraction's early stop: searches mark nodes in
+    // step_measure with stamps above num_nodes and label them in forest;
+    // their queue and the union-find of their sources.
+    int stamp = 0;
+    std::vector<int> queue;
+    std::vector<int> source_groups;
+    std::vector<int> source_pending;
 };
+// Sizes scratch for either strategy. O(n).
 void prepare_sweep_scratch(int num_nodes, std::size_t num_classes, SweepScratch& scratch);
+// The same for strategy alone: the random order needs no ranks. O(n).
+void prepare_sweep_scratch_for(RemovalStrategy strategy, int num_nodes,
+                               std::size_t num_classes, SweepScratch& scratch);
+
+// The critical fraction of one run from its drawn order, by stepping through
+// the first removals instead of sweeping: step 1 from network's cut nodes,
+// later steps by a search from the removed node's surviving neighbours
+// (every piece left holds one of them), until the survivors split. Returns
+// false, score unset, when the searches outgrow a quarter of a sweep's
+// work; the run is then swept. Needs find_cut_nodes and num_nodes >= 3.
+// O(work of the searches), at most O(n + m).
+bool critical_fraction_by_steps(const SweepNetwork& network, const std::vector<int>& order,
+                                SweepScratch& scratch, double& score);
 
 // Adds the nodes back from order[n-1] down to order[0] and writes, for
 // every k in 0 .. n, the size of the largest component among order[k ..
