@@ -175,26 +175,54 @@ double sweep_run_score(RemovalStrategy strategy, RobustnessMeasure measure,
                      measure == SIZE_LARGEST_COMPONENT ? values : nullptr,
                      measure == CRITICAL_FRACTION ? values : nullptr, cancelled);
 
-    int num_removed = 0;
-    while (num_removed < num_nodes - 1) {
-        ++num_removed;
-        const double value = static_cast<double>(values[num_removed]);
-        if (should_stop_evaluation(measure, num_removed, num_nodes, value)) {
-            break;
-        }
-    }
     if (measure == CRITICAL_FRACTION) {
+        int num_removed = 0;
+        while (num_removed < num_nodes - 1) {
+            ++num_removed;
+            if (should_stop_evaluation(measure, num_removed, num_nodes,
+                                       static_cast<double>(values[num_removed]))) {
+                break;
+            }
+        }
         std::vector<int> unused;
         return aggregate_results(measure, num_removed, num_nodes, unused);
     }
+    return largest_component_score(values, num_nodes);
+}
+
+double largest_component_score(const int* largest, int num_nodes) {
+    // The reference stops after the first step k >= 1 whose largest
+    // component is at most the threshold share of the nodes. largest[k]
+    // never grows with k, so neither does largest[k] / n: the stop is found
+    // by bisection, each test the reference's own stopping rule.
+    int low = 1;
+    int high = num_nodes - 1;  // the stop when no step meets the rule
+    while (low < high) {
+        const int middle = low + (high - low) / 2;
+        if (should_stop_evaluation(SIZE_LARGEST_COMPONENT, middle, num_nodes,
+                                   static_cast<double>(largest[middle]))) {
+            high = middle;
+        } else {
+            low = middle + 1;
+        }
+    }
+    const int num_removed = std::max(high, 0);
     // aggregate_results' sum, in its order, without copying the values:
     // the recorded values, then a one for every position after the stop.
+    // A run of equal values repeats the same quotient.
     double sum = 0.0;
+    int last_value = -1;
+    double term = 0.0;
     for (int k = 1; k <= num_removed; ++k) {
-        sum += static_cast<double>(values[k]) / num_nodes;
+        if (largest[k] != last_value) {
+            last_value = largest[k];
+            term = static_cast<double>(last_value) / num_nodes;
+        }
+        sum += term;
     }
+    const double one = static_cast<double>(1) / num_nodes;
     for (int k = num_removed; k < num_nodes; ++k) {
-        sum += static_cast<double>(1) / num_nodes;
+        sum += one;
     }
     return sum / num_nodes;
 }

@@ -89,6 +89,11 @@ double sweep_run_score(RemovalStrategy strategy, RobustnessMeasure measure,
                        int simulation_index, int seed_multiplier, SweepScratch& scratch,
                        const std::atomic<bool>& cancelled);
 
+// aggregate_results' largest-component score of a run from largest[k], the
+// largest component after k removals (k = 0 .. n), with the reference's
+// stopping rule; the same bits. O(stop step + log n).
+double largest_component_score(const int* largest, int num_nodes);
+
 // Scores of runs first_run .. first_run + count - 1 on num_workers threads,
 // score of run first_run + i at scores[i]. O(count (n + m) alpha(n)).
 void sweep_run_scores(RemovalStrategy strategy, RobustnessMeasure measure,
