@@ -25,6 +25,26 @@ SweepNetwork build_sweep_network(int num_nodes, const std::vector<int>& edge_pai
     return network;
 }
 
+void count_components(SweepNetwork& network) {
+    const int n = network.num_nodes;
+    std::vector<int> order(static_cast<std::size_t>(n));
+    for (int x = 0; x < n; ++x) {
+        order[static_cast<std::size_t>(x)] = x;
+    }
+    std::vector<int> forest(static_cast<std::size_t>(n));
+    std::vector<int> components(static_cast<std::size_t>(n) + 1);
+    const std::atomic<bool> never{false};
+    sweep_components(network.adjacency, order, forest, nullptr, components.data(), never);
+    network.num_components = components[0];
+}
+
+void prepare_critical_fraction(SweepNetwork& network, long long num_simulations) {
+    count_components(network);
+    if (network.num_components == 1 && num_simulations >= 8) {
+        find_cut_nodes(network);
+    }
+}
+
 void find_cut_nodes(SweepNetwork& network) {
     const int n = network.num_nodes;
     const int* offsets = network.adjacency.offsets.data();

@@ -128,16 +128,29 @@ bool critical_fraction_by_steps(const SweepNetwork& network, const std::vector<i
     // at a cut node) and the other components.
     const int first = order[0];
     const bool isolated = adjacency.degree(first) == 0;
-    const bool split = isolated ? network.num_components >= 3
-                                : network.cut_nodes[static_cast<std::size_t>(first)] != 0 ||
-                                      network.num_components >= 2;
+    const long long budget =
+        (static_cast<long long>(n) + static_cast<long long>(adjacency.targets.size())) / 4;
+    long long work = 0;
+    bool split = false;
+    if (network.num_components >= 2) {
+        split = !isolated || network.num_components >= 3;
+    } else if (!network.cut_nodes.empty()) {
+        split = network.cut_nodes[static_cast<std::size_t>(first)] != 0;
+    } else {
+        switch (survivors_after_step(adjacency, order, 1, scratch, work, budget)) {
+            case Survivors::SPLIT:
+                split = true;
+                break;
+            case Survivors::UNKNOWN:
+                return false;
+            case Survivors::CONNECTED:
+                break;
+        }
+    }
     if (split || n - 1 == 1) {
         return stop_at(1);
     }
     // From here the survivors before each step are connected.
-    const long long budget =
-        (static_cast<long long>(n) + static_cast<long long>(adjacency.targets.size())) / 4;
-    long long work = 0;
     for (int k = 2; k < n - 1; ++k) {
         switch (survivors_after_step(adjacency, order, k, scratch, work, budget)) {
             case Survivors::SPLIT:
@@ -162,7 +175,7 @@ double sweep_run_score(RemovalStrategy strategy, RobustnessMeasure measure,
         return std::numeric_limits<double>::quiet_NaN();
     }
     double score = 0.0;
-    if (measure == CRITICAL_FRACTION && !network.cut_nodes.empty() && num_nodes >= 3 &&
+    if (measure == CRITICAL_FRACTION && network.num_components > 0 && num_nodes >= 3 &&
         critical_fraction_by_steps(network, scratch.orders.order, scratch, score)) {
         return score;
     }
@@ -291,7 +304,7 @@ double sweep_robustness(RemovalStrategy strategy, RobustnessMeasure measure,
                         const std::atomic<bool>& cancelled) {
     SweepNetwork network = build_sweep_network(num_nodes, edge_pairs);
     if (measure == CRITICAL_FRACTION) {
-        find_cut_nodes(network);
+        prepare_critical_fraction(network, num_simulations);
     }
     std::vector<SweepScratch> scratch(static_cast<std::size_t>(plan.num_threads));
     std::vector<double> scores(static_cast<std::size_t>(

@@ -23,9 +23,9 @@ struct SweepNetwork {
     int num_nodes = 0;
     Adjacency adjacency;  // self-loops left out: they never join components
     DegreeClasses classes;
-    // Filled by find_cut_nodes for the critical fraction's early stop:
-    // the intact network's component count and, per node, 1 when removing
-    // it splits its component (an articulation point). Empty otherwise.
+    // For the critical fraction's early stop: the intact network's
+    // component count (0 until counted) and, filled by find_cut_nodes, per
+    // node 1 when removing it splits its component (an articulation point).
     int num_components = 0;
     std::vector<unsigned char> cut_nodes;
 };
@@ -34,10 +34,20 @@ struct SweepNetwork {
 // for more edge ends than an int counts.
 SweepNetwork build_sweep_network(int num_nodes, const std::vector<int>& edge_pairs);
 
+// network.num_components by one sweep in node order (the prefetching
+// sweep on large networks). O((n + m) alpha(n)).
+void count_components(SweepNetwork& network);
+
 // Components and articulation points of network.adjacency by one
 // iterative depth-first search (Hopcroft and Tarjan, Commun. ACM 16, 372,
-// 1973). O(n + m).
+// 1973). Its accesses follow the search, not a known order, so on large
+// networks it costs several sweeps. O(n + m).
 void find_cut_nodes(SweepNetwork& network);
+
+// What a critical-fraction call prepares: the component count, and the cut
+// nodes only where step 1 needs them (a connected network) and the runs
+// repay the search (at least 8). O(n + m).
+void prepare_critical_fraction(SweepNetwork& network, long long num_simulations);
 
 // Per-thread working storage, sized once and reused by every run.
 struct SweepScratch {
@@ -60,11 +70,13 @@ void prepare_sweep_scratch_for(RemovalStrategy strategy, int num_nodes,
                                std::size_t num_classes, SweepScratch& scratch);
 
 // The critical fraction of one run from its drawn order, by stepping through
-// the first removals instead of sweeping: step 1 from network's cut nodes,
-// later steps by a search from the removed node's surviving neighbours
-// (every piece left holds one of them), until the survivors split. Returns
-// false, score unset, when the searches outgrow a quarter of a sweep's
-// work; the run is then swept. Needs find_cut_nodes and num_nodes >= 3.
+// the first removals instead of sweeping: step 1 from network's component
+// count (and cut nodes, when found), later steps (and step 1 on a connected
+// network without them) by a search from the removed node's surviving
+// neighbours (every piece left holds one of them), until the survivors
+// split. Returns false, score unset, when the searches outgrow a quarter of
+// a sweep's work; the run is then swept. Needs network.num_components
+// counted and num_nodes >= 3.
 // O(work of the searches), at most O(n + m).
 bool critical_fraction_by_steps(const SweepNetwork& network, const std::vector<int>& order,
                                 SweepScratch& scratch, double& score);

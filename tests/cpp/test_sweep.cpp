@@ -304,6 +304,8 @@ TEST(FindCutNodes, EqualsComponentsLeftByRemovingEachNode) {
                                     : shaped_network(random, trial / 2 % num_shapes,
                                                      std::uniform_int_distribution<int>(3, 30)(random));
         SweepNetwork sweep = build_sweep_network(network.num_nodes, network.edge_pairs);
+        count_components(sweep);
+        const int counted = sweep.num_components;
         find_cut_nodes(sweep);
         Graph graph = build_graph_on_nodes(network.num_nodes, network.edge_pairs);
         std::vector<int> labels(network.num_nodes, 0);
@@ -311,6 +313,7 @@ TEST(FindCutNodes, EqualsComponentsLeftByRemovingEachNode) {
                                ? 0
                                : static_cast<int>(boost::connected_components(graph, labels.data()));
         ASSERT_EQ(sweep.num_components, intact) << "trial " << trial;
+        ASSERT_EQ(counted, intact) << "trial " << trial;
         for (int v = 0; v < network.num_nodes; ++v) {
             Graph damaged = build_graph_on_nodes(network.num_nodes, network.edge_pairs);
             isolate_node(damaged, v);
@@ -326,7 +329,8 @@ TEST(FindCutNodes, EqualsComponentsLeftByRemovingEachNode) {
 
 // The early stop against the reference's run, bit for bit, on networks where
 // it decides within its budget and on networks where it hands over to the
-// sweep; both must occur for the test to mean anything.
+// sweep; both must occur for the test to mean anything. Every other
+// network has no cut nodes, so step 1 is searched too.
 TEST(CriticalFractionBySteps, EqualsReferenceRunScoreOrDefersToTheSweep) {
     std::mt19937 random(29u);
     int decided = 0;
@@ -340,7 +344,11 @@ TEST(CriticalFractionBySteps, EqualsReferenceRunScoreOrDefersToTheSweep) {
             continue;
         }
         SweepNetwork sweep = build_sweep_network(network.num_nodes, network.edge_pairs);
-        find_cut_nodes(sweep);
+        if (trial % 2 == 0) {
+            find_cut_nodes(sweep);
+        } else {
+            count_components(sweep);
+        }
         const Graph intact = build_graph_on_nodes(network.num_nodes, network.edge_pairs);
         std::vector<int> degrees(network.num_nodes, 0);
         populate_node_degrees(intact, degrees);
