@@ -112,9 +112,13 @@ def run(bench):
             del gg
         for fn in ROBUSTNESS:
             func = getattr(bench.fast, fn)
+            # Enough runs a call that building the network once a call
+            # counts little, as graph-tool's graph is built outside its timing.
             runs = None
             if n >= 10**7:
                 runs = 2 if quick else 4
+            elif n >= 10**6:
+                runs = 4 if quick else 10
             median, used, samples, _, note = bench.timer.per_run(
                 lambda r: func(n, net.m, net.edges, r, SEED, MULTIPLIER), runs=runs)
             bench.raw.append(dict(section="scale", engine="fast", function=fn,

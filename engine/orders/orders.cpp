@@ -116,16 +116,17 @@ void draw_degree_order(GlibcRandom& generator, const DegreeClasses& classes,
     ranks.resize(n);
     scratch.cursor.resize(classes.num_classes());
     draw_random_order(generator, ranks, cancelled);
-    if (is_cancelled(cancelled)) {
-        return;
-    }
     // Every node is a vertex, so the ranks are a permutation: its inverse
-    // lists the nodes by ascending rank.
-    for (std::size_t x = 0; x < n; ++x) {
-        order[ranks[x]] = static_cast<int>(x);
-    }
-    if (is_cancelled(cancelled)) {
-        return;
+    // lists the nodes by ascending rank. Both passes go in slices, the
+    // cancel flag checked between them.
+    for (std::size_t slice = 0; slice < n; slice += order_cancel_interval) {
+        if (is_cancelled(cancelled)) {
+            return;
+        }
+        const std::size_t end = std::min(n, slice + order_cancel_interval);
+        for (std::size_t x = slice; x < end; ++x) {
+            order[ranks[x]] = static_cast<int>(x);
+        }
     }
     std::copy(classes.class_start.begin(), classes.class_start.end() - 1,
               scratch.cursor.begin());
@@ -134,6 +135,9 @@ void draw_degree_order(GlibcRandom& generator, const DegreeClasses& classes,
     const int* node_class = classes.node_class.data();
     int* cursor = scratch.cursor.data();
     for (std::size_t r = n; r-- > 0;) {
+        if (r % order_cancel_interval == 0 && is_cancelled(cancelled)) {
+            return;
+        }
         const int x = order[r];
         ranks[cursor[node_class[x]]++] = x;
     }

@@ -25,27 +25,52 @@ SweepNetwork build_sweep_network(int num_nodes, const std::vector<int>& edge_pai
     return network;
 }
 
-void count_components(SweepNetwork& network) {
+void count_components(SweepNetwork& network, const std::atomic<bool>* cancelled) {
+    // Every arc joins its ends, each edge once (from its smaller end): n
+    // less the unions that join two trees. The arcs are read in storage
+    // order, so the far ends' forest entries are fetched a few arcs ahead.
+    constexpr int arcs_ahead = 16;
     const int n = network.num_nodes;
-    std::vector<int> order(static_cast<std::size_t>(n));
-    for (int x = 0; x < n; ++x) {
-        order[static_cast<std::size_t>(x)] = x;
+    const int* offsets = network.adjacency.offsets.data();
+    const int* neighbours = network.adjacency.targets.data();
+    const int num_arcs = n > 0 ? offsets[n] : 0;
+    std::vector<int> forest_storage(static_cast<std::size_t>(n), -1);
+    int* forest = forest_storage.data();
+    int num_components = n;
+    for (int v = 0; v < n; ++v) {
+        if ((v & (sweep_cancel_interval - 1)) == 0 && cancelled != nullptr &&
+            cancelled->load(std::memory_order_relaxed)) {
+            network.num_components = 0;  // not counted
+            return;
+        }
+        for (int e = offsets[v]; e < offsets[v + 1]; ++e) {
+            if (e + arcs_ahead < num_arcs) {
+                __builtin_prefetch(forest + neighbours[e + arcs_ahead], 1);
+            }
+            const int w = neighbours[e];
+            if (w < v) {
+                continue;
+            }
+            const int a = find_root(forest, v);
+            const int b = find_root(forest, w);
+            if (a != b) {
+                union_roots(forest, a, b);
+                --num_components;
+            }
+        }
     }
-    std::vector<int> forest(static_cast<std::size_t>(n));
-    std::vector<int> components(static_cast<std::size_t>(n) + 1);
-    const std::atomic<bool> never{false};
-    sweep_components(network.adjacency, order, forest, nullptr, components.data(), never);
-    network.num_components = components[0];
+    network.num_components = num_components;
 }
 
-void prepare_critical_fraction(SweepNetwork& network, long long num_simulations) {
-    count_components(network);
+void prepare_critical_fraction(SweepNetwork& network, long long num_simulations,
+                               const std::atomic<bool>* cancelled) {
+    count_components(network, cancelled);
     if (network.num_components == 1 && num_simulations >= 8) {
-        find_cut_nodes(network);
+        find_cut_nodes(network, cancelled);
     }
 }
 
-void find_cut_nodes(SweepNetwork& network) {
+void find_cut_nodes(SweepNetwork& network, const std::atomic<bool>* cancelled) {
     const int n = network.num_nodes;
     const int* offsets = network.adjacency.offsets.data();
     const int* neighbours = network.adjacency.targets.data();
@@ -60,6 +85,7 @@ void find_cut_nodes(SweepNetwork& network) {
     std::vector<int> stack;
     stack.reserve(static_cast<std::size_t>(n));
     int time = 0;
+    long long steps = 0;
     for (int root = 0; root < n; ++root) {
         if (discovered[root] != 0) {
             continue;
@@ -69,6 +95,10 @@ void find_cut_nodes(SweepNetwork& network) {
         discovered[root] = low[root] = ++time;
         stack.push_back(root);
         while (!stack.empty()) {
+            if ((++steps & (sweep_cancel_interval - 1)) == 0 && cancelled != nullptr &&
+                cancelled->load(std::memory_order_relaxed)) {
+                return;
+            }
             const int v = stack.back();
             if (next_arc[v] < offsets[v + 1]) {
                 const int w = neighbours[next_arc[v]++];

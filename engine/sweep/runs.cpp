@@ -304,7 +304,7 @@ double sweep_robustness(RemovalStrategy strategy, RobustnessMeasure measure,
                         const std::atomic<bool>& cancelled) {
     SweepNetwork network = build_sweep_network(num_nodes, edge_pairs);
     if (measure == CRITICAL_FRACTION) {
-        prepare_critical_fraction(network, num_simulations);
+        prepare_critical_fraction(network, num_simulations, &cancelled);
     }
     std::vector<SweepScratch> scratch(static_cast<std::size_t>(plan.num_threads));
     std::vector<double> scores(static_cast<std::size_t>(
@@ -346,7 +346,8 @@ std::vector<double> sweep_largest_component_curve(
                 own_sums.assign(num_points, 0);
             }
             draw_removal_order(strategy, network.classes, random_seed,
-                               static_cast<int>(i + 1), seed_multiplier, own.orders);
+                               static_cast<int>(i + 1), seed_multiplier, own.orders,
+                               &cancelled);
             sweep_components(network.adjacency, own.orders.order, own.forest,
                              own.step_measure.data(), nullptr, cancelled);
             for (std::size_t k = 0; k < num_points; ++k) {

@@ -34,20 +34,24 @@ struct SweepNetwork {
 // for more edge ends than an int counts.
 SweepNetwork build_sweep_network(int num_nodes, const std::vector<int>& edge_pairs);
 
-// network.num_components by one sweep in node order (the prefetching
-// sweep on large networks). O((n + m) alpha(n)).
-void count_components(SweepNetwork& network);
+// The three functions below stop early once *cancelled (when given) is set,
+// checking it about every 2^16 steps, and leave their results unusable.
+
+// network.num_components by one union-find pass over the adjacency in
+// storage order. O((n + m) alpha(n)).
+void count_components(SweepNetwork& network, const std::atomic<bool>* cancelled = nullptr);
 
 // Components and articulation points of network.adjacency by one
 // iterative depth-first search (Hopcroft and Tarjan, Commun. ACM 16, 372,
 // 1973). Its accesses follow the search, not a known order, so on large
 // networks it costs several sweeps. O(n + m).
-void find_cut_nodes(SweepNetwork& network);
+void find_cut_nodes(SweepNetwork& network, const std::atomic<bool>* cancelled = nullptr);
 
 // What a critical-fraction call prepares: the component count, and the cut
 // nodes only where step 1 needs them (a connected network) and the runs
 // repay the search (at least 8). O(n + m).
-void prepare_critical_fraction(SweepNetwork& network, long long num_simulations);
+void prepare_critical_fraction(SweepNetwork& network, long long num_simulations,
+                               const std::atomic<bool>* cancelled = nullptr);
 
 // Per-thread working storage, sized once and reused by every run.
 struct SweepScratch {
