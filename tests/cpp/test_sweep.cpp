@@ -473,6 +473,10 @@ TEST(DrawRemovalOrder, StopsDrawingOnceCancelled) {
     for (int x = 0; x < n; ++x) {
         ASSERT_EQ(scratch.orders.order[x], x);
     }
+    // The targeted order stops before its passes write the order.
+    std::fill(scratch.orders.order.begin(), scratch.orders.order.end(), -1);
+    draw_removal_order(TARGETED, sweep.classes, 5u, 1, 1, scratch.orders, &cancelled);
+    EXPECT_EQ(std::count(scratch.orders.order.begin(), scratch.orders.order.end(), -1), n);
     EXPECT_TRUE(std::isnan(sweep_run_score(RANDOM, SIZE_LARGEST_COMPONENT, sweep, 5u, 1, 1,
                                            scratch, cancelled)));
 }
