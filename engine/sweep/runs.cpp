@@ -10,6 +10,10 @@
 
 namespace netstrain {
 
+long long critical_fraction_search_budget(int num_nodes, std::size_t num_arcs) {
+    return (static_cast<long long>(num_nodes) + static_cast<long long>(num_arcs)) / 8;
+}
+
 namespace {
 
 // A fresh stamp for the marks in scratch.step_measure: above num_nodes, so
@@ -54,13 +58,19 @@ Survivors survivors_after_step(const Adjacency& adjacency, const std::vector<int
         label[order[i]] = -1;  // removed: never entered
     }
     work += k;
+    const int v = order[k - 1];
+    // Every entry of the queue and of the source groups is paid for in
+    // work before it is added, so none of them outgrows the budget.
+    work += offsets[v + 1] - offsets[v];
+    if (work > budget) {
+        return Survivors::UNKNOWN;
+    }
     std::vector<int>& queue = scratch.queue;
     std::vector<int>& groups = scratch.source_groups;
     std::vector<int>& pending = scratch.source_pending;
     queue.clear();
     groups.clear();
     pending.clear();
-    const int v = order[k - 1];
     for (int e = offsets[v]; e < offsets[v + 1]; ++e) {
         const int u = neighbours[e];
         if (mark[u] == stamp) {
@@ -72,15 +82,14 @@ Survivors survivors_after_step(const Adjacency& adjacency, const std::vector<int
         pending.push_back(1);
         queue.push_back(u);
     }
-    work += offsets[v + 1] - offsets[v];
     int live = static_cast<int>(groups.size());
     for (std::size_t head = 0; live > 1 && head < queue.size(); ++head) {
-        if (work > budget) {
-            return Survivors::UNKNOWN;
-        }
         const int x = queue[head];
         int group = find_group(groups, label[x]);
         for (int e = offsets[x]; e < offsets[x + 1]; ++e) {
+            if (++work > budget) {
+                return Survivors::UNKNOWN;
+            }
             const int y = neighbours[e];
             if (mark[y] != stamp) {
                 mark[y] = stamp;
@@ -102,7 +111,7 @@ Survivors survivors_after_step(const Adjacency& adjacency, const std::vector<int
                 }
             }
         }
-        work += offsets[x + 1] - offsets[x] + 1;
+        ++work;
         if (live > 1 && --pending[static_cast<std::size_t>(group)] == 0) {
             return Survivors::SPLIT;
         }
@@ -128,8 +137,7 @@ bool critical_fraction_by_steps(const SweepNetwork& network, const std::vector<i
     // at a cut node) and the other components.
     const int first = order[0];
     const bool isolated = adjacency.degree(first) == 0;
-    const long long budget =
-        (static_cast<long long>(n) + static_cast<long long>(adjacency.targets.size())) / 4;
+    const long long budget = critical_fraction_search_budget(n, adjacency.targets.size());
     long long work = 0;
     bool split = false;
     if (network.num_components >= 2) {
@@ -282,16 +290,17 @@ RobustnessPlan plan_robustness(int num_nodes, long long num_edge_rows,
     plan.small_work = total_work(num_simulations, run_work) < parallel_work_threshold;
     // Shared, in bytes: the edge rows (8 a row), the adjacency (4 a node,
     // 8 a row), degrees and degree classes (8 a node), the larger of the
-    // adjacency's build cursor (4 a node) and the cut-node search (17 a
-    // node), and the curve (8 a node). Per thread: order, ranks, forest and
-    // step measures (4 a node each), the curve's 64-bit sums (8 a node) and
-    // the early stop's queue, which its work budget keeps below a quarter
-    // of the nodes and arcs (4 bytes an entry, twice for the vector's
-    // growth). Then the block of scores.
+    // adjacency's build cursor (4 a node), the component count (4 a node)
+    // and the cut-node search (17 a node), and the curve (8 a node). Per
+    // thread: order, ranks, forest and step measures (4 a node each), the
+    // curve's 64-bit sums (8 a node) and the early stop's queue and source
+    // groups, three vectors that its work budget bounds (4 bytes an entry,
+    // twice for the vectors' growth). Then the block of scores.
     const double n = static_cast<double>(num_nodes);
     const double rows = static_cast<double>(num_edge_rows);
+    const double budget = (n + 2.0 * rows) / 8.0;
     const double shared = 8.0 * rows + (4.0 * n + 8.0 * rows) + 8.0 * n + 17.0 * n + 8.0 * n;
-    const double per_thread = 16.0 * n + 8.0 * n + 2.0 * (n + 2.0 * rows) + 64.0;
+    const double per_thread = 16.0 * n + 8.0 * n + 3.0 * 8.0 * (budget + 2.0) + 64.0;
     plan.memory_bytes = shared + plan.num_threads * per_thread +
                         8.0 * static_cast<double>(std::min(num_simulations, runs_per_block));
     return plan;

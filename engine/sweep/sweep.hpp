@@ -78,10 +78,12 @@ void prepare_sweep_scratch_for(RemovalStrategy strategy, int num_nodes,
 // count (and cut nodes, when found), later steps (and step 1 on a connected
 // network without them) by a search from the removed node's surviving
 // neighbours (every piece left holds one of them), until the survivors
-// split. Returns false, score unset, when the searches outgrow a quarter of
-// a sweep's work; the run is then swept. Needs network.num_components
+// split. Returns false, score unset, when the searches outgrow an eighth of
+// a sweep's work (critical_fraction_search_budget, in nodes and arcs
+// visited); the run is then swept. Needs network.num_components
 // counted and num_nodes >= 3.
 // O(work of the searches), at most O(n + m).
+long long critical_fraction_search_budget(int num_nodes, std::size_t num_arcs);
 bool critical_fraction_by_steps(const SweepNetwork& network, const std::vector<int>& order,
                                 SweepScratch& scratch, double& score);
 
