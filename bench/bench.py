@@ -744,6 +744,7 @@ SECTIONS = {
     "threads": None,
     "local_efficiency": "local_efficiency_bench",
     "efficiency_family": "efficiency_family_bench",
+    "scale": "scale_bench",
 }
 
 

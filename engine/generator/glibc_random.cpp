@@ -4,6 +4,8 @@
 // side by side, and gives every platform glibc's orders.
 #include "generator/glibc_random.hpp"
 
+#include <algorithm>
+
 namespace netstrain {
 
 namespace {
@@ -54,6 +56,46 @@ int next_glibc_random(GlibcRandom& generator) {
         generator.rear = 0;
     }
     return static_cast<int>(sum >> 1);
+}
+
+void next_glibc_randoms(GlibcRandom& generator, int* values, std::size_t count) {
+    // history[0 .. 30] holds the last 31 sums, oldest first: the ring from
+    // front onwards. A block at a time keeps the buffer on the stack.
+    constexpr std::size_t block = 1024;
+    constexpr std::size_t lag = glibc_random_degree;
+    std::uint32_t history[lag + block];
+    for (std::size_t i = 0; i < lag; ++i) {
+        history[i] = static_cast<std::uint32_t>(
+            generator.state[(static_cast<std::size_t>(generator.front) + i) % lag]);
+    }
+    // The last three sums stay in registers: each sum waits only on the one
+    // three places back, so three chains run side by side.
+    std::uint32_t a = history[lag - 3];
+    std::uint32_t b = history[lag - 2];
+    std::uint32_t c = history[lag - 1];
+    std::size_t done = 0;
+    while (done < count) {
+        const std::size_t size = std::min(block, count - done);
+        std::uint32_t* next = history + lag;
+        int* out = values + done;
+        for (std::size_t i = 0; i < size; ++i) {
+            const std::uint32_t sum = next[i - lag] + a;
+            next[i] = sum;
+            out[i] = static_cast<int>(sum >> 1);
+            a = b;
+            b = c;
+            c = sum;
+        }
+        std::copy(history + size, history + size + lag, history);
+        done += size;
+    }
+    // The ring moved on by count places; its oldest entry sits at front.
+    generator.front = static_cast<int>((generator.front + count) % lag);
+    generator.rear = static_cast<int>((generator.front + lag - glibc_random_separation) % lag);
+    for (std::size_t i = 0; i < lag; ++i) {
+        generator.state[(static_cast<std::size_t>(generator.front) + i) % lag] =
+            static_cast<std::int32_t>(history[i]);
+    }
 }
 
 }  // namespace netstrain

@@ -4,6 +4,7 @@
 #ifndef NETSTRAIN_GENERATOR_GLIBC_RANDOM_HPP
 #define NETSTRAIN_GENERATOR_GLIBC_RANDOM_HPP
 
+#include <cstddef>
 #include <cstdint>
 
 namespace netstrain {
@@ -21,6 +22,11 @@ void seed_glibc_random(GlibcRandom& generator, unsigned int seed);
 
 // As rand(): the next value in 0 .. 2^31 - 1. O(1).
 int next_glibc_random(GlibcRandom& generator);
+
+// As count calls of next_glibc_random, into values[0 .. count-1]: the
+// recurrence r[i] = r[i-31] + r[i-3] run over a flat buffer, without the
+// ring's index wrapping. O(count).
+void next_glibc_randoms(GlibcRandom& generator, int* values, std::size_t count);
 
 }  // namespace netstrain
 

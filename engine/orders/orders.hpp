@@ -5,6 +5,7 @@
 #ifndef NETSTRAIN_ORDERS_ORDERS_HPP
 #define NETSTRAIN_ORDERS_ORDERS_HPP
 
+#include <atomic>
 #include <vector>
 
 #include "generator/glibc_random.hpp"
@@ -31,20 +32,25 @@ struct OrderScratch {
 };
 void prepare_order_scratch(int num_nodes, std::size_t num_classes, OrderScratch& scratch);
 
+// The functions below check *cancelled (when given) about every 2^16
+// positions and return early, the order unfinished, once it is set.
+
 // The reference's random order (every node a vertex), drawn from
 // generator into order (n entries). O(n).
-void draw_random_order(GlibcRandom& generator, std::vector<int>& order);
+void draw_random_order(GlibcRandom& generator, std::vector<int>& order,
+                       const std::atomic<bool>* cancelled = nullptr);
 
 // The reference's targeted order: ranks by the random order, then a stable
 // bucket pass by degree class over the nodes in descending rank. O(n).
 void draw_degree_order(GlibcRandom& generator, const DegreeClasses& classes,
-                       OrderScratch& scratch);
+                       OrderScratch& scratch, const std::atomic<bool>* cancelled = nullptr);
 
 // Removal order of run simulation_index, seeded as the reference seeds it,
-// into scratch.order. O(n).
+// into scratch.order (scratch.ranks and cursor are sized as needed). O(n).
 void draw_removal_order(RemovalStrategy strategy, const DegreeClasses& classes,
                         unsigned int random_seed, int simulation_index,
-                        int seed_multiplier, OrderScratch& scratch);
+                        int seed_multiplier, OrderScratch& scratch,
+                        const std::atomic<bool>* cancelled = nullptr);
 
 }  // namespace netstrain
 

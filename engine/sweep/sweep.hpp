@@ -23,20 +23,69 @@ struct SweepNetwork {
     int num_nodes = 0;
     Adjacency adjacency;  // self-loops left out: they never join components
     DegreeClasses classes;
+    // For the critical fraction's early stop: the intact network's
+    // component count (0 until counted) and, filled by find_cut_nodes, per
+    // node 1 when removing it splits its component (an articulation point).
+    int num_components = 0;
+    std::vector<unsigned char> cut_nodes;
 };
 
 // O(n + m); every endpoint in 0 .. num_nodes-1. Throws std::length_error
 // for more edge ends than an int counts.
 SweepNetwork build_sweep_network(int num_nodes, const std::vector<int>& edge_pairs);
 
+// The three functions below stop early once *cancelled (when given) is set,
+// checking it about every 2^16 steps, and leave their results unusable.
+
+// network.num_components by one union-find pass over the adjacency in
+// storage order. O((n + m) alpha(n)).
+void count_components(SweepNetwork& network, const std::atomic<bool>* cancelled = nullptr);
+
+// Components and articulation points of network.adjacency by one
+// iterative depth-first search (Hopcroft and Tarjan, Commun. ACM 16, 372,
+// 1973). Its accesses follow the search, not a known order, so on large
+// networks it costs several sweeps. O(n + m).
+void find_cut_nodes(SweepNetwork& network, const std::atomic<bool>* cancelled = nullptr);
+
+// What a critical-fraction call prepares: the component count, and the cut
+// nodes only where step 1 needs them (a connected network) and the runs
+// repay the search (at least 8). O(n + m).
+void prepare_critical_fraction(SweepNetwork& network, long long num_simulations,
+                               const std::atomic<bool>* cancelled = nullptr);
+
 // Per-thread working storage, sized once and reused by every run.
 struct SweepScratch {
     OrderScratch orders;
     std::vector<int> forest;
     std::vector<int> step_measure;
-    std::vector<int> step_values;
+    std::vector<int> step_values;  // unused by the engine since scores are summed in place
+    // The critical fraction's early stop: searches mark nodes in
+    // step_measure with stamps above num_nodes and label them in forest;
+    // their queue and the union-find of their sources.
+    int stamp = 0;
+    std::vector<int> queue;
+    std::vector<int> source_groups;
+    std::vector<int> source_pending;
 };
+// Sizes scratch for either strategy. O(n).
 void prepare_sweep_scratch(int num_nodes, std::size_t num_classes, SweepScratch& scratch);
+// The same for strategy alone: the random order needs no ranks. O(n).
+void prepare_sweep_scratch_for(RemovalStrategy strategy, int num_nodes,
+                               std::size_t num_classes, SweepScratch& scratch);
+
+// The critical fraction of one run from its drawn order, by stepping through
+// the first removals instead of sweeping: step 1 from network's component
+// count (and cut nodes, when found), later steps (and step 1 on a connected
+// network without them) by a search from the removed node's surviving
+// neighbours (every piece left holds one of them), until the survivors
+// split. Returns false, score unset, when the searches outgrow an eighth of
+// a sweep's work (critical_fraction_search_budget, in nodes and arcs
+// visited); the run is then swept. Needs network.num_components
+// counted and num_nodes >= 3.
+// O(work of the searches), at most O(n + m).
+long long critical_fraction_search_budget(int num_nodes, std::size_t num_arcs);
+bool critical_fraction_by_steps(const SweepNetwork& network, const std::vector<int>& order,
+                                SweepScratch& scratch, double& score);
 
 // Adds the nodes back from order[n-1] down to order[0] and writes, for
 // every k in 0 .. n, the size of the largest component among order[k ..
@@ -47,12 +96,21 @@ void sweep_components(const Adjacency& adjacency, const std::vector<int>& order,
                       std::vector<int>& forest, int* largest, int* components,
                       const std::atomic<bool>& cancelled);
 
+// Whether sweep_components fetches ahead along the order: on networks too
+// large for the core's own caches. O(1).
+bool sweep_prefetches(int num_nodes, std::size_t num_arcs);
+
 // Score of run simulation_index, as simulate_robustness gives it.
 // O((n + m) alpha(n)).
 double sweep_run_score(RemovalStrategy strategy, RobustnessMeasure measure,
                        const SweepNetwork& network, unsigned int random_seed,
                        int simulation_index, int seed_multiplier, SweepScratch& scratch,
                        const std::atomic<bool>& cancelled);
+
+// aggregate_results' largest-component score of a run from largest[k], the
+// largest component after k removals (k = 0 .. n), with the reference's
+// stopping rule; the same bits. O(stop step + log n).
+double largest_component_score(const int* largest, int num_nodes);
 
 // Scores of runs first_run .. first_run + count - 1 on num_workers threads,
 // score of run first_run + i at scores[i]. O(count (n + m) alpha(n)).

@@ -56,6 +56,39 @@ TEST(GlibcRandom, ReseedingRestartsTheSequence) {
     }
 }
 
+// Block draws continue the platform's sequence whatever the block sizes,
+// also mixed with single draws: sizes around the ring (31) and the internal
+// block (1024).
+class NextGlibcRandoms : public ::testing::TestWithParam<std::vector<int>> {};
+
+TEST_P(NextGlibcRandoms, MatchesPlatformRandForAnyBlockSizes) {
+    for (unsigned int seed : {1u, 12345u, 2147483648u}) {
+        GlibcRandom generator;
+        netstrain::seed_glibc_random(generator, seed);
+        std::srand(seed);
+        int draw = 0;
+        for (int size : GetParam()) {
+            if (size < 0) {  // a single draw between blocks
+                ASSERT_EQ(netstrain::next_glibc_random(generator), std::rand());
+                continue;
+            }
+            std::vector<int> values(static_cast<std::size_t>(size) + 1, -1);
+            netstrain::next_glibc_randoms(generator, values.data(),
+                                          static_cast<std::size_t>(size));
+            for (int i = 0; i < size; ++i, ++draw) {
+                ASSERT_EQ(values[i], std::rand()) << "seed " << seed << ", draw " << draw;
+            }
+            ASSERT_EQ(values[size], -1) << "wrote past the block";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    BlockSizes, NextGlibcRandoms,
+    ::testing::Values(std::vector<int>{0, 1, 2, 3}, std::vector<int>{30, 31, 32, -1, 28},
+                      std::vector<int>{1023, 1024, 1025, -1, 3000},
+                      std::vector<int>{-1, -1, 5000, 7, -1, 2049}));
+
 }  // namespace
 
 #endif

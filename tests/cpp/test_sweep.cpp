@@ -6,6 +6,7 @@
 #include <atomic>
 #include <boost/graph/connected_components.hpp>
 #include <cmath>
+#include <numeric>
 #include <cstring>
 #include <cstdlib>
 #include <random>
@@ -236,6 +237,249 @@ INSTANTIATE_TEST_SUITE_P(
                       EngineCase{TARGETED, CRITICAL_FRACTION},
                       EngineCase{RANDOM, SIZE_LARGEST_COMPONENT},
                       EngineCase{TARGETED, SIZE_LARGEST_COMPONENT}));
+
+// Networks whose shapes steer the critical fraction's early stop: rings and
+// paths (removals rarely split them at once, and the searches run long),
+// trees (every inner node a cut node), bridged rings, grids, stars, and
+// networks in pieces or with isolated nodes; every one of them is also
+// given a few random extra rows, self-loops and parallel rows.
+Network shaped_network(std::mt19937& random, int shape, int n) {
+    Network network{n, {}};
+    auto add = [&](int u, int v) { network.edge_pairs.insert(network.edge_pairs.end(), {u, v}); };
+    std::uniform_int_distribution<int> node(0, n - 1);
+    switch (shape) {
+        case 0:  // ring
+            for (int x = 0; x < n; ++x) add(x, (x + 1) % n);
+            break;
+        case 1:  // path
+            for (int x = 0; x + 1 < n; ++x) add(x, x + 1);
+            break;
+        case 2:  // random tree
+            for (int x = 1; x < n; ++x) add(x, std::uniform_int_distribution<int>(0, x - 1)(random));
+            break;
+        case 3:  // two rings joined by one row
+            for (int x = 0; x < n / 2; ++x) add(x, (x + 1) % (n / 2));
+            for (int x = n / 2; x < n; ++x) add(x, x + 1 < n ? x + 1 : n / 2);
+            add(0, n / 2);
+            break;
+        case 4: {  // grid
+            const int side = std::max(1, static_cast<int>(std::sqrt(n)));
+            for (int x = 0; x < n; ++x) {
+                if ((x + 1) % side != 0 && x + 1 < n) add(x, x + 1);
+                if (x + side < n) add(x, x + side);
+            }
+            break;
+        }
+        case 5:  // star
+            for (int x = 1; x < n; ++x) add(0, x);
+            break;
+        case 6:  // a ring and the rest isolated, or two rings
+            for (int x = 0; x < n / 2; ++x) add(x, (x + 1) % (n / 2));
+            if (std::uniform_int_distribution<int>(0, 1)(random) == 0) {
+                for (int x = n / 2; x < n; ++x) add(x, x + 1 < n ? x + 1 : n / 2);
+            }
+            break;
+        default:  // sparse random, often in pieces
+            for (int e = 0; e < n; ++e) add(node(random), node(random));
+            break;
+    }
+    const int extra = std::uniform_int_distribution<int>(0, 2)(random);
+    for (int e = 0; e < extra; ++e) {
+        const int u = node(random);
+        add(u, std::uniform_int_distribution<int>(0, 3)(random) == 0 ? u : node(random));
+    }
+    if (!network.edge_pairs.empty() && std::uniform_int_distribution<int>(0, 3)(random) == 0) {
+        add(network.edge_pairs[1], network.edge_pairs[0]);  // a parallel row
+    }
+    return network;
+}
+
+constexpr int num_shapes = 8;
+
+TEST(FindCutNodes, EqualsComponentsLeftByRemovingEachNode) {
+    std::mt19937 random(23u);
+    for (int trial = 0; trial < 300; ++trial) {
+        const Network network = trial % 2 == 0
+                                    ? random_network(random, 30)
+                                    : shaped_network(random, trial / 2 % num_shapes,
+                                                     std::uniform_int_distribution<int>(3, 30)(random));
+        SweepNetwork sweep = build_sweep_network(network.num_nodes, network.edge_pairs);
+        count_components(sweep);
+        const int counted = sweep.num_components;
+        find_cut_nodes(sweep);
+        Graph graph = build_graph_on_nodes(network.num_nodes, network.edge_pairs);
+        std::vector<int> labels(network.num_nodes, 0);
+        const int intact = network.num_nodes == 0
+                               ? 0
+                               : static_cast<int>(boost::connected_components(graph, labels.data()));
+        ASSERT_EQ(sweep.num_components, intact) << "trial " << trial;
+        ASSERT_EQ(counted, intact) << "trial " << trial;
+        for (int v = 0; v < network.num_nodes; ++v) {
+            Graph damaged = build_graph_on_nodes(network.num_nodes, network.edge_pairs);
+            isolate_node(damaged, v);
+            // v stays as a component of its own: the others' count is one less.
+            const int others =
+                static_cast<int>(boost::connected_components(damaged, labels.data())) - 1;
+            const bool isolated = sweep.adjacency.degree(v) == 0;
+            ASSERT_EQ(sweep.cut_nodes[v] != 0, !isolated && others > intact)
+                << "trial " << trial << ", node " << v;
+        }
+    }
+}
+
+// The early stop against the reference's run, bit for bit, on networks where
+// it decides within its budget and on networks where it hands over to the
+// sweep; both must occur for the test to mean anything. Every other
+// network has no cut nodes, so step 1 is searched too.
+TEST(CriticalFractionBySteps, EqualsReferenceRunScoreOrDefersToTheSweep) {
+    std::mt19937 random(29u);
+    int decided = 0;
+    int deferred = 0;
+    for (int trial = 0; trial < 600; ++trial) {
+        const Network network = trial % 3 == 0
+                                    ? random_network(random, 60)
+                                    : shaped_network(random, trial % num_shapes,
+                                                     std::uniform_int_distribution<int>(3, 80)(random));
+        if (network.num_nodes < 3) {
+            continue;
+        }
+        SweepNetwork sweep = build_sweep_network(network.num_nodes, network.edge_pairs);
+        if (trial % 2 == 0) {
+            find_cut_nodes(sweep);
+        } else {
+            count_components(sweep);
+        }
+        const Graph intact = build_graph_on_nodes(network.num_nodes, network.edge_pairs);
+        std::vector<int> degrees(network.num_nodes, 0);
+        populate_node_degrees(intact, degrees);
+        IntermediateCache cache;
+        SweepScratch scratch;
+        prepare_sweep_scratch(network.num_nodes, sweep.classes.num_classes(), scratch);
+        const unsigned int seed = static_cast<unsigned int>(random());
+        for (RemovalStrategy strategy : {RANDOM, TARGETED}) {
+            for (int run = 1; run <= 3; ++run) {
+                draw_removal_order(strategy, sweep.classes, seed, run, 1, scratch.orders);
+                double score = -1.0;
+                if (!critical_fraction_by_steps(sweep, scratch.orders.order, scratch, score)) {
+                    ++deferred;
+                    continue;
+                }
+                ++decided;
+                Graph copy;
+                copy_intact_graph(intact, copy);
+                const double expected =
+                    simulate_robustness(strategy, CRITICAL_FRACTION, copy, degrees, cache,
+                                        network.num_nodes, seed, run, 1);
+                ASSERT_EQ(std::memcmp(&score, &expected, sizeof(double)), 0)
+                    << "trial " << trial << ", run " << run << ": " << score << " vs "
+                    << expected;
+            }
+        }
+    }
+    EXPECT_GT(decided, 0);
+    EXPECT_GT(deferred, 0);
+}
+
+// The driver, whose critical-fraction runs stop early, on the same shapes.
+TEST_P(SweepEngine, DriverEqualsReferenceDriverOnShapedNetworks) {
+    const auto [strategy, measure] = GetParam();
+    std::mt19937 random(31u);
+    const std::atomic<bool> cancelled{false};
+    for (int trial = 0; trial < 120; ++trial) {
+        const Network network = shaped_network(
+            random, trial % num_shapes, std::uniform_int_distribution<int>(1, 50)(random));
+        const unsigned int seed = static_cast<unsigned int>(random());
+        const int runs = std::uniform_int_distribution<int>(1, 12)(random);
+        const double expected = compute_robustness(strategy, measure, network.num_nodes,
+                                                   network.edge_pairs, runs, seed, 5);
+        for (int threads : {1, 3}) {
+            const double actual =
+                sweep_robustness(strategy, measure, network.num_nodes, network.edge_pairs,
+                                 runs, seed, 5, plan_on(threads), cancelled);
+            ASSERT_EQ(std::memcmp(&actual, &expected, sizeof(double)), 0)
+                << "trial " << trial << ", shape " << trial % num_shapes << ": " << actual
+                << " vs " << expected;
+        }
+    }
+}
+
+// Non-increasing largest sizes, with plateaus on both sides of the stop,
+// against the reference's stopping loop and aggregation.
+TEST(LargestComponentScore, EqualsReferenceAggregation) {
+    std::mt19937 random(37u);
+    for (int trial = 0; trial < 3000; ++trial) {
+        const int n = std::uniform_int_distribution<int>(0, trial < 100 ? 4 : 300)(random);
+        std::vector<int> largest(static_cast<std::size_t>(n) + 1, 0);
+        int value = n;
+        for (int k = 0; k < n; ++k) {
+            largest[k] = value;
+            if (std::uniform_int_distribution<int>(0, 2)(random) == 0) {
+                value = std::max(1, value - std::uniform_int_distribution<int>(0, 3)(random));
+            }
+        }
+        std::vector<int> recorded;
+        int num_removed = 0;
+        while (num_removed < n - 1) {
+            ++num_removed;
+            const double step = static_cast<double>(largest[num_removed]);
+            recorded.push_back(static_cast<int>(step));
+            if (should_stop_evaluation(SIZE_LARGEST_COMPONENT, num_removed, n, step)) {
+                break;
+            }
+        }
+        const double expected =
+            aggregate_results(SIZE_LARGEST_COMPONENT, num_removed, n, recorded);
+        const double actual = largest_component_score(largest.data(), n);
+        ASSERT_EQ(std::memcmp(&actual, &expected, sizeof(double)), 0)
+            << "trial " << trial << ", n " << n << ": " << actual << " vs " << expected;
+    }
+}
+
+// Large enough that the sweep fetches ahead; checked at a few steps.
+TEST(SweepComponents, PrefetchingSweepEqualsComponentsOfSurvivors) {
+    std::mt19937 random(41u);
+    Network network{120000, {}};
+    std::uniform_int_distribution<int> node(0, 99999);  // the last nodes isolated
+    for (int e = 0; e < 130000; ++e) {
+        network.edge_pairs.insert(network.edge_pairs.end(), {node(random), node(random)});
+    }
+    const SweepNetwork sweep = build_sweep_network(network.num_nodes, network.edge_pairs);
+    ASSERT_TRUE(sweep_prefetches(network.num_nodes, sweep.adjacency.targets.size()));
+    SweepScratch scratch;
+    prepare_sweep_scratch(network.num_nodes, sweep.classes.num_classes(), scratch);
+    const std::atomic<bool> cancelled{false};
+    for (RemovalStrategy strategy : {RANDOM, TARGETED}) {
+        draw_removal_order(strategy, sweep.classes, 77u, 1, 1, scratch.orders);
+        std::vector<int> largest(network.num_nodes + 1, -1);
+        std::vector<int> components(network.num_nodes + 1, -1);
+        sweep_components(sweep.adjacency, scratch.orders.order, scratch.forest, largest.data(),
+                         components.data(), cancelled);
+        for (int k : {0, 1, 60000, 119999, 120000}) {
+            const auto [count, size] = reference_survivors(network, scratch.orders.order, k);
+            ASSERT_EQ(components[k], count) << "k " << k;
+            ASSERT_EQ(largest[k], size) << "k " << k;
+        }
+    }
+}
+
+TEST(DrawRemovalOrder, StopsDrawingOnceCancelled) {
+    const int n = 1 << 18;
+    const SweepNetwork sweep = build_sweep_network(n, {0, 1, 1, 2});
+    SweepScratch scratch;
+    prepare_sweep_scratch(n, sweep.classes.num_classes(), scratch);
+    const std::atomic<bool> cancelled{true};
+    draw_removal_order(RANDOM, sweep.classes, 5u, 1, 1, scratch.orders, &cancelled);
+    // The check comes before the first block: the identity is left.
+    for (int x = 0; x < n; ++x) {
+        ASSERT_EQ(scratch.orders.order[x], x);
+    }
+    // The targeted order stops before its passes write the order.
+    std::fill(scratch.orders.order.begin(), scratch.orders.order.end(), -1);
+    draw_removal_order(TARGETED, sweep.classes, 5u, 1, 1, scratch.orders, &cancelled);
+    EXPECT_EQ(std::count(scratch.orders.order.begin(), scratch.orders.order.end(), -1), n);
+    EXPECT_TRUE(std::isnan(sweep_run_score(RANDOM, SIZE_LARGEST_COMPONENT, sweep, 5u, 1, 1,
+                                           scratch, cancelled)));
+}
 
 TEST(SweepRobustness, ReturnsNaNOnceCancelled) {
     const std::atomic<bool> cancelled{true};
