@@ -158,4 +158,5 @@ BOOST_PYTHON_MODULE(netstrain) {
     bp::def("global_efficiency", &nb::global_efficiency);
     bp::def("largest_component_curve_random", &nb::largest_component_curve_random);
     bp::def("largest_component_curve_targeted", &nb::largest_component_curve_targeted);
+    nb::register_dismantling();
 }

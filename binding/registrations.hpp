@@ -5,6 +5,8 @@
 
 namespace netstrain::binding {
 
+void register_dismantling();  // dismantling.cpp
+
 }  // namespace netstrain::binding
 
 #endif  // NETSTRAIN_BINDING_REGISTRATIONS_HPP

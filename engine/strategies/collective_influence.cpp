@@ -1,0 +1,207 @@
+// Collective influence (Morone and Makse, "Influence maximization in
+// complex networks through optimal percolation", Nature 524, 65, 2015):
+// CI_l(x) = (k_x - 1) * sum of (k_y - 1) over the nodes y at distance
+// exactly l from x, k the current simple degree. The node of highest CI_l,
+// then degree, then rank goes next; a removal changes CI only within
+// distance l + 1 of the removed node, so only that ball is recomputed.
+#include <algorithm>
+#include <limits>
+#include <queue>
+
+#include "strategies/strategies.hpp"
+#include "threads/threads.hpp"
+
+namespace netstrain {
+
+namespace {
+
+// Breadth-first layers from a source over the survivors, visited nodes
+// marked with a stamp so that no clearing is needed between searches.
+struct Layers {
+    std::vector<int>& mark;
+    std::vector<int>& frontier;
+    int stamp = 0;
+
+    void next_stamp() {
+        if (++stamp == std::numeric_limits<int>::max()) {
+            std::fill(mark.begin(), mark.end(), 0);
+            stamp = 1;
+        }
+    }
+};
+
+// CI_l of z on the survivors: layer by layer out to distance l.
+long long influence_of(int z, const int* offsets, const int* targets, const int* degree,
+                       const char* removed, int radius, Layers& layers) {
+    const long long own = degree[z] - 1;
+    if (own <= 0) {
+        return 0;
+    }
+    layers.next_stamp();
+    const int stamp = layers.stamp;
+    std::vector<int>& queue = layers.frontier;
+    int* mark = layers.mark.data();
+    queue.clear();
+    queue.push_back(z);
+    mark[z] = stamp;
+    std::size_t begin = 0;
+    for (int depth = 0; depth < radius; ++depth) {
+        const std::size_t end = queue.size();
+        if (begin == end) {
+            return 0;
+        }
+        for (std::size_t i = begin; i < end; ++i) {
+            const int u = queue[i];
+            for (int e = offsets[u]; e < offsets[u + 1]; ++e) {
+                const int w = targets[e];
+                if (mark[w] != stamp && !removed[w]) {
+                    mark[w] = stamp;
+                    queue.push_back(w);
+                }
+            }
+        }
+        begin = end;
+    }
+    long long sphere = 0;
+    for (std::size_t i = begin; i < queue.size(); ++i) {
+        sphere += degree[queue[i]] - 1;
+    }
+    return own * sphere;
+}
+
+struct Candidate {
+    long long influence;
+    int degree;
+    int rank;
+    int node;
+};
+
+struct Lower {
+    bool operator()(const Candidate& a, const Candidate& b) const {
+        if (a.influence != b.influence) return a.influence < b.influence;
+        if (a.degree != b.degree) return a.degree < b.degree;
+        return a.rank < b.rank;
+    }
+};
+
+constexpr int cancel_interval = 1 << 10;
+
+}  // namespace
+
+std::vector<long long> intact_collective_influence(const Adjacency& simple, int radius,
+                                                   int num_threads,
+                                                   const std::atomic<bool>& cancelled) {
+    const int n = simple.num_vertices();
+    std::vector<int> degree(static_cast<std::size_t>(n));
+    for (int x = 0; x < n; ++x) {
+        degree[x] = simple.degree(x);
+    }
+    const std::vector<char> removed(static_cast<std::size_t>(n), 0);
+    std::vector<long long> influence(static_cast<std::size_t>(n), 0);
+    constexpr long long chunk = 1024;
+    const long long chunks = (n + chunk - 1) / chunk;
+    std::vector<std::vector<int>> marks(static_cast<std::size_t>(num_threads));
+    std::vector<std::vector<int>> queues(static_cast<std::size_t>(num_threads));
+    parallel_for_items(chunks, num_threads, cancelled, [&](int worker, long long c) {
+        std::vector<int>& mark = marks[static_cast<std::size_t>(worker)];
+        if (mark.empty()) {
+            mark.assign(static_cast<std::size_t>(n), 0);
+        }
+        Layers layers{mark, queues[static_cast<std::size_t>(worker)]};
+        const int last = static_cast<int>(std::min<long long>(n, (c + 1) * chunk));
+        for (int z = static_cast<int>(c * chunk); z < last; ++z) {
+            influence[z] = influence_of(z, simple.offsets.data(), simple.targets.data(),
+                                        degree.data(), removed.data(), radius, layers);
+        }
+    });
+    return influence;
+}
+
+void collective_influence_order(const NodeAttack& attack, StrategyScratch& scratch,
+                                const std::atomic<bool>& cancelled) {
+    const int n = attack.num_nodes;
+    const int radius = attack.radius;
+    const std::vector<int>& rank = scratch.orders.ranks;
+    std::vector<int>& order = scratch.orders.order;
+    std::vector<int>& degree = scratch.key;
+    std::vector<char>& removed = scratch.removed;
+    std::vector<long long>& influence = scratch.influence;
+    const int* offsets = attack.simple.offsets.data();
+    const int* targets = attack.simple.targets.data();
+
+    degree.resize(static_cast<std::size_t>(n));
+    for (int x = 0; x < n; ++x) {
+        degree[x] = offsets[x + 1] - offsets[x];
+    }
+    influence = attack.influence;
+    removed.assign(static_cast<std::size_t>(n), 0);
+    scratch.visit_mark.assign(static_cast<std::size_t>(n), 0);
+    scratch.ball_mark.assign(static_cast<std::size_t>(n), 0);
+    Layers inner{scratch.visit_mark, scratch.frontier};
+    Layers outer{scratch.ball_mark, scratch.ball};
+
+    std::vector<Candidate> entries;
+    entries.reserve(static_cast<std::size_t>(n));
+    for (int x = 0; x < n; ++x) {
+        entries.push_back({influence[x], degree[x], rank[x], x});
+    }
+    // A lazy heap: an entry is current while it matches the node's values.
+    std::priority_queue<Candidate, std::vector<Candidate>, Lower> heap(Lower(),
+                                                                       std::move(entries));
+    for (int filled = 0; filled < n; ++filled) {
+        if ((filled & (cancel_interval - 1)) == 0 && cancelled.load(std::memory_order_relaxed)) {
+            return;
+        }
+        Candidate top = heap.top();
+        heap.pop();
+        while (removed[top.node] || top.influence != influence[top.node] ||
+               top.degree != degree[top.node]) {
+            top = heap.top();
+            heap.pop();
+        }
+        const int x = top.node;
+        order[filled] = x;
+
+        // The ball of radius l + 1 around x, before x goes.
+        outer.next_stamp();
+        std::vector<int>& ball = outer.frontier;
+        int* ball_mark = outer.mark.data();
+        ball.clear();
+        ball.push_back(x);
+        ball_mark[x] = outer.stamp;
+        std::size_t begin = 0;
+        std::size_t neighbours_end = 0;
+        for (int depth = 0; depth <= radius && begin < ball.size(); ++depth) {
+            const std::size_t end = ball.size();
+            for (std::size_t i = begin; i < end; ++i) {
+                const int u = ball[i];
+                for (int e = offsets[u]; e < offsets[u + 1]; ++e) {
+                    const int w = targets[e];
+                    if (ball_mark[w] != outer.stamp && !removed[w]) {
+                        ball_mark[w] = outer.stamp;
+                        ball.push_back(w);
+                    }
+                }
+            }
+            if (depth == 0) {
+                neighbours_end = ball.size();
+            }
+            begin = end;
+        }
+        removed[x] = 1;
+        for (std::size_t i = 1; i < neighbours_end; ++i) {
+            --degree[ball[i]];
+        }
+        for (std::size_t i = 1; i < ball.size(); ++i) {
+            const int z = ball[i];
+            const long long value =
+                influence_of(z, offsets, targets, degree.data(), removed.data(), radius, inner);
+            if (value != influence[z] || i < neighbours_end) {
+                influence[z] = value;
+                heap.push({value, degree[z], rank[z], z});
+            }
+        }
+    }
+}
+
+}  // namespace netstrain

@@ -1,0 +1,101 @@
+// A bucket queue for keys that only decrease, popping the entry of highest
+// key, then highest rank. A node enters bucket j at most once (when its key
+// becomes j), and no entry can enter the bucket being drained, since every
+// node with a higher key is gone; so each bucket is sorted once, when it is
+// reached, and the whole run costs O(n + m) pushes and one sort per bucket.
+#ifndef NETSTRAIN_STRATEGIES_RANK_BUCKETS_HPP
+#define NETSTRAIN_STRATEGIES_RANK_BUCKETS_HPP
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+namespace netstrain {
+
+class RankBuckets {
+public:
+    RankBuckets(std::vector<std::vector<int>>& lists, std::vector<int>& sorted_sizes)
+        : lists_(lists), sorted_(sorted_sizes) {}
+
+    // Empties buckets 0 .. max_key. O(max_key + entries left).
+    void reset(int max_key) {
+        const std::size_t size = static_cast<std::size_t>(std::max(max_key, 0)) + 1;
+        if (lists_.size() < size) {
+            lists_.resize(size);
+        }
+        sorted_.assign(size, 0);
+        for (std::size_t k = 0; k < size; ++k) {
+            lists_[k].clear();
+        }
+        current_ = max_key;
+        entered_ = false;
+        cursor_ = 0;
+    }
+
+    // Key 0 is never queued: the caller takes the keyless nodes by rank.
+    void push(int key, int rank) {
+        if (key > 0) {
+            lists_[key].push_back(rank);
+        }
+    }
+
+    // Declares the entries pushed so far to be in descending rank order.
+    void seal() {
+        for (int k = 0; k <= current_; ++k) {
+            sorted_[k] = static_cast<int>(lists_[k].size());
+        }
+    }
+
+    // The rank of the next entry with valid(rank, key), -1 when none is
+    // left above key 0.
+    template <class Valid>
+    int pop(Valid&& valid) {
+        while (current_ > 0) {
+            std::vector<int>& list = lists_[current_];
+            if (!entered_) {
+                const auto middle = list.begin() + sorted_[current_];
+                if (middle != list.end()) {
+                    std::sort(middle, list.end(), std::greater<int>());
+                    std::inplace_merge(list.begin(), middle, list.end(),
+                                       std::greater<int>());
+                }
+                entered_ = true;
+                cursor_ = 0;
+            }
+            while (cursor_ < list.size()) {
+                const int rank = list[cursor_++];
+                if (valid(rank, current_)) {
+                    return rank;
+                }
+            }
+            list.clear();
+            --current_;
+            entered_ = false;
+        }
+        return -1;
+    }
+
+private:
+    std::vector<std::vector<int>>& lists_;
+    std::vector<int>& sorted_;
+    int current_ = 0;
+    bool entered_ = false;
+    std::size_t cursor_ = 0;
+};
+
+// Appends the nodes not yet removed in descending rank: the order of nodes
+// without a key. O(n).
+inline void append_rest_by_rank(const std::vector<int>& node_of_rank,
+                                const std::vector<char>& removed, std::vector<int>& order,
+                                std::size_t& filled) {
+    for (std::size_t r = node_of_rank.size(); r-- > 0;) {
+        const int x = node_of_rank[r];
+        if (!removed[x]) {
+            order[filled++] = x;
+        }
+    }
+}
+
+}  // namespace netstrain
+
+#endif  // NETSTRAIN_STRATEGIES_RANK_BUCKETS_HPP
