@@ -32,3 +32,8 @@ __all__ = [
     "network_from_array", "parse_edge_list", "read_coordinates", "read_edge_list",
     "read_network", "read_npy", "robustness_curves", "score_network", "unit_reference",
 ]
+from .dismantling import (EDGE_STRATEGIES, NODE_STRATEGIES, Dismantling, dismantle,
+                          dismantle_edges, plot_dismantling)
+
+__all__ += ["Dismantling", "EDGE_STRATEGIES", "NODE_STRATEGIES", "dismantle",
+            "dismantle_edges", "plot_dismantling"]
