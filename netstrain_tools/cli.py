@@ -7,6 +7,7 @@ import math
 import os
 import sys
 
+from . import dismantle_command
 from .network import NetworkFormatError, read_network
 
 EXIT_USAGE = 2      # bad arguments, unreadable or malformed files
@@ -113,6 +114,7 @@ def build_parser() -> Parser:
                        help="write the curves as CSV: removed, fraction_removed, "
                        "largest_component_random, largest_component_targeted")
     curve.set_defaults(run=run_curve)
+    dismantle_command.add_parser(commands)
     return parser
 
 
@@ -231,6 +233,8 @@ def main(argv=None) -> int:
     try:
         parser = build_parser()
         args = parser.parse_args(argv)
+        if args.command == "dismantle":
+            return dismantle_command.run(args, sys.stdout)
         args.run(args, sys.stdout)
     except ModuleNotFoundError as error:
         if error.name != "netstrain":

@@ -171,7 +171,7 @@ def test_dismantle_edges_agrees_with_graph_tool_percolation(ns):
     graph.add_edge_list(edges)
     largest, _ = gt.edge_percolation(graph, edges[order[::-1]])
     # graph-tool: sizes after adding back the first i + 1 rows of the reversed order.
-    assert list(result["largest"][:-1] * n) == list(largest[::-1].astype(float))
+    assert list(result["largest"][:-1]) == list(largest[::-1] / n / 1)
     # graph-tool's second-largest differs when the largest sizes tie (it gives
     # 3 where networkx finds components 4, 4, ...): networkx checks a sample.
     import networkx as nx
@@ -180,7 +180,7 @@ def test_dismantle_edges_agrees_with_graph_tool_percolation(ns):
         graph.add_nodes_from(range(n))
         graph.add_edges_from(edges[order[k:]].tolist())
         sizes = sorted(map(len, nx.connected_components(graph)), reverse=True) + [0]
-        assert result["second_largest"][k] * n == sizes[1]
+        assert result["second_largest"][k] == sizes[1] / n / 1
 
 
 def test_dismantle_edge_cases(ns):

@@ -36,15 +36,11 @@ std::vector<double> rounded_row_betweenness(int num_nodes,
         if (u == v) {
             continue;
         }
-        // The arc is looked up in the shorter of the two rows.
-        const int from = simple.degree(u) <= simple.degree(v) ? u : v;
-        const int to = from == u ? v : u;
-        for (int e = simple.offsets[from]; e < simple.offsets[from + 1]; ++e) {
-            if (simple.targets[e] == to) {
-                values[r] = round_significant(arc_values[e], 9);
-                break;
-            }
-        }
+        // Arcs of a simple adjacency are sorted by target.
+        const auto first = simple.targets.begin() + simple.offsets[u];
+        const auto last = simple.targets.begin() + simple.offsets[u + 1];
+        const auto arc = std::lower_bound(first, last, v);
+        values[r] = round_significant(arc_values[arc - simple.targets.begin()], 9);
     }
     return values;
 }

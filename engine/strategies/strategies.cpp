@@ -6,6 +6,7 @@
 
 #include "generator/glibc_random.hpp"
 #include "netstrain.hpp"
+#include "paths/betweenness.hpp"
 
 namespace netstrain {
 
@@ -49,23 +50,6 @@ bool parse_edge_strategy(const std::string& name, EdgeStrategy& strategy) {
         }
     }
     return false;
-}
-
-Adjacency merge_parallel_arcs(const Adjacency& multi) {
-    const int n = multi.num_vertices();
-    Adjacency simple;
-    simple.offsets.assign(static_cast<std::size_t>(n) + 1, 0);
-    simple.targets.reserve(multi.targets.size());
-    std::vector<int> row;
-    for (int v = 0; v < n; ++v) {
-        row.assign(multi.targets.begin() + multi.offsets[v],
-                   multi.targets.begin() + multi.offsets[v + 1]);
-        std::sort(row.begin(), row.end());
-        row.erase(std::unique(row.begin(), row.end()), row.end());
-        simple.targets.insert(simple.targets.end(), row.begin(), row.end());
-        simple.offsets[v + 1] = static_cast<int>(simple.targets.size());
-    }
-    return simple;
 }
 
 namespace {
@@ -146,20 +130,20 @@ NodeAttack build_node_attack(NodeStrategy strategy, int num_nodes,
     case NodeStrategy::ADAPTIVE_DEGREE:
         break;
     case NodeStrategy::CORE_HD:
-        attack.simple = merge_parallel_arcs(attack.multi);
+        attack.simple = simple_adjacency(num_nodes, edge_pairs);
         break;
     case NodeStrategy::COLLECTIVE_INFLUENCE:
-        attack.simple = merge_parallel_arcs(attack.multi);
+        attack.simple = simple_adjacency(num_nodes, edge_pairs);
         attack.influence =
             intact_collective_influence(attack.simple, radius, num_threads, cancelled);
         break;
     case NodeStrategy::BETWEENNESS:
-        attack.simple = merge_parallel_arcs(attack.multi);
+        attack.simple = simple_adjacency(num_nodes, edge_pairs);
         attack.classes = group_by_key(
             rounded_node_betweenness(attack.simple, num_threads, cancelled));
         break;
     case NodeStrategy::ADAPTIVE_BETWEENNESS:
-        attack.simple = merge_parallel_arcs(attack.multi);
+        attack.simple = simple_adjacency(num_nodes, edge_pairs);
         break;
     }
     return attack;

@@ -178,9 +178,6 @@ std::vector<double> rounded_row_betweenness(int num_nodes,
 void copy_given_order(const GivenOrders& given, int length, int simulation_index,
                       std::vector<int>& order);
 
-// The simple graph: arcs of each vertex sorted, duplicates merged. O(n + m).
-Adjacency merge_parallel_arcs(const Adjacency& multi);
-
 }  // namespace netstrain
 
 #endif  // NETSTRAIN_STRATEGIES_STRATEGIES_HPP
