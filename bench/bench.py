@@ -742,6 +742,7 @@ SECTIONS = {
     "efficiency": None,
     "percolation": None,
     "threads": None,
+    "dismantling": "dismantling_bench",
 }
 
 

@@ -16,7 +16,6 @@ void adaptive_degree_order(const NodeAttack& attack, StrategyScratch& scratch,
                            const std::atomic<bool>& cancelled) {
     const int n = attack.num_nodes;
     const std::vector<int>& node_of_rank = scratch.node_of_rank;
-    const std::vector<int>& rank = scratch.orders.ranks;
     std::vector<int>& order = scratch.orders.order;
     std::vector<int>& degree = scratch.key;
     std::vector<char>& removed = scratch.removed;
@@ -38,9 +37,9 @@ void adaptive_degree_order(const NodeAttack& attack, StrategyScratch& scratch,
         if ((filled & (cancel_interval - 1)) == 0 && cancelled.load(std::memory_order_relaxed)) {
             return;
         }
-        const int r = buckets.pop([&](int rk, int key) {
+        const int r = buckets.pop([&](int rk) {
             const int x = node_of_rank[rk];
-            return !removed[x] && degree[x] == key;
+            return removed[x] ? -1 : degree[x];
         });
         if (r < 0) {
             break;
@@ -48,13 +47,10 @@ void adaptive_degree_order(const NodeAttack& attack, StrategyScratch& scratch,
         const int x = node_of_rank[r];
         removed[x] = 1;
         order[filled++] = x;
-        // Each parallel arc takes one end away; the bucket of every value
-        // passed gets the node once, which keeps the queue's invariant.
+        // Each parallel arc takes one end away; the queue finds the new
+        // degrees when it reaches the neighbours' old buckets.
         for (int e = offsets[x]; e < offsets[x + 1]; ++e) {
-            const int w = targets[e];
-            if (!removed[w]) {
-                buckets.push(--degree[w], rank[w]);
-            }
+            --degree[targets[e]];
         }
     }
     append_rest_by_rank(node_of_rank, removed, order, filled);

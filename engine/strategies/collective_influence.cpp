@@ -30,13 +30,11 @@ struct Layers {
     }
 };
 
-// CI_l of z on the survivors: layer by layer out to distance l.
-long long influence_of(int z, const int* offsets, const int* targets, const int* degree,
-                       const char* removed, int radius, Layers& layers) {
-    const long long own = degree[z] - 1;
-    if (own <= 0) {
-        return 0;
-    }
+// Breadth-first search from z over the survivors out to distance radius;
+// returns the position in layers.frontier where the nodes at distance
+// exactly radius begin, or -1 when there are none.
+long long search_to_radius(int z, const int* offsets, const int* targets,
+                           const char* removed, int radius, Layers& layers) {
     layers.next_stamp();
     const int stamp = layers.stamp;
     std::vector<int>& queue = layers.frontier;
@@ -48,7 +46,7 @@ long long influence_of(int z, const int* offsets, const int* targets, const int*
     for (int depth = 0; depth < radius; ++depth) {
         const std::size_t end = queue.size();
         if (begin == end) {
-            return 0;
+            return -1;
         }
         for (std::size_t i = begin; i < end; ++i) {
             const int u = queue[i];
@@ -62,8 +60,23 @@ long long influence_of(int z, const int* offsets, const int* targets, const int*
         }
         begin = end;
     }
+    return begin < queue.size() ? static_cast<long long>(begin) : -1;
+}
+
+// CI_l of z on the survivors.
+long long influence_of(int z, const int* offsets, const int* targets, const int* degree,
+                       const char* removed, int radius, Layers& layers) {
+    const long long own = degree[z] - 1;
+    if (own <= 0) {
+        return 0;
+    }
+    const long long begin = search_to_radius(z, offsets, targets, removed, radius, layers);
+    if (begin < 0) {
+        return 0;
+    }
     long long sphere = 0;
-    for (std::size_t i = begin; i < queue.size(); ++i) {
+    const std::vector<int>& queue = layers.frontier;
+    for (std::size_t i = static_cast<std::size_t>(begin); i < queue.size(); ++i) {
         sphere += degree[queue[i]] - 1;
     }
     return own * sphere;
@@ -138,6 +151,10 @@ void collective_influence_order(const NodeAttack& attack, StrategyScratch& scrat
     scratch.visit_mark.assign(static_cast<std::size_t>(n), 0);
     scratch.ball_mark.assign(static_cast<std::size_t>(n), 0);
     Layers inner{scratch.visit_mark, scratch.frontier};
+    std::vector<int>& distance = scratch.second_key;
+    std::vector<int>& touched = scratch.stack;
+    distance.assign(static_cast<std::size_t>(n), 0);
+    touched.assign(static_cast<std::size_t>(n), 0);
     Layers outer{scratch.ball_mark, scratch.ball};
 
     std::vector<Candidate> entries;
@@ -162,15 +179,16 @@ void collective_influence_order(const NodeAttack& attack, StrategyScratch& scrat
         const int x = top.node;
         order[filled] = x;
 
-        // The ball of radius l + 1 around x, before x goes.
+        // The ball of radius l + 1 around x, before x goes, with distances.
         outer.next_stamp();
         std::vector<int>& ball = outer.frontier;
         int* ball_mark = outer.mark.data();
         ball.clear();
         ball.push_back(x);
         ball_mark[x] = outer.stamp;
+        distance[x] = 0;
         std::size_t begin = 0;
-        std::size_t neighbours_end = 0;
+        std::size_t neighbours_end = 1;
         for (int depth = 0; depth <= radius && begin < ball.size(); ++depth) {
             const std::size_t end = ball.size();
             for (std::size_t i = begin; i < end; ++i) {
@@ -179,6 +197,7 @@ void collective_influence_order(const NodeAttack& attack, StrategyScratch& scrat
                     const int w = targets[e];
                     if (ball_mark[w] != outer.stamp && !removed[w]) {
                         ball_mark[w] = outer.stamp;
+                        distance[w] = depth + 1;
                         ball.push_back(w);
                     }
                 }
@@ -192,13 +211,42 @@ void collective_influence_order(const NodeAttack& attack, StrategyScratch& scrat
         for (std::size_t i = 1; i < neighbours_end; ++i) {
             --degree[ball[i]];
         }
-        for (std::size_t i = 1; i < ball.size(); ++i) {
+        // Within distance l of x the spheres themselves may change: those
+        // values are recomputed.
+        for (std::size_t i = 1; i < ball.size() && distance[ball[i]] <= radius; ++i) {
             const int z = ball[i];
             const long long value =
                 influence_of(z, offsets, targets, degree.data(), removed.data(), radius, inner);
             if (value != influence[z] || i < neighbours_end) {
                 influence[z] = value;
                 heap.push({value, degree[z], rank[z], z});
+            }
+        }
+        // At distance l + 1 no shortest path of length <= l passes x, so the
+        // sphere stays; only each neighbour y of x on it lost one from
+        // k_y - 1: those z are the ones y reaches at distance l.
+        const int changed = outer.stamp;
+        for (std::size_t i = 1; i < neighbours_end; ++i) {
+            const long long first =
+                search_to_radius(ball[i], offsets, targets, removed.data(), radius, inner);
+            if (first < 0) {
+                continue;
+            }
+            const std::vector<int>& sphere = inner.frontier;
+            for (std::size_t j = static_cast<std::size_t>(first); j < sphere.size(); ++j) {
+                const int z = sphere[j];
+                if (ball_mark[z] == outer.stamp && distance[z] == radius + 1 &&
+                    degree[z] > 1) {
+                    influence[z] -= degree[z] - 1;
+                    touched[z] = changed;
+                }
+            }
+        }
+        for (std::size_t i = 1; i < ball.size(); ++i) {
+            const int z = ball[i];
+            if (distance[z] == radius + 1 && touched[z] == changed) {
+                touched[z] = 0;
+                heap.push({influence[z], degree[z], rank[z], z});
             }
         }
     }

@@ -18,7 +18,6 @@ void core_hd_order(const NodeAttack& attack, StrategyScratch& scratch,
                    const std::atomic<bool>& cancelled) {
     const int n = attack.num_nodes;
     const std::vector<int>& node_of_rank = scratch.node_of_rank;
-    const std::vector<int>& rank = scratch.orders.ranks;
     std::vector<int>& order = scratch.orders.order;
     std::vector<int>& degree = scratch.key;           // among the survivors
     std::vector<int>& core_degree = scratch.second_key;  // within the 2-core
@@ -37,8 +36,7 @@ void core_hd_order(const NodeAttack& attack, StrategyScratch& scratch,
     RankBuckets buckets(scratch.buckets, scratch.bucket_sorted);
 
     // Takes the nodes on the stack out of the core, and those left with
-    // fewer than two core neighbours after them; survivors whose core
-    // degree dropped are queued at their new value.
+    // fewer than two core neighbours after them.
     auto prune = [&]() {
         while (!stack.empty()) {
             const int p = stack.back();
@@ -51,8 +49,6 @@ void core_hd_order(const NodeAttack& attack, StrategyScratch& scratch,
                 if (--core_degree[q] < 2) {
                     removed[q] = 0;
                     stack.push_back(q);
-                } else {
-                    buckets.push(core_degree[q], rank[q]);
                 }
             }
         }
@@ -65,9 +61,7 @@ void core_hd_order(const NodeAttack& attack, StrategyScratch& scratch,
             stack.push_back(x);
         }
     }
-    // The initial pruning queues nothing: the buckets are filled after it.
     const int max_degree = n > 0 ? *std::max_element(degree.begin(), degree.end()) : 0;
-    buckets.reset(max_degree);
     prune();
     buckets.reset(max_degree);
     for (int r = n - 1; r >= 0; --r) {
@@ -83,9 +77,9 @@ void core_hd_order(const NodeAttack& attack, StrategyScratch& scratch,
         if ((filled & (cancel_interval - 1)) == 0 && cancelled.load(std::memory_order_relaxed)) {
             return;
         }
-        const int r = buckets.pop([&](int rk, int key) {
+        const int r = buckets.pop([&](int rk) {
             const int x = node_of_rank[rk];
-            return removed[x] == in_core && core_degree[x] == key;
+            return removed[x] == in_core ? core_degree[x] : -1;
         });
         if (r < 0) {
             break;
@@ -99,13 +93,9 @@ void core_hd_order(const NodeAttack& attack, StrategyScratch& scratch,
                 continue;
             }
             --degree[w];
-            if (removed[w] == in_core) {
-                if (--core_degree[w] < 2) {
-                    removed[w] = 0;
-                    stack.push_back(w);
-                } else {
-                    buckets.push(core_degree[w], rank[w]);
-                }
+            if (removed[w] == in_core && --core_degree[w] < 2) {
+                removed[w] = 0;
+                stack.push_back(w);
             }
         }
         prune();
@@ -124,9 +114,9 @@ void core_hd_order(const NodeAttack& attack, StrategyScratch& scratch,
         if ((filled & (cancel_interval - 1)) == 0 && cancelled.load(std::memory_order_relaxed)) {
             return;
         }
-        const int r = buckets.pop([&](int rk, int key) {
+        const int r = buckets.pop([&](int rk) {
             const int x = node_of_rank[rk];
-            return !removed[x] && degree[x] == key;
+            return removed[x] ? -1 : degree[x];
         });
         if (r < 0) {
             break;
@@ -135,10 +125,7 @@ void core_hd_order(const NodeAttack& attack, StrategyScratch& scratch,
         removed[x] = 1;
         order[filled++] = x;
         for (int e = offsets[x]; e < offsets[x + 1]; ++e) {
-            const int w = targets[e];
-            if (!removed[w]) {
-                buckets.push(--degree[w], rank[w]);
-            }
+            --degree[targets[e]];
         }
     }
     append_rest_by_rank(node_of_rank, removed, order, filled);

@@ -1,8 +1,10 @@
-// A bucket queue for keys that only decrease, popping the entry of highest
-// key, then highest rank. A node enters bucket j at most once (when its key
-// becomes j), and no entry can enter the bucket being drained, since every
-// node with a higher key is gone; so each bucket is sorted once, when it is
-// reached, and the whole run costs O(n + m) pushes and one sort per bucket.
+// A bucket queue for keys that only decrease, popping the node of highest
+// key, then highest rank. Entries move lazily: a node stays in the bucket of
+// an older, higher key until that bucket is drained, and only then goes to
+// the bucket of its current key. Nothing ever enters the bucket being
+// drained (every node with a higher key is gone), so each bucket is sorted
+// once, when it is reached; a run costs O(n + m) moves at most, and far
+// fewer than one per key change.
 #ifndef NETSTRAIN_STRATEGIES_RANK_BUCKETS_HPP
 #define NETSTRAIN_STRATEGIES_RANK_BUCKETS_HPP
 
@@ -46,10 +48,11 @@ public:
         }
     }
 
-    // The rank of the next entry with valid(rank, key), -1 when none is
-    // left above key 0.
-    template <class Valid>
-    int pop(Valid&& valid) {
+    // The rank of the next node whose current key key_of(rank) equals its
+    // bucket's, highest bucket first; -1 when no node is left above key 0.
+    // key_of returns -1 for a node that is gone.
+    template <class KeyOf>
+    int pop(KeyOf&& key_of) {
         while (current_ > 0) {
             std::vector<int>& list = lists_[current_];
             if (!entered_) {
@@ -64,9 +67,11 @@ public:
             }
             while (cursor_ < list.size()) {
                 const int rank = list[cursor_++];
-                if (valid(rank, current_)) {
+                const int key = key_of(rank);
+                if (key == current_) {
                     return rank;
                 }
+                push(key, rank);  // below current_: a bucket not reached yet
             }
             list.clear();
             --current_;
