@@ -275,3 +275,83 @@ def test_dismantle_leaves_the_orders_unchanged(ns):
     before = orders.copy()
     ns.dismantle_nodes("order", 3, 1, edges_of((0, 1)), 2, 1, 1, 0.01, 2, 1, orders)
     assert np.array_equal(orders, before)
+
+
+# ---- netstrain_tools.dismantle and the netstrain dismantle command
+
+KARATE = str(ROOT / "examples" / "data" / "karate.edges")
+
+
+def test_dismantle_record_holds_the_measures_and_arguments(ns):
+    from netstrain_tools import dismantle, dismantle_edges, read_network
+
+    network = read_network(KARATE)
+    result = dismantle(network, "collective_influence", simulations=4, seed=9, multiplier=2,
+                       threshold=0.2, radius=3)
+    raw = ns.dismantle_nodes("collective_influence", network.num_nodes, network.num_edges,
+                             network.edges, 4, 9, 2, 0.2, 3, 1, None)
+    assert result.largest.tobytes() == raw["largest"].tobytes()
+    assert all(getattr(result, name) == raw[name] for name in MEASURES)
+    assert (result.strategy, result.edges, result.simulations, result.seed, result.multiplier,
+            result.threshold, result.radius, result.recompute_every) == (
+        "collective_influence", False, 4, 9, 2, 0.2, 3, None)
+    edges = dismantle_edges(network, "degree_product", simulations=2)
+    assert edges.edges and len(edges.largest) == network.num_edges + 1
+    assert json.dumps(edges.as_dict())
+
+
+@pytest.mark.parametrize("call,error,message", [
+    (lambda d, net: d.dismantle(net, "pagerank"), ValueError,
+     "use one of random, degree, adaptive_degree, coreHD, collective_influence, "
+     "betweenness, adaptive_betweenness, order"),
+    (lambda d, net: d.dismantle_edges(net, "coreHD"), ValueError,
+     "use one of random, degree_product, betweenness, order"),
+    (lambda d, net: d.dismantle(net, "degree", simulations=2.5), TypeError, "simulations"),
+    (lambda d, net: d.dismantle(net, "degree", threshold=2), ValueError, "threshold"),
+    (lambda d, net: d.dismantle(net, "collective_influence", radius=0), ValueError, "radius"),
+    (lambda d, net: d.dismantle(net, "order", order=[0, 1]), ValueError, "orders"),
+    (lambda d, net: d.dismantle("karate", "degree"), TypeError, "network"),
+])
+def test_dismantle_refuses_bad_arguments_naming_them(call, error, message):
+    import netstrain_tools as d
+
+    network = d.read_network(KARATE)
+    with pytest.raises(error, match=message):
+        call(d, network)
+
+
+def test_dismantle_command_prints_a_row_per_strategy_and_writes_outputs(tmp_path, capsys):
+    from netstrain_tools import cli
+
+    plot, table = tmp_path / "k.png", tmp_path / "k.csv"
+    assert cli.main(["dismantle", KARATE, "--strategy", "degree,coreHD", "--simulations", "3",
+                     "--plot", str(plot), "--csv", str(table)]) == 0
+    out = capsys.readouterr().out
+    rows = [line.split()[0] for line in out.splitlines()[2:4]]
+    assert rows == ["degree", "coreHD"]
+    assert plot.stat().st_size > 0
+    assert table.read_text().splitlines()[0] == ("removed,fraction_removed,largest_degree,"
+                                                 "second_largest_degree,largest_coreHD,"
+                                                 "second_largest_coreHD")
+    assert cli.main(["dismantle", KARATE, "--strategy", "random,betweenness", "--edges",
+                     "--simulations", "2", "--json"]) == 0
+    record = json.loads(capsys.readouterr().out)
+    assert [r["strategy"] for r in record["results"]] == ["random", "betweenness"]
+    assert record["edges"] is True and record["num_edges"] == 78
+
+
+@pytest.mark.parametrize("argv,message", [
+    (["--strategy", "pagerank"], "'pagerank' is no node strategy; use one of random"),
+    (["--strategy", "coreHD", "--edges"], "is no edge strategy"),
+    (["--strategy", "degree", "--threshold", "3"], "--threshold must lie in [0, 1]"),
+    (["--strategy", "order"], "needs the removal orders"),
+])
+def test_dismantle_command_refuses_bad_arguments(argv, message, capsys):
+    from netstrain_tools import cli
+
+    try:
+        status = cli.main(["dismantle", KARATE, "--simulations", "2", *argv])
+    except SystemExit as exit:  # argparse's own checks
+        status = exit.code
+    assert status == 2
+    assert message in capsys.readouterr().err
