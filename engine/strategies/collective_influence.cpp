@@ -8,6 +8,7 @@
 #include <limits>
 #include <queue>
 
+#include "strategies/rank_buckets.hpp"
 #include "strategies/strategies.hpp"
 #include "threads/threads.hpp"
 
@@ -175,6 +176,28 @@ void collective_influence_order(const NodeAttack& attack, StrategyScratch& scrat
                top.degree != degree[top.node]) {
             top = heap.top();
             heap.pop();
+        }
+        if (top.influence == 0 && radius <= 2) {
+            // For l <= 2 a sphere only loses nodes as nodes go, so CI never
+            // grows: once every value is 0 the rest is highest current
+            // degree first, ties by rank.
+            std::size_t done = static_cast<std::size_t>(filled);
+            RankBuckets buckets(scratch.buckets, scratch.bucket_sorted);
+            remove_by_current_degree(attack.simple, scratch.node_of_rank, degree, removed,
+                                     order, done, buckets, cancelled);
+            return;
+        }
+        if (heap.size() > 4 * static_cast<std::size_t>(n) + 1024) {
+            // Drop the stale entries, so memory stays O(n).
+            std::vector<Candidate> current;
+            current.reserve(static_cast<std::size_t>(n));
+            for (int z = 0; z < n; ++z) {
+                if (!removed[z] && z != top.node) {
+                    current.push_back({influence[z], degree[z], rank[z], z});
+                }
+            }
+            heap = std::priority_queue<Candidate, std::vector<Candidate>, Lower>(
+                Lower(), std::move(current));
         }
         const int x = top.node;
         order[filled] = x;

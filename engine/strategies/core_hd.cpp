@@ -102,33 +102,8 @@ void core_hd_order(const NodeAttack& attack, StrategyScratch& scratch,
     }
 
     // The 2-core is empty: highest current degree on the forest left.
-    buckets.reset(max_degree);
-    for (int r = n - 1; r >= 0; --r) {
-        const int x = node_of_rank[r];
-        if (!removed[x]) {
-            buckets.push(degree[x], r);
-        }
-    }
-    buckets.seal();
-    for (;;) {
-        if ((filled & (cancel_interval - 1)) == 0 && cancelled.load(std::memory_order_relaxed)) {
-            return;
-        }
-        const int r = buckets.pop([&](int rk) {
-            const int x = node_of_rank[rk];
-            return removed[x] ? -1 : degree[x];
-        });
-        if (r < 0) {
-            break;
-        }
-        const int x = node_of_rank[r];
-        removed[x] = 1;
-        order[filled++] = x;
-        for (int e = offsets[x]; e < offsets[x + 1]; ++e) {
-            --degree[targets[e]];
-        }
-    }
-    append_rest_by_rank(node_of_rank, removed, order, filled);
+    remove_by_current_degree(attack.simple, node_of_rank, degree, removed, order, filled,
+                             buckets, cancelled);
 }
 
 }  // namespace netstrain

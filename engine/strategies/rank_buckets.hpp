@@ -9,8 +9,11 @@
 #define NETSTRAIN_STRATEGIES_RANK_BUCKETS_HPP
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <vector>
+
+#include "graph/adjacency.hpp"
 
 namespace netstrain {
 
@@ -99,6 +102,54 @@ inline void append_rest_by_rank(const std::vector<int>& node_of_rank,
             order[filled++] = x;
         }
     }
+}
+
+// Removes every survivor (removed[x] == 0), highest current degree first
+// (degree[x]: arcs of `graph` to survivors), ties by rank, into order from
+// position filled on. Returns false when cancelled. O((n + m) log n).
+inline bool remove_by_current_degree(const Adjacency& graph,
+                                     const std::vector<int>& node_of_rank,
+                                     std::vector<int>& degree, std::vector<char>& removed,
+                                     std::vector<int>& order, std::size_t& filled,
+                                     RankBuckets& buckets, const std::atomic<bool>& cancelled) {
+    constexpr std::size_t cancel_interval = 1 << 14;
+    const int* offsets = graph.offsets.data();
+    const int* targets = graph.targets.data();
+    int max_degree = 0;
+    for (std::size_t r = node_of_rank.size(); r-- > 0;) {
+        const int x = node_of_rank[r];
+        if (!removed[x]) {
+            max_degree = std::max(max_degree, degree[x]);
+        }
+    }
+    buckets.reset(max_degree);
+    for (std::size_t r = node_of_rank.size(); r-- > 0;) {
+        const int x = node_of_rank[r];
+        if (!removed[x]) {
+            buckets.push(degree[x], static_cast<int>(r));
+        }
+    }
+    buckets.seal();
+    for (;;) {
+        if ((filled & (cancel_interval - 1)) == 0 && cancelled.load(std::memory_order_relaxed)) {
+            return false;
+        }
+        const int r = buckets.pop([&](int rk) {
+            const int x = node_of_rank[rk];
+            return removed[x] ? -1 : degree[x];
+        });
+        if (r < 0) {
+            break;
+        }
+        const int x = node_of_rank[r];
+        removed[x] = 1;
+        order[filled++] = x;
+        for (int e = offsets[x]; e < offsets[x + 1]; ++e) {
+            --degree[targets[e]];
+        }
+    }
+    append_rest_by_rank(node_of_rank, removed, order, filled);
+    return true;
 }
 
 }  // namespace netstrain
