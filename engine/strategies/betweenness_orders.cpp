@@ -88,7 +88,14 @@ void adaptive_betweenness_order(const NodeAttack& attack, int num_threads,
             order[filled++] = survivors[i];
         }
     }
-    append_rest_by_rank(node_of_rank, removed, order, filled);
+    std::vector<int>& left = scratch.key;
+    left.assign(static_cast<std::size_t>(n), 0);
+    for (int x = 0; x < n; ++x) {
+        if (removed[x]) {
+            left[x] = removed_degree;
+        }
+    }
+    append_rest_by_rank(node_of_rank, left.data(), 1, order, filled);
 }
 
 }  // namespace netstrain

@@ -182,8 +182,13 @@ void collective_influence_order(const NodeAttack& attack, StrategyScratch& scrat
             // grows: once every value is 0 the rest is highest current
             // degree first, ties by rank.
             std::size_t done = static_cast<std::size_t>(filled);
+            for (int z = 0; z < n; ++z) {
+                if (removed[z]) {
+                    degree[z] = removed_degree;
+                }
+            }
             RankBuckets buckets(scratch.buckets, scratch.bucket_sorted);
-            remove_by_current_degree(attack.simple, scratch.node_of_rank, degree, removed,
+            remove_by_current_degree(attack.simple, scratch.node_of_rank, degree.data(), 1,
                                      order, done, buckets, cancelled);
             return;
         }
@@ -230,25 +235,33 @@ void collective_influence_order(const NodeAttack& attack, StrategyScratch& scrat
             }
             begin = end;
         }
+        const long long removed_term = degree[x] - 1;
         removed[x] = 1;
         for (std::size_t i = 1; i < neighbours_end; ++i) {
             --degree[ball[i]];
         }
-        // Within distance l of x the spheres themselves may change: those
-        // values are recomputed.
-        for (std::size_t i = 1; i < ball.size() && distance[ball[i]] <= radius; ++i) {
-            const int z = ball[i];
+        // Closer than l to x (and the neighbours, whose k changed) the
+        // spheres themselves may change: those values are recomputed.
+        const int recomputed = std::max(radius - 1, 1);
+        std::size_t updated_from = 1;
+        for (; updated_from < ball.size() && distance[ball[updated_from]] <= recomputed;
+             ++updated_from) {
+            const int z = ball[updated_from];
             const long long value =
                 influence_of(z, offsets, targets, degree.data(), removed.data(), radius, inner);
-            if (value != influence[z] || i < neighbours_end) {
+            if (value != influence[z] || updated_from < neighbours_end) {
                 influence[z] = value;
                 heap.push({value, degree[z], rank[z], z});
             }
         }
-        // At distance l + 1 no shortest path of length <= l passes x, so the
-        // sphere stays; only each neighbour y of x on it lost one from
-        // k_y - 1: those z are the ones y reaches at distance l.
+        // At distance l or l + 1 no shortest path of length <= l passes x,
+        // so a sphere only loses x itself (at distance l) and each neighbour
+        // y of x on it lost one from k_y - 1: those z are the ones y reaches
+        // at distance l.
         const int changed = outer.stamp;
+        const auto updated = [&](int z) {
+            return ball_mark[z] == outer.stamp && distance[z] > recomputed && degree[z] > 1;
+        };
         for (std::size_t i = 1; i < neighbours_end; ++i) {
             const long long first =
                 search_to_radius(ball[i], offsets, targets, removed.data(), radius, inner);
@@ -258,16 +271,19 @@ void collective_influence_order(const NodeAttack& attack, StrategyScratch& scrat
             const std::vector<int>& sphere = inner.frontier;
             for (std::size_t j = static_cast<std::size_t>(first); j < sphere.size(); ++j) {
                 const int z = sphere[j];
-                if (ball_mark[z] == outer.stamp && distance[z] == radius + 1 &&
-                    degree[z] > 1) {
+                if (updated(z)) {
                     influence[z] -= degree[z] - 1;
                     touched[z] = changed;
                 }
             }
         }
-        for (std::size_t i = 1; i < ball.size(); ++i) {
+        for (std::size_t i = updated_from; i < ball.size(); ++i) {
             const int z = ball[i];
-            if (distance[z] == radius + 1 && touched[z] == changed) {
+            if (distance[z] == radius && updated(z)) {
+                influence[z] -= (degree[z] - 1) * removed_term;
+                touched[z] = changed;
+            }
+            if (touched[z] == changed) {
                 touched[z] = 0;
                 heap.push({influence[z], degree[z], rank[z], z});
             }

@@ -19,22 +19,30 @@ void core_hd_order(const NodeAttack& attack, StrategyScratch& scratch,
     const int n = attack.num_nodes;
     const std::vector<int>& node_of_rank = scratch.node_of_rank;
     std::vector<int>& order = scratch.orders.order;
-    std::vector<int>& degree = scratch.key;           // among the survivors
-    std::vector<int>& core_degree = scratch.second_key;  // within the 2-core
-    std::vector<char>& removed = scratch.removed;  // 1 removed, 2 in the 2-core
+    // Node x's entries side by side, one cache line for both: state[2x] its
+    // degree among the survivors (removed_degree once removed), state[2x+1]
+    // its degree within the 2-core (-1 once out of it).
+    std::vector<int>& state = scratch.key;
     std::vector<int>& stack = scratch.stack;
     const int* offsets = attack.simple.offsets.data();
     const int* targets = attack.simple.targets.data();
-    constexpr char in_core = 2;
+    constexpr int out_of_core = -1;
 
-    degree.resize(static_cast<std::size_t>(n));
+    state.resize(2 * static_cast<std::size_t>(n));
+    int* degree = state.data();
+    int* core = state.data() + 1;
+    stack.clear();
+    int max_degree = 0;
     for (int x = 0; x < n; ++x) {
-        degree[x] = offsets[x + 1] - offsets[x];
+        const int d = offsets[x + 1] - offsets[x];
+        max_degree = std::max(max_degree, d);
+        degree[2 * x] = d;
+        core[2 * x] = d;
+        if (d < 2) {
+            core[2 * x] = out_of_core;
+            stack.push_back(x);
+        }
     }
-    core_degree = degree;
-    removed.assign(static_cast<std::size_t>(n), in_core);
-    RankBuckets buckets(scratch.buckets, scratch.bucket_sorted);
-
     // Takes the nodes on the stack out of the core, and those left with
     // fewer than two core neighbours after them.
     auto prune = [&]() {
@@ -42,68 +50,50 @@ void core_hd_order(const NodeAttack& attack, StrategyScratch& scratch,
             const int p = stack.back();
             stack.pop_back();
             for (int e = offsets[p]; e < offsets[p + 1]; ++e) {
-                const int q = targets[e];
-                if (removed[q] != in_core) {
-                    continue;
-                }
-                if (--core_degree[q] < 2) {
-                    removed[q] = 0;
-                    stack.push_back(q);
+                int& q = core[2 * targets[e]];
+                if (q >= 2 && --q < 2) {
+                    q = out_of_core;
+                    stack.push_back(targets[e]);
                 }
             }
         }
     };
-
-    stack.clear();
-    for (int x = 0; x < n; ++x) {
-        if (core_degree[x] < 2) {
-            removed[x] = 0;
-            stack.push_back(x);
-        }
-    }
-    const int max_degree = n > 0 ? *std::max_element(degree.begin(), degree.end()) : 0;
     prune();
+
+    RankBuckets buckets(scratch.buckets, scratch.bucket_sorted);
     buckets.reset(max_degree);
     for (int r = n - 1; r >= 0; --r) {
-        const int x = node_of_rank[r];
-        if (removed[x] == in_core) {
-            buckets.push(core_degree[x], r);
-        }
+        buckets.push(core[2 * node_of_rank[r]], r);  // out_of_core is never queued
     }
     buckets.seal();
-
     std::size_t filled = 0;
     for (;;) {
         if ((filled & (cancel_interval - 1)) == 0 && cancelled.load(std::memory_order_relaxed)) {
             return;
         }
-        const int r = buckets.pop([&](int rk) {
-            const int x = node_of_rank[rk];
-            return removed[x] == in_core ? core_degree[x] : -1;
-        });
+        const int r = buckets.pop([&](int rk) { return core[2 * node_of_rank[rk]]; });
         if (r < 0) {
             break;
         }
         const int x = node_of_rank[r];
-        removed[x] = 1;
+        degree[2 * x] = removed_degree;
+        core[2 * x] = out_of_core;
         order[filled++] = x;
         for (int e = offsets[x]; e < offsets[x + 1]; ++e) {
-            const int w = targets[e];
-            if (removed[w] == 1) {
-                continue;
-            }
-            --degree[w];
-            if (removed[w] == in_core && --core_degree[w] < 2) {
-                removed[w] = 0;
-                stack.push_back(w);
+            const std::size_t w = 2 * static_cast<std::size_t>(targets[e]);
+            --degree[w];  // a removed neighbour's entry stays negative
+            int& q = core[w];
+            if (q >= 2 && --q < 2) {
+                q = out_of_core;
+                stack.push_back(targets[e]);
             }
         }
         prune();
     }
 
     // The 2-core is empty: highest current degree on the forest left.
-    remove_by_current_degree(attack.simple, node_of_rank, degree, removed, order, filled,
-                             buckets, cancelled);
+    remove_by_current_degree(attack.simple, node_of_rank, degree, 2, order, filled, buckets,
+                             cancelled);
 }
 
 }  // namespace netstrain

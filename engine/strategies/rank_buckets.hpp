@@ -91,43 +91,42 @@ private:
     std::size_t cursor_ = 0;
 };
 
-// Appends the nodes not yet removed in descending rank: the order of nodes
-// without a key. O(n).
-inline void append_rest_by_rank(const std::vector<int>& node_of_rank,
-                                const std::vector<char>& removed, std::vector<int>& order,
-                                std::size_t& filled) {
+// Degree entry of a removed node: negative, and stays so however often
+// its neighbours' removals take one from it. Keeping "removed" inside the
+// degree saves a second random access per visit.
+constexpr int removed_degree = -(1 << 30);
+
+// Appends the nodes whose degree entry (degree[stride * x]) is not
+// negative, in descending rank: the order of nodes without a key. O(n).
+inline void append_rest_by_rank(const std::vector<int>& node_of_rank, const int* degree,
+                                int stride, std::vector<int>& order, std::size_t& filled) {
     for (std::size_t r = node_of_rank.size(); r-- > 0;) {
         const int x = node_of_rank[r];
-        if (!removed[x]) {
+        if (degree[static_cast<std::size_t>(stride) * x] >= 0) {
             order[filled++] = x;
         }
     }
 }
 
-// Removes every survivor (removed[x] == 0), highest current degree first
-// (degree[x]: arcs of `graph` to survivors), ties by rank, into order from
-// position filled on. Returns false when cancelled. O((n + m) log n).
+// Removes every node whose degree entry degree[stride * x] (its arcs in
+// `graph` to the other such nodes) is not negative, highest first, ties by
+// rank, into order from position filled on; removed nodes get
+// removed_degree. Returns false when cancelled. O((n + m) log n).
 inline bool remove_by_current_degree(const Adjacency& graph,
-                                     const std::vector<int>& node_of_rank,
-                                     std::vector<int>& degree, std::vector<char>& removed,
-                                     std::vector<int>& order, std::size_t& filled,
+                                     const std::vector<int>& node_of_rank, int* degree,
+                                     int stride, std::vector<int>& order, std::size_t& filled,
                                      RankBuckets& buckets, const std::atomic<bool>& cancelled) {
     constexpr std::size_t cancel_interval = 1 << 14;
     const int* offsets = graph.offsets.data();
     const int* targets = graph.targets.data();
+    const std::size_t step = static_cast<std::size_t>(stride);
     int max_degree = 0;
-    for (std::size_t r = node_of_rank.size(); r-- > 0;) {
-        const int x = node_of_rank[r];
-        if (!removed[x]) {
-            max_degree = std::max(max_degree, degree[x]);
-        }
+    for (std::size_t x = 0; x < node_of_rank.size(); ++x) {
+        max_degree = std::max(max_degree, degree[step * x]);
     }
     buckets.reset(max_degree);
     for (std::size_t r = node_of_rank.size(); r-- > 0;) {
-        const int x = node_of_rank[r];
-        if (!removed[x]) {
-            buckets.push(degree[x], static_cast<int>(r));
-        }
+        buckets.push(degree[step * node_of_rank[r]], static_cast<int>(r));
     }
     buckets.seal();
     for (;;) {
@@ -135,20 +134,20 @@ inline bool remove_by_current_degree(const Adjacency& graph,
             return false;
         }
         const int r = buckets.pop([&](int rk) {
-            const int x = node_of_rank[rk];
-            return removed[x] ? -1 : degree[x];
+            const int d = degree[step * node_of_rank[rk]];
+            return d < 0 ? -1 : d;
         });
         if (r < 0) {
             break;
         }
         const int x = node_of_rank[r];
-        removed[x] = 1;
+        degree[step * x] = removed_degree;
         order[filled++] = x;
         for (int e = offsets[x]; e < offsets[x + 1]; ++e) {
-            --degree[targets[e]];
+            --degree[step * targets[e]];
         }
     }
-    append_rest_by_rank(node_of_rank, removed, order, filled);
+    append_rest_by_rank(node_of_rank, degree, stride, order, filled);
     return true;
 }
 

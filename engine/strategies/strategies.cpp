@@ -119,15 +119,17 @@ NodeAttack build_node_attack(NodeStrategy strategy, int num_nodes,
     attack.recompute_every = recompute_every;
     attack.given = given;
     attack.degrees = count_node_degrees(num_nodes, edge_pairs);
-    attack.multi = build_adjacency(num_nodes, edge_pairs);
     switch (strategy) {
     case NodeStrategy::RANDOM:
     case NodeStrategy::ORDER:
+        attack.multi = build_adjacency(num_nodes, edge_pairs);
         break;
     case NodeStrategy::DEGREE:
+        attack.multi = build_adjacency(num_nodes, edge_pairs);
         attack.classes = group_by_degree(attack.degrees);
         break;
     case NodeStrategy::ADAPTIVE_DEGREE:
+        attack.multi = build_adjacency(num_nodes, edge_pairs);
         break;
     case NodeStrategy::CORE_HD:
         attack.simple = simple_adjacency(num_nodes, edge_pairs);

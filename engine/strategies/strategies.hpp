@@ -50,6 +50,7 @@ struct NodeAttack {
     int num_nodes = 0;
     int radius = 2;
     int recompute_every = 1;
+    // Either (the strategies on the simple graph build only that one):
     Adjacency multi;           // parallel arcs kept, self-loops left out
     Adjacency simple;          // parallel arcs merged, self-loops left out
     std::vector<int> degrees;  // intact degrees, a self-loop counting 2
