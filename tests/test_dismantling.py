@@ -149,6 +149,15 @@ def test_dismantle_nodes_betweenness_of_a_path(ns):
     assert result["robustness"] == 6 / 5 / 5 and math.isclose(result["robustness_stderr"], 0)
 
 
+def test_dismantle_nodes_collective_influence_radius_3_can_grow_after_zero(ns):
+    # A 5-cycle 0-1-2-3-4 with leaves 5 at 0, 6 and 7 at 1, 8 at 2: every
+    # CI_3 is 0, node 1 (degree 4) goes first, and then the path 5-0-4-3-2-8
+    # gives nodes 0 and 2 CI_3 = 1: one of them goes next, never 3 or 4.
+    rows = edges_of((0, 1), (1, 2), (2, 3), (3, 4), (4, 0), (0, 5), (1, 6), (1, 7), (2, 8))
+    result = ns.dismantle_nodes("collective_influence", 9, 9, rows, 8, 12345, 1, 0.01, 3)
+    assert result["largest"][2] == 4 / 9
+
+
 def test_dismantle_bridge_of_two_cliques(ns):
     n, rows = two_cliques()
     nodes = ns.dismantle_nodes("betweenness", n, len(rows), rows, 4, 3, 1)

@@ -249,7 +249,7 @@ void collective_influence_order(const NodeAttack& attack, StrategyScratch& scrat
             const int z = ball[updated_from];
             const long long value =
                 influence_of(z, offsets, targets, degree.data(), removed.data(), radius, inner);
-            if (value != influence[z] || updated_from < neighbours_end) {
+            if (value != influence[z]) {
                 influence[z] = value;
                 heap.push({value, degree[z], rank[z], z});
             }
