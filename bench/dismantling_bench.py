@@ -3,7 +3,7 @@ run on the same network, against the same strategy written with networkx
 recomputation, static betweenness against graph-tool and igraph, and thread
 scaling. Registered in bench.py's SECTIONS as "dismantling"."""
 import os
-import statistics
+import sys
 import time
 
 import numpy as np
@@ -28,6 +28,14 @@ class Generated:
         self.n = n
         self.edges = rng.integers(0, n, size=(3 * n, 2)).astype(np.int32)
         self.m = len(self.edges)
+
+
+def _show(bench, line):
+    """A finished row on standard error with --progress, so a long run shows
+    its figures as they come."""
+    if getattr(bench.args, "progress", False):
+        print("dismantling:", *line, file=sys.stderr, flush=True)
+    return line
 
 
 def _spread(samples):
@@ -74,8 +82,8 @@ def per_run_table(bench, nets):
             if strategy == "adaptive_betweenness":
                 note = "; ".join(filter(None, [f"recompute_every={block}", note]))
             ratio = seconds / degree_s
-            lines.append((net.name, strategy, f"{seconds * 1e3:.3g} ms", _spread(samples),
-                          f"{ratio:.2f}x", str(runs), note))
+            lines.append(_show(bench, (net.name, strategy, f"{seconds * 1e3:.3g} ms",
+                                       _spread(samples), f"{ratio:.2f}x", str(runs), note)))
             bench.row("dismantling", net.name, f"{strategy} run / degree run", seconds,
                       "degree run", degree_s, runs, note)
     bench.tables.append((
@@ -158,7 +166,7 @@ def networkx_node_run(nx, net, strategy, budget):
         values = nx.betweenness_centrality(simple, normalized=False)
         static = sorted(range(net.n), key=lambda x: (values[x], rank[x]), reverse=True)
     done = 0
-    while done < net.n and time.perf_counter() - start < budget:
+    while done < net.n and (done < 20 or time.perf_counter() - start < budget):
         if static is not None:
             x = static[done]
         elif strategy == "adaptive_degree":
@@ -196,7 +204,7 @@ def networkx_edge_run(nx, net, strategy, budget):
             values.get(tuple(rows[r]), values.get(tuple(rows[r][::-1]), 0.0)), rank[r]),
             reverse=True)
     done = 0
-    while done < net.m and time.perf_counter() - start < budget:
+    while done < net.m and (done < 20 or time.perf_counter() - start < budget):
         u, v = rows[order[done]]
         graph.remove_edge(u, v)
         _nx_measure(nx, graph)
@@ -220,9 +228,10 @@ def networkx_table(bench, power):
             run = networkx_node_run if kind == "node" else networkx_edge_run
             theirs, done = run(nx, power, strategy, budget)
             total = power.n if kind == "node" else power.m
-            lines.append((kind, strategy, f"{ours * 1e3:.3g} ms",
-                          f"{theirs:.3g} s for {done}/{total}",
-                          f"{theirs / ours:.0f}x", f"{theirs * total / done / ours:.0f}x"))
+            lines.append(_show(bench, (kind, strategy, f"{ours * 1e3:.3g} ms",
+                                       f"{theirs:.3g} s for {done}/{total}",
+                                       f"{theirs / ours:.0f}x",
+                                       f"{theirs * total / done / ours:.0f}x")))
             bench.row("dismantling", "power", f"{kind} {strategy} run", ours,
                       "networkx recomputation (removals done)", theirs, runs,
                       f"networkx did {done} of {total} removals in that time")

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <limits>
 #include <queue>
+#include <stdexcept>
 
 #include "strategies/rank_buckets.hpp"
 #include "strategies/strategies.hpp"
@@ -174,6 +175,9 @@ void collective_influence_order(const NodeAttack& attack, StrategyScratch& scrat
         heap.pop();
         while (removed[top.node] || top.influence != influence[top.node] ||
                top.degree != degree[top.node]) {
+            if (heap.empty()) {
+                throw std::logic_error("collective influence: a survivor lost its entry");
+            }
             top = heap.top();
             heap.pop();
         }
@@ -249,7 +253,7 @@ void collective_influence_order(const NodeAttack& attack, StrategyScratch& scrat
             const int z = ball[updated_from];
             const long long value =
                 influence_of(z, offsets, targets, degree.data(), removed.data(), radius, inner);
-            if (value != influence[z]) {
+            if (value != influence[z] || updated_from < neighbours_end) {
                 influence[z] = value;
                 heap.push({value, degree[z], rank[z], z});
             }
