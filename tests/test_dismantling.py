@@ -364,3 +364,13 @@ def test_dismantle_command_refuses_bad_arguments(argv, message, capsys):
         status = exit.code
     assert status == 2
     assert message in capsys.readouterr().err
+
+
+@pytest.mark.parametrize("call", [
+    lambda ns, e: ns.dismantle_nodes("collective_influence", 2 ** 31 - 1, 0, e, 1, 1, 1),
+    lambda ns, e: ns.dismantle_edges("random", 2 ** 31 - 1, 0, e, 1, 1, 1),
+])
+def test_dismantle_refuses_networks_beyond_memory(ns, call):
+    # Hundreds of gigabytes of working storage: refused before any is taken.
+    with pytest.raises(MemoryError, match="this network"):
+        call(ns, np.zeros((0, 2), np.int32))
