@@ -374,3 +374,38 @@ def test_dismantle_refuses_networks_beyond_memory(ns, call):
     # Hundreds of gigabytes of working storage: refused before any is taken.
     with pytest.raises(MemoryError, match="this network"):
         call(ns, np.zeros((0, 2), np.int32))
+
+
+INTERRUPTED = r"""
+import signal, sys, threading
+import numpy as np
+import netstrain
+sys.path.insert(0, sys.argv[1])
+from conftest import load_edges
+power = load_edges("power.edges")
+calls = {
+    "adaptive_betweenness": lambda: netstrain.dismantle_nodes(
+        "adaptive_betweenness", 4941, len(power), power, 1000, 1, 1),
+    "collective_influence": lambda: netstrain.dismantle_nodes(
+        "collective_influence", 4941, len(power), power, 10**6, 1, 1),
+    "edges": lambda: netstrain.dismantle_edges("betweenness", 4941, len(power), power,
+                                               10**6, 1, 1),
+}
+threading.Timer(0.5, signal.raise_signal, (signal.SIGINT,)).start()
+try:
+    calls[sys.argv[2]]()
+    print("finished")
+except KeyboardInterrupt:
+    print("interrupted")
+print(netstrain.dismantle_nodes("degree", 2, 1, np.array([[0, 1]]), 1, 1, 1)["largest"][1])
+"""
+
+
+@pytest.mark.parametrize("name", ["adaptive_betweenness", "collective_influence", "edges"])
+def test_dismantle_ctrl_c_interrupts_a_long_call(name):
+    # Each call would take many minutes; the timeout only guards against a
+    # hang.
+    env = dict(os.environ, NETSTRAIN_NUM_THREADS="2")
+    result = subprocess.run([sys.executable, "-c", INTERRUPTED, str(ROOT / "tests"), name],
+                            capture_output=True, text=True, env=env, timeout=300)
+    assert result.stdout.split() == ["interrupted", "0.5"], result.stderr
