@@ -21,7 +21,8 @@ namespace netstrain {
 // present, so the second-largest size is found in O(log n / log 64).
 class ComponentSizes {
 public:
-    // No component; sizes 1 .. max_size may come. O(max_size).
+    // No component; sizes 1 .. max_size may come (add and remove take no
+    // other). O(max_size).
     void reset(int max_size);
     void add(int size);
     void remove(int size);

@@ -31,7 +31,8 @@ TEST(ComponentSizes, LargestAndSecondFollowAMultiset) {
         for (int step = 0; step < 5000; ++step) {
             if (model.empty() || random() % 3 != 0) {
                 // Few distinct sizes at times, so ties for the largest occur.
-                const int size = random() % 2 ? size_of(random) : 1 + static_cast<int>(random() % 3);
+                const int small = std::min(max_size, 1 + static_cast<int>(random() % 3));
+                const int size = random() % 2 ? size_of(random) : small;
                 sizes.add(size);
                 model.insert(size);
             } else {
