@@ -85,7 +85,7 @@ def per_run_table(bench, nets):
             lines.append(_show(bench, (net.name, strategy, f"{seconds * 1e3:.3g} ms",
                                        _spread(samples), f"{ratio:.2f}x", str(runs), note)))
             bench.row("dismantling", net.name, f"{strategy} run / degree run", seconds,
-                      "degree run", degree_s, runs, note)
+                      "degree run", degree_s, str(runs), note)
     bench.tables.append((
         "Dismantling, node strategies: per-run cost at NETSTRAIN_NUM_THREADS=1 (median and "
         "spread of the repetitions; a call with R runs / R, so static keys are shared by the "
@@ -121,7 +121,7 @@ def edge_table(bench, nets):
                         gt.edge_percolation(graph, reversed_rows, second=True))
                        for _ in range(r)], max_runs=1 << 12)
         bench.row("dismantling", "power", "edge order: L and S curves", ours,
-                  "graph-tool edge_percolation (L and S)", theirs, runs)
+                  "graph-tool edge_percolation (L and S)", theirs, str(runs))
     bench.tables.append((
         "Dismantling, edge strategies: per-run cost at NETSTRAIN_NUM_THREADS=1, ratio to a "
         "node degree run on the same network",
@@ -233,7 +233,7 @@ def networkx_table(bench, power):
                                        f"{theirs / ours:.0f}x",
                                        f"{theirs * total / done / ours:.0f}x")))
             bench.row("dismantling", "power", f"{kind} {strategy} run", ours,
-                      "networkx recomputation (removals done)", theirs, runs,
+                      "networkx recomputation (removals done)", theirs, str(runs),
                       f"networkx did {done} of {total} removals in that time")
     bench.tables.append((
         "Dismantling on the power grid against the same strategy written with networkx "
@@ -270,7 +270,7 @@ def betweenness_table(bench, net):
         lines.append(("graph-tool centrality.betweenness", "1", f"{theirs:.3g} s",
                       f"{min(samples):.3g}-{max(samples):.3g} s", f"{theirs / ours:.2f}x", note))
         bench.row("dismantling", net.name, "betweenness strategy, 1 run", ours,
-                  "graph-tool betweenness", theirs, 1, note)
+                  "graph-tool betweenness", theirs, "1", note)
     try:
         import igraph
     except ImportError:
@@ -282,7 +282,7 @@ def betweenness_table(bench, net):
         lines.append(("igraph Graph.betweenness", "1", f"{theirs:.3g} s",
                       f"{min(samples):.3g}-{max(samples):.3g} s", f"{theirs / ours:.2f}x", note))
         bench.row("dismantling", net.name, "betweenness strategy, 1 run", ours,
-                  "igraph betweenness", theirs, 1, note)
+                  "igraph betweenness", theirs, "1", note)
     for threads in bench.args.threads:
         if threads == 1:
             continue
@@ -315,8 +315,9 @@ def run_scaling_table(bench, net):
             finally:
                 os.environ[THREAD_ENV] = "1"
             base = base or seconds
-            lines.append((strategy, str(threads), f"{seconds * 1e3:.3g} ms", _spread(samples),
-                          f"{base / seconds:.2f}", f"{base / seconds / threads:.2f}"))
+            lines.append(_show(bench, (strategy, str(threads), f"{seconds * 1e3:.3g} ms",
+                                       _spread(samples), f"{base / seconds:.2f}",
+                                       f"{base / seconds / threads:.2f}")))
     bench.tables.append((
         f"Dismantling: runs spread over threads ({net.name}, 64 runs, time per run)",
         ("strategy", "T", "per run", "spread", "speed-up", "efficiency"), lines))
@@ -331,10 +332,14 @@ def run(bench):
     generated = Generated(GENERATED_NODES)
     per_run_table(bench, nets + [generated])
     edge_table(bench, nets)
+    for line in bench.tables[-1][2]:
+        _show(bench, line)
     if power is not None:
         networkx_table(bench, power)
         run_scaling_table(bench, power)
     if as_graph is not None:
         betweenness_table(bench, as_graph)
+        for line in bench.tables[-1][2]:
+            _show(bench, line)
     bench.notes.append(f"dismantling: {generated.name} is {generated.n} nodes and "
                        f"{generated.m} rows drawn uniformly with numpy (seed 20261222)")
