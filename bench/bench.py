@@ -745,6 +745,7 @@ SECTIONS = {
     "local_efficiency": "local_efficiency_bench",
     "efficiency_family": "efficiency_family_bench",
     "scale": "scale_bench",
+    "dismantling": "dismantling_bench",
 }
 
 

@@ -176,4 +176,5 @@ BOOST_PYTHON_MODULE(netstrain) {
     nb::register_run_scores();
     nb::register_local_efficiency();
     nb::register_harmonic();
+    nb::register_dismantling();
 }

@@ -4,6 +4,8 @@ one call, robustness curves, and the `netstrain` command.
     from netstrain_tools import read_network, score_network
     scores = score_network(read_network("examples/data/karate.edges"))
 """
+from .dismantling import (EDGE_STRATEGIES, NODE_STRATEGIES, Dismantling, dismantle,
+                          dismantle_edges, plot_dismantling)
 from .distances import (euclidean_edge_lengths, euclidean_reference, read_coordinates,
                         unit_reference)
 from .efficiency import (AttackEfficiency, Efficiency, efficiency, efficiency_under_attack,
@@ -32,11 +34,12 @@ def _project_version() -> str:
 __version__ = _project_version()
 
 __all__ = [
-    "AttackEfficiency", "Curves", "Efficiency", "IndexLabels", "MissingDependencyError",
-    "Network", "NetworkFormatError", "Scores", "as_network", "distinct_run_seeds",
-    "efficiency", "efficiency_under_attack", "euclidean_edge_lengths", "euclidean_reference",
-    "from_networkx", "largest_component", "local_efficiency", "network_from_array",
-    "nodal_efficiency", "parse_edge_list", "read_coordinates", "read_edge_list",
-    "read_graph_file", "read_network", "read_npy", "robustness_curves", "score_network",
-    "unit_reference", "vulnerability",
+    "as_network", "AttackEfficiency", "Curves", "dismantle", "dismantle_edges",
+    "Dismantling", "distinct_run_seeds", "EDGE_STRATEGIES", "Efficiency", "efficiency",
+    "efficiency_under_attack", "euclidean_edge_lengths", "euclidean_reference",
+    "from_networkx", "IndexLabels", "largest_component", "local_efficiency",
+    "MissingDependencyError", "Network", "network_from_array", "NetworkFormatError",
+    "nodal_efficiency", "NODE_STRATEGIES", "parse_edge_list", "plot_dismantling",
+    "read_coordinates", "read_edge_list", "read_graph_file", "read_network", "read_npy",
+    "robustness_curves", "score_network", "Scores", "unit_reference", "vulnerability",
 ]

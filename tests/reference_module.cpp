@@ -6,11 +6,15 @@
 #include <boost/python.hpp>
 #include <boost/python/numpy.hpp>
 
+#include <atomic>
 #include <cstdlib>
+#include <cstring>
 
 #include "arrays.hpp"
 #include "errors.hpp"
 #include "netstrain.hpp"
+#include "paths/betweenness.hpp"
+#include "threads/threads.hpp"
 
 namespace netstrain::binding {
 
@@ -76,6 +80,83 @@ np::ndarray removal_orders(int strategy, int num_nodes, int num_edges,
     return orders;
 }
 
+// The engine's simple graph of num_nodes and the rows of edge_pairs (k, 2).
+Adjacency read_simple_graph(int num_nodes, const np::ndarray& edge_pairs) {
+    if (num_nodes < 0) {
+        raise_value_error("num_nodes: must be at least 0");
+    }
+    const int rows = edge_pairs.get_nd() >= 1
+                         ? static_cast<int>(edge_pairs.get_shape()[0] /
+                                            (edge_pairs.get_nd() == 1 ? 2 : 1))
+                         : 0;
+    const std::vector<int> pairs = read_edge_pairs(edge_pairs, rows);
+    check_nodes_below(pairs, num_nodes);
+    return simple_adjacency(num_nodes, pairs);
+}
+
+int thread_count(int num_threads) {
+    return num_threads > 0 ? num_threads : available_cpu_count();
+}
+
+// Node betweenness of the engine (paths/betweenness) with the vertices
+// whose removed_mask value is non-zero ignored (an empty mask: none);
+// num_threads <= 0 means every CPU.
+np::ndarray engine_node_betweenness(int num_nodes, const np::ndarray& edge_pairs,
+                                    const np::ndarray& removed_mask, int num_threads) {
+    const Adjacency simple = read_simple_graph(num_nodes, edge_pairs);
+    std::vector<char> removed;
+    long long mask_size = 1;
+    for (int d = 0; d < removed_mask.get_nd(); ++d) {
+        mask_size *= removed_mask.get_shape()[d];
+    }
+    if (mask_size != 0) {
+        if (mask_size != num_nodes) {
+            raise_value_error("removed_mask: must be empty or hold num_nodes values");
+        }
+        for (double value : read_real_values(removed_mask, num_nodes, "removed_mask")) {
+            removed.push_back(value != 0.0 ? 1 : 0);
+        }
+    }
+    const std::atomic<bool> cancelled{false};
+    const std::vector<double> values =
+        node_betweenness(simple, removed, thread_count(num_threads), cancelled);
+    np::ndarray out = np::zeros(boost::python::make_tuple(num_nodes),
+                                np::dtype::get_builtin<double>());
+    std::memcpy(out.get_data(), values.data(), values.size() * sizeof(double));
+    return out;
+}
+
+// (arcs, values): the arcs (u, v) of the engine's simple graph, shape (A, 2),
+// and the edge betweenness of each.
+boost::python::tuple engine_edge_betweenness(int num_nodes, const np::ndarray& edge_pairs,
+                                             int num_threads) {
+    const Adjacency simple = read_simple_graph(num_nodes, edge_pairs);
+    const std::atomic<bool> cancelled{false};
+    const std::vector<double> values =
+        edge_betweenness(simple, thread_count(num_threads), cancelled);
+    const auto num_arcs = static_cast<Py_intptr_t>(simple.targets.size());
+    np::ndarray arcs = np::zeros(boost::python::make_tuple(num_arcs, 2),
+                                 np::dtype::get_builtin<int>());
+    int* ends = reinterpret_cast<int*>(arcs.get_data());
+    for (int v = 0; v < num_nodes; ++v) {
+        for (int a = simple.offsets[v]; a < simple.offsets[v + 1]; ++a) {
+            ends[2 * a] = v;
+            ends[2 * a + 1] = simple.targets[a];
+        }
+    }
+    np::ndarray out = np::zeros(boost::python::make_tuple(num_arcs),
+                                np::dtype::get_builtin<double>());
+    std::memcpy(out.get_data(), values.data(), values.size() * sizeof(double));
+    return boost::python::make_tuple(arcs, out);
+}
+
+double engine_round_significant(double value, int digits) {
+    if (digits < 0) {
+        raise_value_error("digits: must be at least 0");
+    }
+    return round_significant(value, digits);
+}
+
 }  // namespace
 
 void register_plans();  // plans_module.cpp
@@ -101,4 +182,7 @@ BOOST_PYTHON_MODULE(netstrain_reference) {
     bp::def("global_efficiency", &nb::reference_global_efficiency);
     bp::def("removal_orders", &nb::removal_orders);
     nb::register_plans();
+    bp::def("node_betweenness", &nb::engine_node_betweenness);
+    bp::def("edge_betweenness", &nb::engine_edge_betweenness);
+    bp::def("round_significant", &nb::engine_round_significant);
 }

@@ -14,6 +14,7 @@ COMMANDS = (
     "score",
     "curve",
     "efficiency",
+    "dismantle",
 )
 
 
@@ -24,6 +25,6 @@ def load_commands() -> List[ModuleType]:
     --------
     >>> from netstrain_tools.commands import load_commands
     >>> [module.__name__.split(".")[-1] for module in load_commands()]
-    ['score', 'curve', 'efficiency']
+    ['score', 'curve', 'efficiency', 'dismantle']
     """
     return [importlib.import_module(f"{__name__}.{name}") for name in COMMANDS]

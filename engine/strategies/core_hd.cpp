@@ -1,0 +1,99 @@
+// CoreHD (Zdeborova, Zhang and Zhou, "Fast and simple decycling and
+// dismantling of networks", Sci. Rep. 6, 37954, 2016): while the simple
+// surviving graph has a 2-core, remove the 2-core node of highest degree
+// within the 2-core; then, on the forest left, the node of highest degree.
+// Nodes pruned from the 2-core survive; they only leave the core.
+#include <algorithm>
+
+#include "strategies/rank_buckets.hpp"
+#include "strategies/strategies.hpp"
+
+namespace netstrain {
+
+namespace {
+constexpr std::size_t cancel_interval = 1 << 14;
+}
+
+void core_hd_order(const NodeAttack& attack, StrategyScratch& scratch,
+                   const std::atomic<bool>& cancelled) {
+    const int n = attack.num_nodes;
+    const std::vector<int>& node_of_rank = scratch.node_of_rank;
+    std::vector<int>& order = scratch.orders.order;
+    // Node x's entries side by side, one cache line for both: state[2x] its
+    // degree among the survivors (removed_degree once removed), state[2x+1]
+    // its degree within the 2-core (-1 once out of it).
+    std::vector<int>& state = scratch.key;
+    std::vector<int>& stack = scratch.stack;
+    const int* offsets = attack.simple.offsets.data();
+    const int* targets = attack.simple.targets.data();
+    constexpr int out_of_core = -1;
+
+    state.resize(2 * static_cast<std::size_t>(n));
+    int* degree = state.data();
+    int* core = state.data() + 1;
+    stack.clear();
+    int max_degree = 0;
+    for (int x = 0; x < n; ++x) {
+        const int d = offsets[x + 1] - offsets[x];
+        max_degree = std::max(max_degree, d);
+        degree[2 * x] = d;
+        core[2 * x] = d;
+        if (d < 2) {
+            core[2 * x] = out_of_core;
+            stack.push_back(x);
+        }
+    }
+    // Takes the nodes on the stack out of the core, and those left with
+    // fewer than two core neighbours after them.
+    auto prune = [&]() {
+        while (!stack.empty()) {
+            const int p = stack.back();
+            stack.pop_back();
+            for (int e = offsets[p]; e < offsets[p + 1]; ++e) {
+                int& q = core[2 * targets[e]];
+                if (q >= 2 && --q < 2) {
+                    q = out_of_core;
+                    stack.push_back(targets[e]);
+                }
+            }
+        }
+    };
+    prune();
+
+    RankBuckets buckets(scratch.buckets, scratch.bucket_sorted);
+    buckets.reset(max_degree);
+    for (int r = n - 1; r >= 0; --r) {
+        buckets.push(core[2 * node_of_rank[r]], r);  // out_of_core is never queued
+    }
+    buckets.seal();
+    std::size_t filled = 0;
+    for (;;) {
+        if ((filled & (cancel_interval - 1)) == 0 && cancelled.load(std::memory_order_relaxed)) {
+            return;
+        }
+        const int r = buckets.pop([&](int rk) { return core[2 * node_of_rank[rk]]; });
+        if (r < 0) {
+            break;
+        }
+        const int x = node_of_rank[r];
+        degree[2 * x] = removed_degree;
+        core[2 * x] = out_of_core;
+        order[filled++] = x;
+        for (int e = offsets[x]; e < offsets[x + 1]; ++e) {
+            const std::size_t w = 2 * static_cast<std::size_t>(targets[e]);
+            --degree[w];  // a removed neighbour's entry stays negative
+            int& q = core[w];
+            if (q >= 2 && --q < 2) {
+                q = out_of_core;
+                stack.push_back(targets[e]);
+            }
+        }
+        prune();
+    }
+
+    // The 2-core is empty: highest current degree on the forest left.
+    remove_by_current_degree(attack.simple, node_of_rank, degree, 2, order, filled, buckets,
+                             cancelled);
+}
+
+}  // namespace netstrain

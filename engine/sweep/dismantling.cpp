@@ -1,0 +1,409 @@
+// Dismantling sweeps and the per-call driver: each run draws its order
+// (engine/strategies), one reverse sweep yields L_k and S_k, and the run's
+// robustness R (Schneider, Moreira, Andrade, Havlin and Herrmann, PNAS 108,
+// 3838, 2011) and dismantling fraction follow; the curves are exact integer
+// sums over runs and the run values are added in run order.
+#include "sweep/dismantling.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "graph/union_find.hpp"
+#include "threads/threads.hpp"
+
+namespace netstrain {
+
+namespace {
+
+constexpr int not_added = std::numeric_limits<int>::min();
+constexpr int sweep_cancel_interval = 1 << 16;
+
+inline int top_bit(std::uint64_t word) { return 63 - __builtin_clzll(word); }
+
+}  // namespace
+
+void ComponentSizes::reset(int max_size) {
+    const std::size_t size = static_cast<std::size_t>(std::max(max_size, 0)) + 1;
+    count_.assign(size, 0);
+    levels_.clear();
+    std::size_t bits = size;
+    do {
+        const std::size_t words = (bits + 63) / 64;
+        levels_.emplace_back(words, 0);
+        bits = words;
+    } while (bits > 1);
+    largest_ = 0;
+}
+
+void ComponentSizes::add(int size) {
+    if (count_[size]++ == 0) {
+        std::size_t i = static_cast<std::size_t>(size);
+        for (std::vector<std::uint64_t>& words : levels_) {
+            const std::uint64_t before = words[i >> 6];
+            words[i >> 6] = before | (std::uint64_t{1} << (i & 63));
+            if (before != 0) {
+                break;
+            }
+            i >>= 6;
+        }
+    }
+    largest_ = std::max(largest_, size);
+}
+
+void ComponentSizes::remove(int size) {
+    if (--count_[size] == 0) {
+        std::size_t i = static_cast<std::size_t>(size);
+        for (std::vector<std::uint64_t>& words : levels_) {
+            words[i >> 6] &= ~(std::uint64_t{1} << (i & 63));
+            if (words[i >> 6] != 0) {
+                break;
+            }
+            i >>= 6;
+        }
+        if (size == largest_) {
+            largest_ = below(size);
+        }
+    }
+}
+
+int ComponentSizes::below(int size) const {
+    if (size <= 1) {
+        return 0;
+    }
+    std::size_t index = static_cast<std::size_t>(size) - 1;
+    for (std::size_t level = 0; level < levels_.size(); ++level) {
+        const std::size_t w = index >> 6;
+        const std::uint64_t bits = levels_[level][w] & (~std::uint64_t{0} >> (63 - (index & 63)));
+        if (bits != 0) {
+            std::size_t position = (w << 6) + static_cast<std::size_t>(top_bit(bits));
+            while (level-- > 0) {
+                position = (position << 6) + static_cast<std::size_t>(
+                                                 top_bit(levels_[level][position]));
+            }
+            return static_cast<int>(position);
+        }
+        if (w == 0) {
+            return 0;
+        }
+        index = w - 1;
+    }
+    return 0;
+}
+
+int ComponentSizes::second() const {
+    if (largest_ == 0) {
+        return 0;
+    }
+    return count_[largest_] >= 2 ? largest_ : below(largest_);
+}
+
+void sweep_node_removal(const Adjacency& adjacency, const std::vector<int>& order,
+                        DismantlingScratch& scratch, const std::atomic<bool>& cancelled) {
+    const int n = static_cast<int>(order.size());
+    scratch.forest.assign(static_cast<std::size_t>(n), not_added);
+    scratch.largest.resize(static_cast<std::size_t>(n) + 1);
+    scratch.second.resize(static_cast<std::size_t>(n) + 1);
+    int* forest = scratch.forest.data();
+    int* largest = scratch.largest.data();
+    int* second = scratch.second.data();
+    ComponentSizes& sizes = scratch.sizes;
+    sizes.reset(n);
+    const int* offsets = adjacency.offsets.data();
+    const int* neighbours = adjacency.targets.data();
+    largest[n] = 0;
+    second[n] = 0;
+    for (int k = n - 1; k >= 0; --k) {
+        if ((k & (sweep_cancel_interval - 1)) == 0 &&
+            cancelled.load(std::memory_order_relaxed)) {
+            return;
+        }
+        const int v = order[k];
+        forest[v] = -1;
+        sizes.add(1);
+        int root = v;
+        for (int e = offsets[v]; e < offsets[v + 1]; ++e) {
+            const int w = neighbours[e];
+            if (forest[w] == not_added) {
+                continue;
+            }
+            const int other = find_root(forest, w);
+            if (other == root) {
+                continue;
+            }
+            const int a = tree_size(forest, root);
+            const int b = tree_size(forest, other);
+            sizes.remove(a);
+            sizes.remove(b);
+            sizes.add(a + b);
+            root = union_roots(forest, root, other);
+        }
+        largest[k] = sizes.largest();
+        second[k] = sizes.second();
+    }
+}
+
+void sweep_edge_removal(int num_nodes, const std::vector<int>& edge_pairs,
+                        const std::vector<int>& order, DismantlingScratch& scratch,
+                        const std::atomic<bool>& cancelled) {
+    const int m = static_cast<int>(order.size());
+    scratch.forest.assign(static_cast<std::size_t>(num_nodes), -1);
+    scratch.largest.resize(static_cast<std::size_t>(m) + 1);
+    scratch.second.resize(static_cast<std::size_t>(m) + 1);
+    int* forest = scratch.forest.data();
+    int* largest = scratch.largest.data();
+    int* second = scratch.second.data();
+    ComponentSizes& sizes = scratch.sizes;
+    sizes.reset(num_nodes);
+    for (int x = 0; x < num_nodes; ++x) {
+        sizes.add(1);
+    }
+    largest[m] = sizes.largest();
+    second[m] = sizes.second();
+    const int* pairs = edge_pairs.data();
+    for (int k = m - 1; k >= 0; --k) {
+        if ((k & (sweep_cancel_interval - 1)) == 0 &&
+            cancelled.load(std::memory_order_relaxed)) {
+            return;
+        }
+        const std::size_t row = static_cast<std::size_t>(order[k]);
+        const int a = find_root(forest, pairs[2 * row]);
+        const int b = find_root(forest, pairs[2 * row + 1]);
+        if (a != b) {
+            const int size_a = tree_size(forest, a);
+            const int size_b = tree_size(forest, b);
+            sizes.remove(size_a);
+            sizes.remove(size_b);
+            sizes.add(size_a + size_b);
+            union_roots(forest, a, b);
+        }
+        largest[k] = sizes.largest();
+        second[k] = sizes.second();
+    }
+}
+
+namespace {
+
+// The mean of the run values in run order, and the sample standard
+// deviation over sqrt(runs) (NaN below two runs).
+void mean_and_stderr(const std::vector<double>& values, double& mean, double& stderr_) {
+    const double runs = static_cast<double>(values.size());
+    double total = 0.0;
+    for (double value : values) {
+        total += value;
+    }
+    mean = total / runs;
+    if (values.size() < 2) {
+        stderr_ = std::numeric_limits<double>::quiet_NaN();
+        return;
+    }
+    double squares = 0.0;
+    for (double value : values) {
+        squares += (value - mean) * (value - mean);
+    }
+    stderr_ = std::sqrt(squares / (runs - 1.0)) / std::sqrt(runs);
+}
+
+// Runs 1 .. runs on num_threads threads; sweep_run(scratch, run) leaves
+// L_k and S_k, k = 0 .. K, in scratch.largest and scratch.second.
+template <class SweepRun>
+DismantlingResult combine_runs(int num_nodes, int K, const DismantlingRequest& request,
+                               int num_threads, const std::atomic<bool>& cancelled,
+                               SweepRun&& sweep_run) {
+    const int runs = request.num_simulations;
+    const std::size_t points = static_cast<std::size_t>(K) + 1;
+    std::vector<DismantlingScratch> scratch(static_cast<std::size_t>(num_threads));
+    std::vector<std::vector<long long>> largest_sums(scratch.size());
+    std::vector<std::vector<long long>> second_sums(scratch.size());
+    std::vector<double> robustness(static_cast<std::size_t>(runs));
+    std::vector<double> fraction(static_cast<std::size_t>(runs));
+    const double n = static_cast<double>(num_nodes);
+    const double limit = request.threshold * n;
+
+    parallel_for_items(runs, num_threads, cancelled, [&](int worker, long long i) {
+        DismantlingScratch& own = scratch[static_cast<std::size_t>(worker)];
+        std::vector<long long>& own_largest = largest_sums[static_cast<std::size_t>(worker)];
+        std::vector<long long>& own_second = second_sums[static_cast<std::size_t>(worker)];
+        if (own_largest.empty()) {
+            own_largest.assign(points, 0);
+            own_second.assign(points, 0);
+        }
+        sweep_run(own, static_cast<int>(i + 1));
+        if (cancelled.load(std::memory_order_relaxed)) {
+            return;
+        }
+        long long removed_sum = 0;
+        std::size_t first_below = points;
+        for (std::size_t k = 0; k < points; ++k) {
+            const int value = own.largest[k];
+            own_largest[k] += value;
+            own_second[k] += own.second[k];
+            if (k > 0) {
+                removed_sum += value;
+            }
+            if (first_below == points && static_cast<double>(value) <= limit) {
+                first_below = k;
+            }
+        }
+        robustness[static_cast<std::size_t>(i)] =
+            static_cast<double>(removed_sum) / n / static_cast<double>(K);
+        fraction[static_cast<std::size_t>(i)] =
+            first_below == points
+                ? 1.0
+                : static_cast<double>(first_below) / static_cast<double>(K);
+    });
+
+    DismantlingResult result;
+    if (cancelled.load()) {
+        return result;
+    }
+    result.largest.assign(points, 0.0);
+    result.second_largest.assign(points, 0.0);
+    for (std::size_t k = 0; k < points; ++k) {
+        long long total_largest = 0;
+        long long total_second = 0;
+        for (std::size_t w = 0; w < scratch.size(); ++w) {
+            if (!largest_sums[w].empty()) {
+                total_largest += largest_sums[w][k];
+                total_second += second_sums[w][k];
+            }
+        }
+        result.largest[k] = static_cast<double>(total_largest) / n / runs;
+        result.second_largest[k] = static_cast<double>(total_second) / n / runs;
+    }
+    mean_and_stderr(robustness, result.robustness, result.robustness_stderr);
+    mean_and_stderr(fraction, result.dismantling_fraction,
+                    result.dismantling_fraction_stderr);
+    std::size_t peak_at = 0;
+    for (std::size_t k = 1; k < points; ++k) {
+        if (result.second_largest[k] > result.second_largest[peak_at]) {
+            peak_at = k;
+        }
+    }
+    result.second_largest_peak = result.second_largest[peak_at];
+    result.second_largest_peak_at = static_cast<double>(peak_at) / static_cast<double>(K);
+    return result;
+}
+
+// Work of one run in adjacency entries, for the thread count.
+long long node_run_work(NodeStrategy strategy, int n, long long m, int radius,
+                        int recompute_every) {
+    const long long sweep = 4LL * n + 2 * m + 1;
+    switch (strategy) {
+    case NodeStrategy::ADAPTIVE_DEGREE:
+    case NodeStrategy::CORE_HD:
+        return 3 * sweep;
+    case NodeStrategy::COLLECTIVE_INFLUENCE:
+        return total_work(sweep, 8LL * radius * radius);
+    case NodeStrategy::ADAPTIVE_BETWEENNESS:
+        return total_work(total_work(n / recompute_every + 1, n + 1), m + 1);
+    default:
+        return sweep;
+    }
+}
+
+constexpr double bytes_per_node_and_thread = 96.0;
+constexpr double bytes_per_row_and_thread = 24.0;
+
+}  // namespace
+
+DismantlingPlan plan_node_dismantling(NodeStrategy strategy, int num_nodes,
+                                      long long num_edge_rows, long long num_simulations,
+                                      int radius, int recompute_every,
+                                      int requested_threads) {
+    DismantlingPlan plan;
+    const long long run_work =
+        node_run_work(strategy, num_nodes, num_edge_rows, radius, recompute_every);
+    plan.num_threads = worker_count(num_simulations, run_work, requested_threads);
+    long long key_work = 0;
+    if (strategy == NodeStrategy::BETWEENNESS || strategy == NodeStrategy::COLLECTIVE_INFLUENCE) {
+        key_work = total_work(num_nodes, num_edge_rows + 1);
+        plan.key_threads = worker_count(num_nodes, num_edge_rows + 1, requested_threads);
+    }
+    if (strategy == NodeStrategy::ADAPTIVE_BETWEENNESS) {
+        plan.inner_threads = std::max(
+            1, std::min(worker_count(num_nodes, num_edge_rows + 1, requested_threads),
+                        requested_threads / plan.num_threads));
+    }
+    plan.small_work = total_work(num_simulations, run_work) + key_work < parallel_work_threshold;
+    const double n = static_cast<double>(num_nodes);
+    const double m = static_cast<double>(num_edge_rows);
+    const double threads = std::max(plan.num_threads * plan.inner_threads, plan.key_threads);
+    // Shared: the rows, both adjacencies, degrees and keys, the curves and
+    // the run values; per thread: the run's order and strategy state, the
+    // sweep and the curve sums.
+    // collective_influence adds its values, stamps and a heap of at most
+    // 4n + 1024 entries of 24 bytes per thread.
+    const double node_bytes = bytes_per_node_and_thread +
+                              (strategy == NodeStrategy::COLLECTIVE_INFLUENCE ? 120.0 : 0.0);
+    plan.memory_bytes = 8.0 * m + 16.0 * m + 8.0 * n + 40.0 * n + 16.0 * n +
+                        16.0 * static_cast<double>(num_simulations) +
+                        threads * (node_bytes * n + bytes_per_row_and_thread * m);
+    return plan;
+}
+
+DismantlingPlan plan_edge_dismantling(EdgeStrategy strategy, int num_nodes,
+                                      long long num_edge_rows, long long num_simulations,
+                                      int requested_threads) {
+    DismantlingPlan plan;
+    const long long run_work = 2LL * num_nodes + 4 * num_edge_rows + 1;
+    plan.num_threads = worker_count(num_simulations, run_work, requested_threads);
+    long long key_work = 0;
+    if (strategy == EdgeStrategy::BETWEENNESS) {
+        key_work = total_work(num_nodes, num_edge_rows + 1);
+        plan.key_threads = worker_count(num_nodes, num_edge_rows + 1, requested_threads);
+    }
+    plan.small_work = total_work(num_simulations, run_work) + key_work < parallel_work_threshold;
+    const double n = static_cast<double>(num_nodes);
+    const double m = static_cast<double>(num_edge_rows);
+    const double threads = std::max(plan.num_threads, plan.key_threads);
+    plan.memory_bytes = 8.0 * m + 40.0 * m + 32.0 * n +
+                        16.0 * static_cast<double>(num_simulations) +
+                        threads * (48.0 * n + 56.0 * m);
+    return plan;
+}
+
+DismantlingResult dismantle_nodes(NodeStrategy strategy, const DismantlingRequest& request,
+                                  const DismantlingPlan& plan,
+                                  const std::atomic<bool>& cancelled) {
+    const int n = request.num_nodes;
+    const NodeAttack attack =
+        build_node_attack(strategy, n, *request.edge_pairs, request.radius,
+                          request.recompute_every, request.given, plan.key_threads, cancelled);
+    if (cancelled.load()) {
+        return {};
+    }
+    // The simple graph has the same components and fewer arcs.
+    const Adjacency& components = attack.simple.offsets.empty() ? attack.multi : attack.simple;
+    return combine_runs(n, n, request, plan.num_threads, cancelled,
+                        [&](DismantlingScratch& scratch, int run) {
+                            draw_node_attack_order(attack, request.random_seed, run,
+                                                   request.seed_multiplier,
+                                                   plan.inner_threads, scratch.strategy,
+                                                   cancelled);
+                            sweep_node_removal(components, scratch.strategy.orders.order,
+                                               scratch, cancelled);
+                        });
+}
+
+DismantlingResult dismantle_edges(EdgeStrategy strategy, const DismantlingRequest& request,
+                                  const DismantlingPlan& plan,
+                                  const std::atomic<bool>& cancelled) {
+    const EdgeAttack attack = build_edge_attack(strategy, request.num_nodes,
+                                                *request.edge_pairs, request.given,
+                                                plan.key_threads, cancelled);
+    if (cancelled.load()) {
+        return {};
+    }
+    return combine_runs(request.num_nodes, attack.num_rows, request, plan.num_threads,
+                        cancelled, [&](DismantlingScratch& scratch, int run) {
+                            draw_edge_attack_order(attack, request.random_seed, run,
+                                                   request.seed_multiplier,
+                                                   scratch.strategy);
+                            sweep_edge_removal(request.num_nodes, *request.edge_pairs,
+                                               scratch.strategy.orders.order, scratch,
+                                               cancelled);
+                        });
+}
+
+}  // namespace netstrain

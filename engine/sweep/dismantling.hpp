@@ -1,0 +1,117 @@
+// Dismantling: every strategy's removal orders run through one reverse
+// union-find sweep (Newman and Ziff, Phys. Rev. Lett. 85, 4104, 2000) that
+// yields, after every removal k, the largest (L_k) and second-largest (S_k)
+// component among the surviving nodes, for node removal and for row
+// removal (bond percolation: the rows are added back from last to first).
+// The runs' curves are exact integer sums and their scores are added in run
+// order, so the thread count never changes a bit.
+#ifndef NETSTRAIN_SWEEP_DISMANTLING_HPP
+#define NETSTRAIN_SWEEP_DISMANTLING_HPP
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "graph/adjacency.hpp"
+#include "strategies/strategies.hpp"
+
+namespace netstrain {
+
+// Component sizes as a histogram with a 64-ary bit tree over the sizes
+// present, so the second-largest size is found in O(log n / log 64).
+class ComponentSizes {
+public:
+    // No component; sizes 1 .. max_size may come (add and remove take no
+    // other). O(max_size).
+    void reset(int max_size);
+    void add(int size);
+    void remove(int size);
+    int largest() const { return largest_; }
+    // The second-largest size (equal to the largest when two share it), 0
+    // with fewer than two components. O(log max_size / log 64).
+    int second() const;
+
+private:
+    int below(int size) const;  // largest size present below size, or 0
+
+    std::vector<int> count_;
+    std::vector<std::vector<std::uint64_t>> levels_;
+    int largest_ = 0;
+};
+
+// Working storage of one worker.
+struct DismantlingScratch {
+    StrategyScratch strategy;
+    std::vector<int> forest;
+    std::vector<int> largest;  // L_k, k = 0 .. K
+    std::vector<int> second;   // S_k
+    ComponentSizes sizes;
+};
+
+// Nodes added back from order[n-1] to order[0]: after k removals (nodes
+// order[k ..] present) largest[k] = L_k and second[k] = S_k, k = 0 .. n.
+// Stops early once cancelled. O((n + m) alpha(n) + n log n / log 64).
+void sweep_node_removal(const Adjacency& adjacency, const std::vector<int>& order,
+                        DismantlingScratch& scratch, const std::atomic<bool>& cancelled);
+
+// Rows added back from order[m-1] to order[0], every node present: after k
+// removals largest[k] = L_k and second[k] = S_k, k = 0 .. m.
+// O(n + m alpha(n) + m log n / log 64).
+void sweep_edge_removal(int num_nodes, const std::vector<int>& edge_pairs,
+                        const std::vector<int>& order, DismantlingScratch& scratch,
+                        const std::atomic<bool>& cancelled);
+
+struct DismantlingRequest {
+    int num_nodes = 0;
+    const std::vector<int>* edge_pairs = nullptr;
+    int num_simulations = 0;
+    unsigned int random_seed = 0;
+    int seed_multiplier = 1;
+    double threshold = 0.01;
+    int radius = 2;
+    int recompute_every = 1;
+    GivenOrders given;
+};
+
+struct DismantlingResult {
+    std::vector<double> largest;         // (sum over runs of L_k) / n / runs
+    std::vector<double> second_largest;  // likewise for S_k
+    double robustness = 0.0;             // mean of (sum_{k>=1} L_k) / n / K
+    double robustness_stderr = 0.0;
+    double dismantling_fraction = 0.0;   // mean of min{k : L_k <= t n} / K
+    double dismantling_fraction_stderr = 0.0;
+    double second_largest_peak = 0.0;    // max of second_largest
+    double second_largest_peak_at = 0.0; // first k reaching it, over K
+};
+
+// What a dismantling call will use, decided from its sizes.
+struct DismantlingPlan {
+    int num_threads = 1;        // threads the runs are spread over
+    int inner_threads = 1;      // threads within a run (adaptive_betweenness)
+    int key_threads = 1;        // threads for the static keys
+    double memory_bytes = 0;
+    bool small_work = true;
+};
+
+// O(1).
+DismantlingPlan plan_node_dismantling(NodeStrategy strategy, int num_nodes,
+                                      long long num_edge_rows, long long num_simulations,
+                                      int radius, int recompute_every,
+                                      int requested_threads);
+DismantlingPlan plan_edge_dismantling(EdgeStrategy strategy, int num_nodes,
+                                      long long num_edge_rows, long long num_simulations,
+                                      int requested_threads);
+
+// The measures of runs 1 .. num_simulations of the strategy. Unspecified
+// once cancelled. Time: the strategy's (draw_node_attack_order) plus the
+// sweep, per run, over plan.num_threads threads.
+DismantlingResult dismantle_nodes(NodeStrategy strategy, const DismantlingRequest& request,
+                                  const DismantlingPlan& plan,
+                                  const std::atomic<bool>& cancelled);
+DismantlingResult dismantle_edges(EdgeStrategy strategy, const DismantlingRequest& request,
+                                  const DismantlingPlan& plan,
+                                  const std::atomic<bool>& cancelled);
+
+}  // namespace netstrain
+
+#endif  // NETSTRAIN_SWEEP_DISMANTLING_HPP

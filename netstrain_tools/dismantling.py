@@ -1,0 +1,306 @@
+"""Dismantling: the standard attack strategies of the literature compared in
+one call, node removal (`dismantle`) and edge removal (`dismantle_edges`),
+and a figure of several strategies' curves.
+
+    from netstrain_tools import dismantle, read_network
+    power = read_network("examples/data/power.edges")
+    result = dismantle(power, "coreHD", simulations=20)
+    result.robustness, result.dismantling_fraction
+"""
+from __future__ import annotations
+
+import dataclasses
+import os
+from typing import Optional
+
+import numpy as np
+
+from .network import Network
+
+NODE_STRATEGIES = ("random", "degree", "adaptive_degree", "coreHD", "collective_influence",
+                   "betweenness", "adaptive_betweenness", "order")
+EDGE_STRATEGIES = ("random", "degree_product", "betweenness", "order")
+
+DEFAULT_SIMULATIONS = 100
+DEFAULT_SEED = 12345
+DEFAULT_THRESHOLD = 0.01
+
+MEASURES = ("robustness", "robustness_stderr", "dismantling_fraction",
+            "dismantling_fraction_stderr", "second_largest_peak", "second_largest_peak_at")
+
+
+@dataclasses.dataclass(frozen=True)
+class Dismantling:
+    """The measures of one strategy over runs 1 ... simulations.
+
+    largest[k], second_largest[k]: mean over runs of the largest and
+    second-largest component (surviving nodes only) after k removals,
+    divided by n; k = 0 ... K, K = n nodes or m rows (edges=True).
+    robustness: mean over runs of sum_{k=1..K} L_k / n / K (Schneider et
+    al. 2011), with its standard error (NaN for one run).
+    dismantling_fraction: mean over runs of the first k / K with L_k <=
+    threshold * n (1.0 when none), with its standard error.
+    second_largest_peak, second_largest_peak_at: the maximum of the mean
+    second_largest curve and k / K at its first maximum, the usual estimate
+    of the percolation threshold.
+
+    Examples
+    --------
+    >>> from netstrain_tools import Network, dismantle
+    >>> star = Network(4, [[0, 1], [0, 2], [0, 3]], None, range(4))
+    >>> result = dismantle(star, "degree", simulations=3)
+    >>> result.largest.tolist(), result.robustness
+    ([1.0, 0.25, 0.25, 0.25, 0.0], 0.1875)
+    """
+
+    strategy: str
+    edges: bool
+    largest: np.ndarray
+    second_largest: np.ndarray
+    robustness: float
+    robustness_stderr: float
+    dismantling_fraction: float
+    dismantling_fraction_stderr: float
+    second_largest_peak: float
+    second_largest_peak_at: float
+    num_nodes: int
+    num_edges: int
+    simulations: int
+    seed: int
+    multiplier: int
+    threshold: float
+    radius: Optional[int]
+    recompute_every: Optional[int]
+
+    @property
+    def fraction_removed(self) -> np.ndarray:
+        """k / K for k = 0 ... K, the x axis of the curves."""
+        steps = len(self.largest) - 1
+        return np.arange(steps + 1) / steps if steps else np.zeros(1)
+
+    def as_dict(self) -> dict:
+        """The fields by name, the curves as lists, for a JSON record.
+
+        Examples
+        --------
+        >>> from netstrain_tools import Network, dismantle
+        >>> record = dismantle(Network(2, [[0, 1]], None, range(2)), "random", 2).as_dict()
+        >>> record["largest"], record["strategy"]
+        ([1.0, 0.5, 0.0], 'random')
+        """
+        record = dataclasses.asdict(self)
+        record["largest"] = self.largest.tolist()
+        record["second_largest"] = self.second_largest.tolist()
+        return record
+
+
+def _as_network(network) -> Network:
+    from .network import as_network
+
+    return as_network(network)
+
+
+def _integer(name, value, low, high):
+    if isinstance(value, bool) or not isinstance(value, (int, np.integer)):
+        raise TypeError(f"{name}: expected an integer, got {type(value).__name__}")
+    if not low <= value <= high:
+        raise ValueError(f"{name}: {value} is outside {low} ... {high}")
+    return int(value)
+
+
+def _check_common(strategy, names, simulations, seed, multiplier, threshold):
+    if not isinstance(strategy, str) or strategy not in names:
+        raise ValueError(f"strategy: {strategy!r} is unknown; use one of {', '.join(names)}")
+    simulations = _integer("simulations", simulations, 0, 2 ** 31 - 1)
+    seed = _integer("seed", seed, 0, 2 ** 32 - 1)
+    multiplier = _integer("multiplier", multiplier, -2 ** 31, 2 ** 31 - 1)
+    try:
+        threshold = float(threshold)
+    except (TypeError, ValueError):
+        raise TypeError(f"threshold: expected a number, got {type(threshold).__name__}") \
+            from None
+    if not 0.0 <= threshold <= 1.0:
+        raise ValueError(f"threshold: {threshold} is outside [0, 1]")
+    return simulations, seed, multiplier, threshold
+
+
+def _orders(order):
+    """The order argument as an array for the module, which checks it (and
+    refuses it with any strategy but "order")."""
+    return None if order is None else np.asarray(order)
+
+
+def _record(strategy, edges, values, network, simulations, seed, multiplier, threshold,
+            radius, recompute_every):
+    return Dismantling(strategy=strategy, edges=edges, largest=values["largest"],
+                       second_largest=values["second_largest"],
+                       **{name: float(values[name]) for name in MEASURES},
+                       num_nodes=network.num_nodes, num_edges=network.num_edges,
+                       simulations=simulations, seed=seed, multiplier=multiplier,
+                       threshold=threshold, radius=radius, recompute_every=recompute_every)
+
+
+def dismantle(network, strategy, simulations=DEFAULT_SIMULATIONS, seed=DEFAULT_SEED,
+              multiplier=1, threshold=DEFAULT_THRESHOLD, radius=2, recompute_every=1,
+              order=None) -> Dismantling:
+    """Node attack `strategy` on `network` (a Network, a file path or a
+    networkx graph: see `as_network`; weights are ignored), runs 1 ...
+    simulations seeded as the robustness functions seed them.
+
+    strategy: one of NODE_STRATEGIES. radius (>= 1) is read by
+    collective_influence, recompute_every (>= 1) by adaptive_betweenness;
+    order, an integer array of shape (n,) (every run) or (simulations, n)
+    (run i its row i), by "order" only.
+    Raises ValueError naming the argument (listing the strategies for an
+    unknown one). Time: per run, the strategy's cost plus O((n + m) alpha(n)).
+
+    Examples
+    --------
+    Two triangles joined by a bridge: removing a bridge end first splits
+    them at once.
+
+    >>> from netstrain_tools import Network, dismantle
+    >>> bridged = Network(6, [[0, 1], [1, 2], [2, 0], [2, 3], [3, 4], [4, 5], [5, 3]],
+    ...                   None, range(6))
+    >>> result = dismantle(bridged, "adaptive_degree", simulations=4)
+    >>> [round(x, 4) for x in result.largest.tolist()]
+    [1.0, 0.5, 0.3333, 0.3333, 0.1667, 0.1667, 0.0]
+    """
+    import netstrain
+
+    network = _as_network(network)
+    simulations, seed, multiplier, threshold = _check_common(
+        strategy, NODE_STRATEGIES, simulations, seed, multiplier, threshold)
+    radius = _integer("radius", radius, 1, 2 ** 31 - 1)
+    recompute_every = _integer("recompute_every", recompute_every, 1, 2 ** 31 - 1)
+    orders = _orders(order)
+    values = netstrain.dismantle_nodes(strategy, network.num_nodes, network.num_edges,
+                                       network.edges, simulations, seed, multiplier,
+                                       threshold, radius, recompute_every, orders)
+    return _record(strategy, False, values, network, simulations, seed, multiplier,
+                   threshold, radius if strategy == "collective_influence" else None,
+                   recompute_every if strategy == "adaptive_betweenness" else None)
+
+
+def dismantle_edges(network, strategy, simulations=DEFAULT_SIMULATIONS, seed=DEFAULT_SEED,
+                    multiplier=1, threshold=DEFAULT_THRESHOLD, order=None) -> Dismantling:
+    """Edge attack `strategy` on `network`: its rows are removed one at a
+    time and every node stays. strategy: one of EDGE_STRATEGIES; order (for
+    "order" only) holds permutations of the row indices, shape (m,) or
+    (simulations, m). Raises ValueError naming the argument.
+    Time: O(n + m alpha(n)) per run, plus O(n m) once for betweenness.
+
+    Examples
+    --------
+    >>> from netstrain_tools import Network, dismantle_edges
+    >>> path = Network(3, [[0, 1], [1, 2]], None, range(3))
+    >>> [round(x, 4) for x in dismantle_edges(path, "betweenness", 2).largest.tolist()]
+    [1.0, 0.6667, 0.3333]
+    """
+    import netstrain
+
+    network = _as_network(network)
+    simulations, seed, multiplier, threshold = _check_common(
+        strategy, EDGE_STRATEGIES, simulations, seed, multiplier, threshold)
+    orders = _orders(order)
+    values = netstrain.dismantle_edges(strategy, network.num_nodes, network.num_edges,
+                                       network.edges, simulations, seed, multiplier,
+                                       threshold, orders)
+    return _record(strategy, True, values, network, simulations, seed, multiplier,
+                   threshold, None, None)
+
+
+def write_dismantling_csv(results, path) -> None:
+    """One row per k: removed, fraction_removed, then for every strategy its
+    largest and second-largest curve, floats at full precision.
+
+    `path` is a file name (written atomically: a failure leaves the old
+    file as it was) or an open text handle. Time: O(K * strategies).
+
+    Examples
+    --------
+    >>> import io
+    >>> from netstrain_tools import Network, dismantle
+    >>> from netstrain_tools.dismantling import write_dismantling_csv
+    >>> out = io.StringIO()
+    >>> write_dismantling_csv([dismantle(Network(2, [[0, 1]], None, range(2)), "degree", 1)],
+    ...                       out)
+    >>> out.getvalue().splitlines()[:2]
+    ['removed,fraction_removed,largest_degree,second_largest_degree', '0,0.0,1.0,0.0']
+    """
+    from .plotting import replaced_atomically
+
+    if hasattr(path, "write"):
+        _write_csv_rows(results, path)
+        return
+    with replaced_atomically(path) as handle:
+        _write_csv_rows(results, handle)
+
+
+def _write_csv_rows(results, handle) -> None:
+    import csv
+
+    writer = csv.writer(handle)
+    header = ["removed", "fraction_removed"]
+    for result in results:
+        header += [f"largest_{result.strategy}", f"second_largest_{result.strategy}"]
+    writer.writerow(header)
+    x = results[0].fraction_removed
+    for k in range(len(x)):
+        row = [k, repr(float(x[k]))]
+        for result in results:
+            row += [repr(float(result.largest[k])), repr(float(result.second_largest[k]))]
+        writer.writerow(row)
+
+
+def plot_dismantling(results, path, title=None) -> None:
+    """One figure of every result's largest-component curve (solid) and
+    second-largest curve (thin, dashed, right-hand scale) against the
+    fraction removed; the format follows the file name's extension, and the
+    file is written atomically. Time: O(K * strategies).
+
+    Examples
+    --------
+    >>> import os, tempfile
+    >>> from netstrain_tools import dismantle, plot_dismantling
+    >>> results = [dismantle("examples/data/karate.edges", name, 5)
+    ...            for name in ("degree", "coreHD")]
+    >>> path = os.path.join(tempfile.mkdtemp(), "karate.png")
+    >>> plot_dismantling(results, path, "karate")
+    >>> os.path.getsize(path) > 0
+    True
+    """
+    from matplotlib.backends.backend_agg import FigureCanvasAgg
+    from matplotlib.figure import Figure
+
+    figure = Figure(figsize=(7.2, 4.8), layout="constrained")
+    FigureCanvasAgg(figure)
+    axes = figure.add_subplot()
+    second_axes = axes.twinx()
+    colours = ("tab:blue", "tab:red", "tab:green", "tab:purple", "tab:orange", "tab:brown",
+               "tab:pink", "tab:gray", "tab:olive", "tab:cyan")
+    for i, result in enumerate(results):
+        colour = colours[i % len(colours)]
+        x = result.fraction_removed
+        axes.plot(x, result.largest, color=colour,
+                  label=f"{result.strategy} (R = {result.robustness:.3f})")
+        second_axes.plot(x, result.second_largest, color=colour, linestyle="--",
+                         linewidth=0.8)
+    what = "rows" if results and results[0].edges else "nodes"
+    axes.set_xlim(0, 1)
+    axes.set_ylim(0, 1.02)
+    axes.set_xlabel(f"fraction of {what} removed")
+    axes.set_ylabel("largest component / nodes (solid)")
+    second_axes.set_ylabel("second-largest component / nodes (dashed)")
+    second_axes.set_ylim(bottom=0)
+    if title is None and results:
+        title = (f"{results[0].num_nodes} nodes, {results[0].num_edges} edges, "
+                 f"{results[0].simulations} runs")
+    axes.set_title(title or "")
+    axes.grid(True, alpha=0.3)
+    axes.legend(loc="upper right", fontsize="small")
+    from .plotting import replaced_atomically
+
+    format = os.path.splitext(os.fspath(path))[1].lstrip(".").lower()
+    with replaced_atomically(path, binary=True) as handle:
+        figure.savefig(handle, dpi=120, format=format)
