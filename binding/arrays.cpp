@@ -20,7 +20,6 @@
 #include <sstream>
 #include <type_traits>
 
-
 namespace netstrain::binding {
 
 namespace bp = boost::python;
@@ -59,8 +58,7 @@ bp::object index_of(const bp::object& value, const char* name) {
 
 [[noreturn]] void raise_out_of_range(const bp::object& index, const char* name,
                                      const char* range) {
-    raise_overflow_error(std::string(name) + ": " + text_of(index) + " is outside " +
-                         range);
+    raise_overflow_error(std::string(name) + ": " + text_of(index) + " is outside " + range);
 }
 
 }  // namespace
@@ -210,8 +208,8 @@ void for_each_run(const Layout& layout, long long count, Visit&& visit) {
     while (done < count) {
         const long long row_length = std::min(inner, count - done);
         for (long long start = 0; start < row_length;) {
-            const long long length = std::min(values_between_signal_checks - unchecked,
-                                              row_length - start);
+            const long long length =
+                std::min(values_between_signal_checks - unchecked, row_length - start);
             visit(row + start * inner_stride, inner_stride, length, done + start);
             start += length;
             unchecked += length;
@@ -241,8 +239,8 @@ void for_each_run(const Layout& layout, long long count, Visit&& visit) {
 template <class T>
 T* room_for(std::vector<T>& values, long long end, long long count) {
     if (static_cast<std::size_t>(end) > values.size()) {
-        values.resize(static_cast<std::size_t>(
-            std::min(count, end + values_between_signal_checks)));
+        values.resize(
+            static_cast<std::size_t>(std::min(count, end + values_between_signal_checks)));
     }
     return values.data();
 }
@@ -306,25 +304,47 @@ bool with_element_in_order(const Layout& layout, With&& with_type) {
     switch (layout.kind) {
         case 'i':
             switch (layout.itemsize) {
-                case 1: with_type(Element<std::int8_t, swapped>{}); return true;
-                case 2: with_type(Element<std::int16_t, swapped>{}); return true;
-                case 4: with_type(Element<std::int32_t, swapped>{}); return true;
-                case 8: with_type(Element<std::int64_t, swapped>{}); return true;
+                case 1:
+                    with_type(Element<std::int8_t, swapped>{});
+                    return true;
+                case 2:
+                    with_type(Element<std::int16_t, swapped>{});
+                    return true;
+                case 4:
+                    with_type(Element<std::int32_t, swapped>{});
+                    return true;
+                case 8:
+                    with_type(Element<std::int64_t, swapped>{});
+                    return true;
             }
             return false;
         case 'u':
             switch (layout.itemsize) {
-                case 1: with_type(Element<std::uint8_t, swapped>{}); return true;
-                case 2: with_type(Element<std::uint16_t, swapped>{}); return true;
-                case 4: with_type(Element<std::uint32_t, swapped>{}); return true;
-                case 8: with_type(Element<std::uint64_t, swapped>{}); return true;
+                case 1:
+                    with_type(Element<std::uint8_t, swapped>{});
+                    return true;
+                case 2:
+                    with_type(Element<std::uint16_t, swapped>{});
+                    return true;
+                case 4:
+                    with_type(Element<std::uint32_t, swapped>{});
+                    return true;
+                case 8:
+                    with_type(Element<std::uint64_t, swapped>{});
+                    return true;
             }
             return false;
         case 'f':
             switch (layout.itemsize) {
-                case 2: with_type(Element<Half, swapped>{}); return true;
-                case 4: with_type(Element<float, swapped>{}); return true;
-                case 8: with_type(Element<double, swapped>{}); return true;
+                case 2:
+                    with_type(Element<Half, swapped>{});
+                    return true;
+                case 4:
+                    with_type(Element<float, swapped>{});
+                    return true;
+                case 8:
+                    with_type(Element<double, swapped>{});
+                    return true;
             }
             if (layout.itemsize == static_cast<int>(sizeof(long double))) {
                 with_type(Element<long double, swapped>{});
@@ -365,8 +385,7 @@ std::vector<T> allocate_values(long long count, const char* name) {
         return values;
     } catch (const std::bad_alloc&) {
         std::ostringstream message;
-        message << name << ": could not allocate " << bytes / 1e9
-                << " GB for the values read";
+        message << name << ": could not allocate " << bytes / 1e9 << " GB for the values read";
         raise_memory_error(message.str());
     }
 }
@@ -420,8 +439,8 @@ long long edge_rows_of(const Layout& layout, int num_edges) {
 // Converts one run of node values into out, checking the int32 range in
 // the same pass.
 template <class T, bool swapped>
-void convert_node_run(const char* first, Py_intptr_t stride, long long length,
-                      long long index, long long count, std::vector<int>& values) {
+void convert_node_run(const char* first, Py_intptr_t stride, long long length, long long index,
+                      long long count, std::vector<int>& values) {
     int* out = room_for(values, index + length, count);
     for (long long k = 0; k < length; ++k) {
         const T value = load<T, swapped>(first + k * stride);
@@ -460,8 +479,8 @@ long long checked_real_count(const Layout& layout, long long count, const char* 
     const long long size = size_of(layout);
     if (size < count) {
         std::ostringstream message;
-        message << name << ": array has " << size << " values, fewer than the "
-                << count << " needed";
+        message << name << ": array has " << size << " values, fewer than the " << count
+                << " needed";
         raise_value_error(message.str());
     }
     return count;
@@ -476,8 +495,7 @@ bool readable_in_place(const Layout& layout, long long count) {
     }
     long long block = 1;  // values the axes after d cover contiguously
     for (int d = layout.nd - 1; d >= 0 && block < count; --d) {
-        if (layout.shape[d] > 1 &&
-            layout.strides[d] != static_cast<Py_intptr_t>(block * 8)) {
+        if (layout.shape[d] > 1 && layout.strides[d] != static_cast<Py_intptr_t>(block * 8)) {
             return false;
         }
         block *= layout.shape[d];
@@ -485,18 +503,18 @@ bool readable_in_place(const Layout& layout, long long count) {
     return true;
 }
 
-void convert_real_values(const Layout& layout, long long count,
-                         std::vector<double>& values) {
+void convert_real_values(const Layout& layout, long long count, std::vector<double>& values) {
     with_element(layout, [&](auto element) {
         using T = typename decltype(element)::type;
         constexpr bool swapped = decltype(element)::swapped;
-        for_each_run(layout, count, [&](const char* first, Py_intptr_t stride,
-                                        long long length, long long index) {
-            double* out = room_for(values, index + length, count);
-            for (long long k = 0; k < length; ++k) {
-                out[index + k] = as_double(load_element<T, swapped>(first + k * stride));
-            }
-        });
+        for_each_run(
+            layout, count,
+            [&](const char* first, Py_intptr_t stride, long long length, long long index) {
+                double* out = room_for(values, index + length, count);
+                for (long long k = 0; k < length; ++k) {
+                    out[index + k] = as_double(load_element<T, swapped>(first + k * stride));
+                }
+            });
     });
 }
 
@@ -516,11 +534,11 @@ std::vector<int> read_edge_pairs(const np::ndarray& edge_pairs, int num_edges) {
         using T = typename decltype(element)::type;
         constexpr bool swapped = decltype(element)::swapped;
         if constexpr (std::is_integral_v<T>) {
-            for_each_run(layout, count, [&](const char* first, Py_intptr_t stride,
-                                            long long length, long long index) {
-                convert_node_run<T, swapped>(first, stride, length, index, count,
-                                             pairs);
-            });
+            for_each_run(
+                layout, count,
+                [&](const char* first, Py_intptr_t stride, long long length, long long index) {
+                    convert_node_run<T, swapped>(first, stride, length, index, count, pairs);
+                });
         }
     });
     if (!known) {
@@ -530,15 +548,13 @@ std::vector<int> read_edge_pairs(const np::ndarray& edge_pairs, int num_edges) {
     return pairs;
 }
 
-double real_values_copy_bytes(const np::ndarray& values, long long count,
-                              const char* name) {
+double real_values_copy_bytes(const np::ndarray& values, long long count, const char* name) {
     const Layout layout = layout_of(values);
     count = checked_real_count(layout, count, name);
     return readable_in_place(layout, count) ? 0.0 : 8.0 * static_cast<double>(count);
 }
 
-RealValuesView view_real_values(const np::ndarray& values, long long count,
-                                const char* name) {
+RealValuesView view_real_values(const np::ndarray& values, long long count, const char* name) {
     const Layout layout = layout_of(values);
     count = checked_real_count(layout, count, name);
     RealValuesView view;
@@ -608,12 +624,11 @@ void check_robustness_counts(int num_nodes, int num_simulations) {
 }
 
 RobustnessInput read_robustness_input(int num_nodes, int num_edges,
-                                      const np::ndarray& edge_pairs,
-                                      int num_simulations, unsigned int random_seed,
-                                      int seed_multiplier) {
+                                      const np::ndarray& edge_pairs, int num_simulations,
+                                      unsigned int random_seed, int seed_multiplier) {
     check_robustness_counts(num_nodes, num_simulations);
-    RobustnessInput input{num_nodes, read_edge_pairs(edge_pairs, num_edges),
-                          num_simulations, random_seed, seed_multiplier};
+    RobustnessInput input{num_nodes, read_edge_pairs(edge_pairs, num_edges), num_simulations,
+                          random_seed, seed_multiplier};
     check_nodes_below(input.edge_pairs, num_nodes);
     return input;
 }
@@ -623,8 +638,8 @@ EfficiencyInput read_efficiency_input(int num_nodes, int num_edges,
                                       const np::ndarray& edge_weights,
                                       const np::ndarray& reference_distances) {
     if (num_nodes < 0 || num_nodes > max_efficiency_nodes) {
-        raise_value_error("num_nodes: " + std::to_string(num_nodes) +
-                          " is outside 0 .. " + std::to_string(max_efficiency_nodes));
+        raise_value_error("num_nodes: " + std::to_string(num_nodes) + " is outside 0 .. " +
+                          std::to_string(max_efficiency_nodes));
     }
     const long long num_pairs = static_cast<long long>(num_nodes) * (num_nodes - 1) / 2;
     const long long rows = edge_rows_read(edge_pairs, num_edges);
@@ -643,6 +658,5 @@ EfficiencyInput read_efficiency_input(int num_nodes, int num_edges,
     check_nodes_non_negative(input.edge_pairs);
     return input;
 }
-
 
 }  // namespace netstrain::binding

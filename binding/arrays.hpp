@@ -66,13 +66,11 @@ struct RealValuesView {
     std::shared_ptr<const std::vector<double>> copy;  // null when read in place
 };
 
-RealValuesView view_real_values(const np::ndarray& values, long long count,
-                                const char* name);
+RealValuesView view_real_values(const np::ndarray& values, long long count, const char* name);
 
 // Whether view_real_values would copy: bytes of the copy, else 0. Makes
 // the same checks first. O(ndim).
-double real_values_copy_bytes(const np::ndarray& values, long long count,
-                              const char* name);
+double real_values_copy_bytes(const np::ndarray& values, long long count, const char* name);
 
 // ValueError naming the first row with a node below 0.
 void check_nodes_non_negative(const std::vector<int>& edge_pairs);
@@ -94,9 +92,8 @@ void check_robustness_counts(int num_nodes, int num_simulations);
 
 // Checks and converts the six robustness arguments.
 RobustnessInput read_robustness_input(int num_nodes, int num_edges,
-                                      const np::ndarray& edge_pairs,
-                                      int num_simulations, unsigned int random_seed,
-                                      int seed_multiplier);
+                                      const np::ndarray& edge_pairs, int num_simulations,
+                                      unsigned int random_seed, int seed_multiplier);
 
 struct EfficiencyInput {
     int num_nodes;
@@ -111,7 +108,6 @@ EfficiencyInput read_efficiency_input(int num_nodes, int num_edges,
                                       const np::ndarray& edge_pairs,
                                       const np::ndarray& edge_weights,
                                       const np::ndarray& reference_distances);
-
 
 }  // namespace netstrain::binding
 

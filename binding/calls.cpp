@@ -51,8 +51,8 @@ std::string estimate_text(double bytes, const std::string& what) {
 [[noreturn]] void raise_too_large(double bytes, double available, const std::string& what,
                                   const char* detail = "") {
     std::ostringstream message;
-    message << estimate_text(bytes, what) << detail << ", more than the "
-            << available / 1e9 << " GB of memory available";
+    message << estimate_text(bytes, what) << detail << ", more than the " << available / 1e9
+            << " GB of memory available";
     raise_memory_error(message.str());
 }
 
@@ -187,8 +187,8 @@ void run_without_gil(bool small_work,
         try {
             std::rethrow_exception(error);
         } catch (const std::bad_alloc&) {
-            raise_memory_error("out of memory during the call, although " +
-                               last_estimate + " by its estimate");
+            raise_memory_error("out of memory during the call, although " + last_estimate +
+                               " by its estimate");
         }
     }
 }

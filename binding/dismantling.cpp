@@ -46,10 +46,9 @@ OrdersInput read_orders(const bp::object& orders, int length, int num_simulation
     bp::object array = numpy.attr("asarray")(orders);
     const std::string kind = bp::extract<std::string>(array.attr("dtype").attr("kind"))();
     if (kind != "i" && kind != "u") {
-        raise_type_error("orders: dtype " +
-                         bp::extract<std::string>(bp::str(array.attr("dtype")))() +
-                         " is not an integer type; pass " + items +
-                         " indices as an integer array");
+        raise_type_error(
+            "orders: dtype " + bp::extract<std::string>(bp::str(array.attr("dtype")))() +
+            " is not an integer type; pass " + items + " indices as an integer array");
     }
     const int nd = bp::extract<int>(array.attr("ndim"))();
     const bp::object shape = array.attr("shape");
@@ -69,15 +68,16 @@ OrdersInput read_orders(const bp::object& orders, int length, int num_simulation
     }
     if (nd == 2 && rows != num_simulations) {
         std::ostringstream message;
-        message << "orders: " << rows << " rows, one per run, but num_simulations = "
-                << num_simulations << "; pass one row per run or a single order";
+        message << "orders: " << rows
+                << " rows, one per run, but num_simulations = " << num_simulations
+                << "; pass one row per run or a single order";
         raise_value_error(message.str());
     }
     // Unsigned values beyond int64 wrap to negatives here and fail the range
     // check below like any other value outside 0 .. length-1.
     bp::object flat = numpy.attr("ascontiguousarray")(numpy.attr("ravel")(array), "=i8");
-    const auto* data = reinterpret_cast<const long long*>(
-        bp::extract<np::ndarray>(flat)().get_data());
+    const auto* data =
+        reinterpret_cast<const long long*>(bp::extract<np::ndarray>(flat)().get_data());
     input.values.resize(static_cast<std::size_t>(rows * length));
     std::vector<long long> seen(static_cast<std::size_t>(length), -1);
     for (long long row = 0; row < rows; ++row) {
@@ -111,19 +111,20 @@ void check_threshold(double threshold) {
 
 void check_order_use(bool wants_orders, const OrdersInput& orders) {
     if (wants_orders && orders.given.rows == 0) {
-        raise_value_error("orders: the 'order' strategy needs the removal orders; pass "
-                          "an array of shape (n,) or (runs, n)");
+        raise_value_error(
+            "orders: the 'order' strategy needs the removal orders; pass "
+            "an array of shape (n,) or (runs, n)");
     }
     if (!wants_orders && orders.given.rows != 0) {
-        raise_value_error("orders: only the 'order' strategy reads removal orders; pass "
-                          "None with any other strategy");
+        raise_value_error(
+            "orders: only the 'order' strategy reads removal orders; pass "
+            "None with any other strategy");
     }
 }
 
 np::ndarray to_array(const std::vector<double>& values) {
-    np::ndarray result =
-        np::empty(bp::make_tuple(static_cast<Py_intptr_t>(values.size())),
-                  np::dtype::get_builtin<double>());
+    np::ndarray result = np::empty(bp::make_tuple(static_cast<Py_intptr_t>(values.size())),
+                                   np::dtype::get_builtin<double>());
     std::copy(values.begin(), values.end(), reinterpret_cast<double*>(result.get_data()));
     return result;
 }
@@ -160,7 +161,8 @@ bp::dict dismantle_nodes(const std::string& strategy_name, int num_nodes, int nu
                          int radius, int recompute_every, const bp::object& orders) {
     NodeStrategy strategy;
     if (!parse_node_strategy(strategy_name, strategy)) {
-        raise_value_error("strategy: '" + strategy_name + "' is no node strategy; use one of " +
+        raise_value_error("strategy: '" + strategy_name +
+                          "' is no node strategy; use one of " +
                           listed(node_strategy_names()));
     }
     const RobustnessInput input = read_robustness_input(
@@ -197,7 +199,8 @@ bp::dict dismantle_edges(const std::string& strategy_name, int num_nodes, int nu
                          const bp::object& orders) {
     EdgeStrategy strategy;
     if (!parse_edge_strategy(strategy_name, strategy)) {
-        raise_value_error("strategy: '" + strategy_name + "' is no edge strategy; use one of " +
+        raise_value_error("strategy: '" + strategy_name +
+                          "' is no edge strategy; use one of " +
                           listed(edge_strategy_names()));
     }
     const RobustnessInput input = read_robustness_input(
@@ -224,9 +227,8 @@ void register_dismantling() {
     bp::def("dismantle_nodes", &dismantle_nodes,
             (bp::arg("strategy"), bp::arg("num_nodes"), bp::arg("num_edges"),
              bp::arg("edge_pairs"), bp::arg("num_simulations"), bp::arg("random_seed"),
-             bp::arg("seed_multiplier"), bp::arg("threshold") = 0.01,
-             bp::arg("radius") = 2, bp::arg("recompute_every") = 1,
-             bp::arg("orders") = bp::object()));
+             bp::arg("seed_multiplier"), bp::arg("threshold") = 0.01, bp::arg("radius") = 2,
+             bp::arg("recompute_every") = 1, bp::arg("orders") = bp::object()));
     bp::def("dismantle_edges", &dismantle_edges,
             (bp::arg("strategy"), bp::arg("num_nodes"), bp::arg("num_edges"),
              bp::arg("edge_pairs"), bp::arg("num_simulations"), bp::arg("random_seed"),

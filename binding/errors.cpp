@@ -14,9 +14,15 @@ namespace {
 
 }  // namespace
 
-void raise_type_error(const std::string& message) { raise(PyExc_TypeError, message); }
-void raise_value_error(const std::string& message) { raise(PyExc_ValueError, message); }
-void raise_memory_error(const std::string& message) { raise(PyExc_MemoryError, message); }
+void raise_type_error(const std::string& message) {
+    raise(PyExc_TypeError, message);
+}
+void raise_value_error(const std::string& message) {
+    raise(PyExc_ValueError, message);
+}
+void raise_memory_error(const std::string& message) {
+    raise(PyExc_MemoryError, message);
+}
 void raise_overflow_error(const std::string& message) {
     raise(PyExc_OverflowError, message);
 }

@@ -33,7 +33,9 @@ struct HarmonicInput {
     std::vector<double> points;  // x, y per node
 };
 
-bool is_none(const bp::object& object) { return object.ptr() == Py_None; }
+bool is_none(const bp::object& object) {
+    return object.ptr() == Py_None;
+}
 
 np::ndarray as_array(const bp::object& object, const char* name) {
     bp::extract<np::ndarray> array(object);
@@ -88,9 +90,8 @@ std::vector<double> read_points(const bp::object& coordinates, int num_nodes) {
         const double* p = points.data();
         return p[2 * a] != p[2 * b] ? p[2 * a] < p[2 * b] : p[2 * a + 1] < p[2 * b + 1];
     };
-    std::sort(by_point.begin(), by_point.end(), [&](int a, int b) {
-        return point_less(a, b) || (!point_less(b, a) && a < b);
-    });
+    std::sort(by_point.begin(), by_point.end(),
+              [&](int a, int b) { return point_less(a, b) || (!point_less(b, a) && a < b); });
     for (std::size_t i = 1; i < by_point.size(); ++i) {
         const int a = by_point[i - 1];
         const int b = by_point[i];
@@ -105,9 +106,8 @@ std::vector<double> read_points(const bp::object& coordinates, int num_nodes) {
     return points;
 }
 
-HarmonicInput read_harmonic_input(int num_nodes, int num_edges,
-                                  const np::ndarray& edge_pairs, const bp::object& lengths,
-                                  const bp::object& coordinates) {
+HarmonicInput read_harmonic_input(int num_nodes, int num_edges, const np::ndarray& edge_pairs,
+                                  const bp::object& lengths, const bp::object& coordinates) {
     if (num_nodes < 0) {
         raise_value_error("num_nodes: " + std::to_string(num_nodes) +
                           " is negative; it must be 0 or more");
@@ -140,17 +140,16 @@ HarmonicGraph graph_of(const HarmonicInput& input) {
 }
 
 HarmonicPlan plan_call(const HarmonicInput& input, long long sources, long long searches) {
-    const HarmonicPlan plan = plan_harmonic(
-        input.num_nodes, static_cast<long long>(input.edge_pairs.size() / 2),
-        !input.has_lengths, sources, searches, requested_thread_count());
+    const HarmonicPlan plan =
+        plan_harmonic(input.num_nodes, static_cast<long long>(input.edge_pairs.size() / 2),
+                      !input.has_lengths, sources, searches, requested_thread_count());
     require_memory(plan.memory_bytes, "this network");
     return plan;
 }
 
 np::ndarray to_array(const std::vector<double>& values) {
-    np::ndarray result =
-        np::empty(bp::make_tuple(static_cast<Py_intptr_t>(values.size())),
-                  np::dtype::get_builtin<double>());
+    np::ndarray result = np::empty(bp::make_tuple(static_cast<Py_intptr_t>(values.size())),
+                                   np::dtype::get_builtin<double>());
     std::copy(values.begin(), values.end(), reinterpret_cast<double*>(result.get_data()));
     return result;
 }
@@ -165,8 +164,8 @@ bp::tuple efficiency(int num_nodes, int num_edges, const np::ndarray& edge_pairs
     }
     const HarmonicInput input =
         read_harmonic_input(num_nodes, num_edges, edge_pairs, lengths, coordinates);
-    const long long k = num_sources == 0 ? num_nodes : std::min<long long>(num_sources,
-                                                                          num_nodes);
+    const long long k =
+        num_sources == 0 ? num_nodes : std::min<long long>(num_sources, num_nodes);
     const HarmonicPlan plan = plan_call(input, k + (input.has_points ? k / 8 : 0), 1);
     EfficiencyEstimate estimate;
     run_without_gil(plan.small_work, [&](const std::atomic<bool>& cancelled) {
@@ -234,7 +233,8 @@ bp::tuple under_attack(int num_nodes, int num_edges, const np::ndarray& edge_pai
         } else if (text == "degree") {
             named = TARGETED;
         } else {
-            raise_value_error("strategy: '" + text + "' is not 'random', 'degree' or an "
+            raise_value_error("strategy: '" + text +
+                              "' is not 'random', 'degree' or an "
                               "array of removal orders");
         }
         if (num_simulations < 1) {
@@ -282,17 +282,17 @@ bp::tuple under_attack(int num_nodes, int num_edges, const np::ndarray& edge_pai
         if (input.has_points) {
             std::vector<int> all(static_cast<std::size_t>(n));
             std::iota(all.begin(), all.end(), 0);
-            ideal_total = euclidean_harmonic_sums(input.points, all, plan.num_threads,
-                                                  cancelled).total.value();
+            ideal_total =
+                euclidean_harmonic_sums(input.points, all, plan.num_threads, cancelled)
+                    .total.value();
         }
-        const DegreeClasses classes =
-            group_by_degree(count_node_degrees(n, input.edge_pairs));
+        const DegreeClasses classes = group_by_degree(count_node_degrees(n, input.edge_pairs));
         std::vector<OrderScratch> scratch(static_cast<std::size_t>(plan.num_threads));
         const RemovalOrderOfRun order_of_run = [&](int worker, int run,
                                                    std::vector<int>& order) {
             if (!given.empty()) {
-                const auto start = static_cast<std::size_t>(run - 1) *
-                                   static_cast<std::size_t>(n);
+                const auto start =
+                    static_cast<std::size_t>(run - 1) * static_cast<std::size_t>(n);
                 std::copy(given.begin() + start, given.begin() + start + n, order.begin());
                 return;
             }
@@ -325,8 +325,8 @@ void register_harmonic() {
     bp::def("efficiency_under_attack", &under_attack,
             (bp::arg("num_nodes"), bp::arg("num_edges"), bp::arg("edge_pairs"),
              bp::arg("lengths"), bp::arg("coordinates"), bp::arg("strategy"),
-             bp::arg("fractions"), bp::arg("num_simulations") = 100,
-             bp::arg("seed") = 12345U, bp::arg("seed_multiplier") = 1));
+             bp::arg("fractions"), bp::arg("num_simulations") = 100, bp::arg("seed") = 12345U,
+             bp::arg("seed_multiplier") = 1));
 }
 
 }  // namespace netstrain::binding

@@ -22,8 +22,9 @@ namespace bp = boost::python;
 std::vector<double> read_lengths(const bp::object& lengths, int num_edges) {
     const bp::extract<np::ndarray> array(lengths);
     if (!array.check()) {
-        raise_type_error("lengths: expected a float64 array of one length per edge row, "
-                         "or None for hops");
+        raise_type_error(
+            "lengths: expected a float64 array of one length per edge row, "
+            "or None for hops");
     }
     std::vector<double> values =
         read_real_values(array(), num_edges > 0 ? num_edges : 0, "lengths");

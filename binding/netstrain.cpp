@@ -59,8 +59,8 @@ void run_robustness_call(const RobustnessCounts& counts, const np::ndarray& edge
         return plan_robustness(counts.num_nodes, rows, counts.num_simulations, threads);
     };
     const int threads = threads_within_memory(
-        requested_thread_count(),
-        [&](int t) { return plan_for(t).memory_bytes; }, "this network");
+        requested_thread_count(), [&](int t) { return plan_for(t).memory_bytes; },
+        "this network");
     const RobustnessPlan plan = plan_for(threads);
     const RobustnessInput input = read_robustness_input(
         counts.num_nodes, counts.num_edges, edge_pairs, counts.num_simulations,
@@ -80,17 +80,16 @@ double robustness(const bp::object& num_nodes, const bp::object& num_edges,
     run_robustness_call(counts, edge_pairs,
                         [&](const RobustnessInput& input, const RobustnessPlan& plan,
                             const std::atomic<bool>& cancelled) {
-                            score = sweep_robustness(
-                                strategy, measure, input.num_nodes, input.edge_pairs,
-                                input.num_simulations, input.random_seed,
-                                input.seed_multiplier, plan, cancelled);
+                            score = sweep_robustness(strategy, measure, input.num_nodes,
+                                                     input.edge_pairs, input.num_simulations,
+                                                     input.random_seed, input.seed_multiplier,
+                                                     plan, cancelled);
                         });
     return score;
 }
 
 template <RemovalStrategy strategy>
-np::ndarray largest_component_curve(const bp::object& num_nodes,
-                                    const bp::object& num_edges,
+np::ndarray largest_component_curve(const bp::object& num_nodes, const bp::object& num_edges,
                                     const np::ndarray& edge_pairs,
                                     const bp::object& num_simulations,
                                     const bp::object& random_seed,
@@ -106,9 +105,8 @@ np::ndarray largest_component_curve(const bp::object& num_nodes,
                                 input.num_simulations, input.random_seed,
                                 input.seed_multiplier, plan, cancelled);
                         });
-    np::ndarray result =
-        np::empty(bp::make_tuple(static_cast<Py_intptr_t>(curve.size())),
-                  np::dtype::get_builtin<double>());
+    np::ndarray result = np::empty(bp::make_tuple(static_cast<Py_intptr_t>(curve.size())),
+                                   np::dtype::get_builtin<double>());
     std::copy(curve.begin(), curve.end(), reinterpret_cast<double*>(result.get_data()));
     return result;
 }
@@ -116,19 +114,19 @@ np::ndarray largest_component_curve(const bp::object& num_nodes,
 }  // namespace
 
 double global_efficiency(const bp::object& num_nodes_argument,
-                         const bp::object& num_edges_argument,
-                         const np::ndarray& edge_pairs, const np::ndarray& edge_weights,
+                         const bp::object& num_edges_argument, const np::ndarray& edge_pairs,
+                         const np::ndarray& edge_weights,
                          const np::ndarray& reference_distances) {
     const int num_nodes = read_int_argument(num_nodes_argument, "num_nodes");
     const int num_edges = read_int_argument(num_edges_argument, "num_edges");
-    const EfficiencyInput input = read_efficiency_input(
-        num_nodes, num_edges, edge_pairs, edge_weights, reference_distances);
+    const EfficiencyInput input = read_efficiency_input(num_nodes, num_edges, edge_pairs,
+                                                        edge_weights, reference_distances);
     // The thread setting is read on every path, so a bad value is refused
     // alike everywhere.
     const int requested = requested_thread_count();
     const auto plan_for = [&](int threads) {
-        return plan_global_efficiency(input.num_nodes, input.edge_pairs,
-                                      input.edge_weights, threads);
+        return plan_global_efficiency(input.num_nodes, input.edge_pairs, input.edge_weights,
+                                      threads);
     };
     const EfficiencyPlan first = plan_for(requested);
     // The references' copy, when one was made, is held through the call.
@@ -166,8 +164,7 @@ BOOST_PYTHON_MODULE(netstrain) {
     bp::scope().attr("__version__") = NETSTRAIN_VERSION;
     bp::def("critical_fraction_random", &nb::robustness<RANDOM, CRITICAL_FRACTION>);
     bp::def("critical_fraction_targeted", &nb::robustness<TARGETED, CRITICAL_FRACTION>);
-    bp::def("size_largest_component_random",
-            &nb::robustness<RANDOM, SIZE_LARGEST_COMPONENT>);
+    bp::def("size_largest_component_random", &nb::robustness<RANDOM, SIZE_LARGEST_COMPONENT>);
     bp::def("size_largest_component_targeted",
             &nb::robustness<TARGETED, SIZE_LARGEST_COMPONENT>);
     bp::def("global_efficiency", &nb::global_efficiency);

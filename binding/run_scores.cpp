@@ -65,9 +65,9 @@ int run_count(int first_run, int last_run) {
                           " is below 1; runs are numbered from 1");
     }
     if (last_run < first_run - 1) {
-        raise_value_error("last_run: " + std::to_string(last_run) + " is below first_run - 1 (" +
-                          std::to_string(first_run - 1) + "); an empty range ends at " +
-                          "first_run - 1");
+        raise_value_error("last_run: " + std::to_string(last_run) +
+                          " is below first_run - 1 (" + std::to_string(first_run - 1) +
+                          "); an empty range ends at " + "first_run - 1");
     }
     return last_run - first_run + 1;
 }
@@ -77,9 +77,9 @@ int run_count(int first_run, int last_run) {
 template <class Compute>
 void run_range(const RobustnessInput& input, double result_bytes, const std::string& what,
                Compute&& compute) {
-    const RobustnessPlan plan = plan_robustness(
-        input.num_nodes, static_cast<long long>(input.edge_pairs.size() / 2),
-        input.num_simulations, requested_thread_count());
+    const RobustnessPlan plan =
+        plan_robustness(input.num_nodes, static_cast<long long>(input.edge_pairs.size() / 2),
+                        input.num_simulations, requested_thread_count());
     require_memory(plan.memory_bytes + result_bytes, what);
     run_without_gil(plan.small_work, [&](const std::atomic<bool>& cancelled) {
         compute(plan.num_threads, cancelled);
@@ -93,8 +93,8 @@ np::ndarray run_scores(const std::string& score_name, int num_nodes, int num_edg
                        unsigned int random_seed, int seed_multiplier) {
     const NamedScore& score = find_score(score_name);
     const int count = run_count(first_run, last_run);
-    const RobustnessInput input = read_robustness_input(
-        num_nodes, num_edges, edge_pairs, count, random_seed, seed_multiplier);
+    const RobustnessInput input = read_robustness_input(num_nodes, num_edges, edge_pairs,
+                                                        count, random_seed, seed_multiplier);
     std::vector<double> scores;
     run_range(input, 16.0 * count, "the scores of " + std::to_string(count) + " runs",
               [&](int num_workers, const std::atomic<bool>& cancelled) {
@@ -103,7 +103,7 @@ np::ndarray run_scores(const std::string& score_name, int num_nodes, int num_edg
                   std::vector<SweepScratch> scratch(static_cast<std::size_t>(num_workers));
                   scores.resize(static_cast<std::size_t>(count));
                   sweep_run_scores(score.strategy, score.measure, network, first_run, count,
-                                  input.random_seed, input.seed_multiplier, num_workers,
+                                   input.random_seed, input.seed_multiplier, num_workers,
                                    scratch, scores, cancelled);
               });
     np::ndarray result = np::empty(boost::python::make_tuple(static_cast<Py_intptr_t>(count)),
@@ -120,41 +120,40 @@ np::ndarray run_curves(const std::string& strategy_name, int num_nodes, int num_
                        unsigned int random_seed, int seed_multiplier) {
     const RemovalStrategy strategy = find_strategy(strategy_name);
     const int count = run_count(first_run, last_run);
-    const RobustnessInput input = read_robustness_input(
-        num_nodes, num_edges, edge_pairs, count, random_seed, seed_multiplier);
+    const RobustnessInput input = read_robustness_input(num_nodes, num_edges, edge_pairs,
+                                                        count, random_seed, seed_multiplier);
     const std::size_t num_points = static_cast<std::size_t>(input.num_nodes) + 1;
     const double result_bytes = 8.0 * static_cast<double>(count) * num_points;
     // The array is allocated before the lock is released; check its size first.
     require_memory(result_bytes, "the curves of " + std::to_string(count) + " runs");
-    np::ndarray result = np::empty(
-        boost::python::make_tuple(static_cast<Py_intptr_t>(count),
-                                  static_cast<Py_intptr_t>(num_points)),
-        np::dtype::get_builtin<double>());
+    np::ndarray result =
+        np::empty(boost::python::make_tuple(static_cast<Py_intptr_t>(count),
+                                            static_cast<Py_intptr_t>(num_points)),
+                  np::dtype::get_builtin<double>());
     double* rows = reinterpret_cast<double*>(result.get_data());
-    run_range(input, result_bytes, "the curves of " + std::to_string(count) + " runs",
-              [&](int num_workers, const std::atomic<bool>& cancelled) {
-                  const SweepNetwork network =
-                      build_sweep_network(input.num_nodes, input.edge_pairs);
-                  const std::size_t num_classes = network.classes.num_classes();
-                  std::vector<SweepScratch> scratch(static_cast<std::size_t>(num_workers));
-                  parallel_for_items(
-                      count, num_workers, cancelled, [&](int worker, long long i) {
-                          SweepScratch& own = scratch[static_cast<std::size_t>(worker)];
-                          if (own.step_measure.size() != num_points) {
-                              prepare_sweep_scratch(input.num_nodes, num_classes, own);
-                          }
-                          draw_removal_order(strategy, network.classes, input.random_seed,
-                                             static_cast<int>(first_run + i),
-                                             input.seed_multiplier, own.orders);
-                          sweep_components(network.adjacency, own.orders.order, own.forest,
-                                           own.step_measure.data(), nullptr, cancelled);
-                          double* row = rows + static_cast<std::size_t>(i) * num_points;
-                          for (std::size_t k = 0; k < num_points; ++k) {
-                              row[k] = static_cast<double>(own.step_measure[k]) /
-                                       input.num_nodes;
-                          }
-                      });
-              });
+    run_range(
+        input, result_bytes, "the curves of " + std::to_string(count) + " runs",
+        [&](int num_workers, const std::atomic<bool>& cancelled) {
+            const SweepNetwork network =
+                build_sweep_network(input.num_nodes, input.edge_pairs);
+            const std::size_t num_classes = network.classes.num_classes();
+            std::vector<SweepScratch> scratch(static_cast<std::size_t>(num_workers));
+            parallel_for_items(count, num_workers, cancelled, [&](int worker, long long i) {
+                SweepScratch& own = scratch[static_cast<std::size_t>(worker)];
+                if (own.step_measure.size() != num_points) {
+                    prepare_sweep_scratch(input.num_nodes, num_classes, own);
+                }
+                draw_removal_order(strategy, network.classes, input.random_seed,
+                                   static_cast<int>(first_run + i), input.seed_multiplier,
+                                   own.orders);
+                sweep_components(network.adjacency, own.orders.order, own.forest,
+                                 own.step_measure.data(), nullptr, cancelled);
+                double* row = rows + static_cast<std::size_t>(i) * num_points;
+                for (std::size_t k = 0; k < num_points; ++k) {
+                    row[k] = static_cast<double>(own.step_measure[k]) / input.num_nodes;
+                }
+            });
+        });
     return result;
 }
 

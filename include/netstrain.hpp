@@ -25,15 +25,14 @@ enum RobustnessMeasure { CRITICAL_FRACTION = 0, SIZE_LARGEST_COMPONENT = 1 };
 
 // Edges in a list (listS) so that clear_vertex can drop an edge in O(1)
 // and out-edge entries keep their order.
-using Graph = boost::adjacency_list<boost::vecS, boost::vecS, boost::undirectedS,
-                                    boost::no_property, boost::no_property,
-                                    boost::no_property, boost::listS>;
+using Graph =
+    boost::adjacency_list<boost::vecS, boost::vecS, boost::undirectedS, boost::no_property,
+                          boost::no_property, boost::no_property, boost::listS>;
 
 using WeightedGraph =
-    boost::adjacency_list<boost::vecS, boost::vecS, boost::undirectedS,
-                          boost::no_property,
-                          boost::property<boost::edge_weight_t, double>,
-                          boost::no_property, boost::listS>;
+    boost::adjacency_list<boost::vecS, boost::vecS, boost::undirectedS, boost::no_property,
+                          boost::property<boost::edge_weight_t, double>, boost::no_property,
+                          boost::listS>;
 
 // Removal prefix (nodes removed so far, in order) -> measure value after it.
 using IntermediateCache = std::map<std::vector<int>, int>;
@@ -93,16 +92,13 @@ void generate_random_sequence(Graph& graph, std::vector<int>& sequence);
 
 // Nodes by descending intact degree, ties by descending random rank.
 // O(n log n).
-void generate_targeted_sequence(Graph& graph,
-                                const std::vector<int>& node_degrees,
-                                std::vector<int>& removal_sequence,
-                                int num_nodes);
+void generate_targeted_sequence(Graph& graph, const std::vector<int>& node_degrees,
+                                std::vector<int>& removal_sequence, int num_nodes);
 
 // Dispatch on the strategy; an unknown strategy leaves the sequence alone.
 void generate_removal_sequence(RemovalStrategy strategy, Graph& graph,
                                const std::vector<int>& node_degrees,
-                               std::vector<int>& removal_sequence,
-                               int num_nodes);
+                               std::vector<int>& removal_sequence, int num_nodes);
 
 // ----------------------------------------------------------- robustness.cpp
 // Reference engine: a graph copy per run and one connected-components pass
@@ -115,31 +111,28 @@ double evaluate_measure(RobustnessMeasure measure, Graph& graph,
                         std::vector<int>& component_labels, int num_removed);
 
 // True when the run is over after this step. O(1).
-bool should_stop_evaluation(RobustnessMeasure measure, int num_removed,
-                            int num_nodes, double value);
+bool should_stop_evaluation(RobustnessMeasure measure, int num_removed, int num_nodes,
+                            double value);
 
 // The run's score from its recorded step values (may append to them). O(n).
-double aggregate_results(RobustnessMeasure measure, int num_removed,
-                         int num_nodes, std::vector<int>& step_values);
+double aggregate_results(RobustnessMeasure measure, int num_removed, int num_nodes,
+                         std::vector<int>& step_values);
 
 // The seed of run simulation_index: the product wraps modulo 2^32.
-unsigned int run_seed(unsigned int random_seed, int simulation_index,
-                      int seed_multiplier);
+unsigned int run_seed(unsigned int random_seed, int simulation_index, int seed_multiplier);
 
 // One seeded removal run on graph (which it damages). O(n (n + m)).
-double simulate_robustness(RemovalStrategy strategy, RobustnessMeasure measure,
-                           Graph& graph, const std::vector<int>& node_degrees,
-                           IntermediateCache& cache, int num_nodes,
-                           unsigned int random_seed, int simulation_index,
+double simulate_robustness(RemovalStrategy strategy, RobustnessMeasure measure, Graph& graph,
+                           const std::vector<int>& node_degrees, IntermediateCache& cache,
+                           int num_nodes, unsigned int random_seed, int simulation_index,
                            int seed_multiplier);
 
 // Mean score of runs 1 .. num_simulations on the network of num_nodes nodes
 // and the given rows (every endpoint in 0 .. num_nodes-1).
 // O(num_simulations n (n + m)).
-double compute_robustness(RemovalStrategy strategy, RobustnessMeasure measure,
-                          int num_nodes, const std::vector<int>& edge_pairs,
-                          int num_simulations, unsigned int random_seed,
-                          int seed_multiplier);
+double compute_robustness(RemovalStrategy strategy, RobustnessMeasure measure, int num_nodes,
+                          const std::vector<int>& edge_pairs, int num_simulations,
+                          unsigned int random_seed, int seed_multiplier);
 
 // ----------------------------------------------------------- efficiency.cpp
 

@@ -38,8 +38,8 @@ PairDistances floyd_warshall_pair_distances(const std::vector<int>& edge_pairs,
 
     const double infinity = std::numeric_limits<double>::max();
     const bool no_negative_cycle = boost::floyd_warshall_all_pairs_shortest_paths(
-        graph, distance_map, boost::get(boost::edge_weight, graph),
-        std::less<double>(), boost::closed_plus<double>(infinity), infinity, 0.0);
+        graph, distance_map, boost::get(boost::edge_weight, graph), std::less<double>(),
+        boost::closed_plus<double>(infinity), infinity, 0.0);
     if (!no_negative_cycle) {
         std::cerr << "Error - Negative cycle in matrix" << std::endl;
         return PairDistances::NEGATIVE_CYCLE;

@@ -11,8 +11,7 @@ Graph build_graph(const std::vector<int>& edge_pairs) {
     for (std::size_t r = 0; r < num_rows; ++r) {
         // add_edge grows the vertex vector to max(u, v) + 1 when needed.
         boost::add_edge(static_cast<Graph::vertex_descriptor>(edge_pairs[2 * r]),
-                        static_cast<Graph::vertex_descriptor>(edge_pairs[2 * r + 1]),
-                        graph);
+                        static_cast<Graph::vertex_descriptor>(edge_pairs[2 * r + 1]), graph);
     }
     return graph;
 }
@@ -31,10 +30,9 @@ WeightedGraph build_weighted_graph(const std::vector<int>& edge_pairs,
     WeightedGraph graph;
     const std::size_t num_rows = edge_pairs.size() / 2;
     for (std::size_t r = 0; r < num_rows; ++r) {
-        boost::add_edge(
-            static_cast<WeightedGraph::vertex_descriptor>(edge_pairs[2 * r]),
-            static_cast<WeightedGraph::vertex_descriptor>(edge_pairs[2 * r + 1]),
-            edge_weights[r], graph);
+        boost::add_edge(static_cast<WeightedGraph::vertex_descriptor>(edge_pairs[2 * r]),
+                        static_cast<WeightedGraph::vertex_descriptor>(edge_pairs[2 * r + 1]),
+                        edge_weights[r], graph);
     }
     return graph;
 }

@@ -24,19 +24,16 @@ void generate_random_sequence(Graph& graph, std::vector<int>& sequence) {
 void sort_by_degree_then_rank(std::vector<int>& removal_sequence,
                               const std::vector<int>& node_degrees,
                               const std::vector<int>& tie_break_ranks) {
-    std::sort(removal_sequence.begin(), removal_sequence.end(),
-              [&](int a, int b) {
-                  if (node_degrees[a] != node_degrees[b]) {
-                      return node_degrees[a] > node_degrees[b];
-                  }
-                  return tie_break_ranks[a] > tie_break_ranks[b];
-              });
+    std::sort(removal_sequence.begin(), removal_sequence.end(), [&](int a, int b) {
+        if (node_degrees[a] != node_degrees[b]) {
+            return node_degrees[a] > node_degrees[b];
+        }
+        return tie_break_ranks[a] > tie_break_ranks[b];
+    });
 }
 
-void generate_targeted_sequence(Graph& graph,
-                                const std::vector<int>& node_degrees,
-                                std::vector<int>& removal_sequence,
-                                int num_nodes) {
+void generate_targeted_sequence(Graph& graph, const std::vector<int>& node_degrees,
+                                std::vector<int>& removal_sequence, int num_nodes) {
     populate_index_labels(graph, removal_sequence);
     std::vector<int> tie_break_ranks(num_nodes, 0);
     generate_random_sequence(graph, tie_break_ranks);
@@ -45,15 +42,13 @@ void generate_targeted_sequence(Graph& graph,
 
 void generate_removal_sequence(RemovalStrategy strategy, Graph& graph,
                                const std::vector<int>& node_degrees,
-                               std::vector<int>& removal_sequence,
-                               int num_nodes) {
+                               std::vector<int>& removal_sequence, int num_nodes) {
     switch (strategy) {
         case RANDOM:
             generate_random_sequence(graph, removal_sequence);
             break;
         case TARGETED:
-            generate_targeted_sequence(graph, node_degrees, removal_sequence,
-                                       num_nodes);
+            generate_targeted_sequence(graph, node_degrees, removal_sequence, num_nodes);
             break;
         default:
             break;

@@ -17,8 +17,8 @@ bool should_cache_intermediate(RemovalStrategy strategy) {
 
 double evaluate_measure(RobustnessMeasure measure, Graph& graph,
                         std::vector<int>& component_labels, int num_removed) {
-    const int num_components = static_cast<int>(
-        boost::connected_components(graph, component_labels.data()));
+    const int num_components =
+        static_cast<int>(boost::connected_components(graph, component_labels.data()));
     if (measure == CRITICAL_FRACTION) {
         // Each removed node is a component of its own.
         return static_cast<double>(num_components - num_removed);
@@ -34,8 +34,8 @@ double evaluate_measure(RobustnessMeasure measure, Graph& graph,
     return static_cast<double>(largest);
 }
 
-bool should_stop_evaluation(RobustnessMeasure measure, int num_removed,
-                            int num_nodes, double value) {
+bool should_stop_evaluation(RobustnessMeasure measure, int num_removed, int num_nodes,
+                            double value) {
     if (measure == CRITICAL_FRACTION) {
         return value > 1.0 || num_removed == num_nodes - 1;
     }
@@ -44,8 +44,8 @@ bool should_stop_evaluation(RobustnessMeasure measure, int num_removed,
     return threshold >= value / num_nodes;
 }
 
-double aggregate_results(RobustnessMeasure measure, int num_removed,
-                         int num_nodes, std::vector<int>& step_values) {
+double aggregate_results(RobustnessMeasure measure, int num_removed, int num_nodes,
+                         std::vector<int>& step_values) {
     if (measure == CRITICAL_FRACTION) {
         const int removed = num_removed == num_nodes - 1 ? num_nodes : num_removed;
         return static_cast<double>(removed) / num_nodes;
@@ -59,44 +59,39 @@ double aggregate_results(RobustnessMeasure measure, int num_removed,
     return sum / num_nodes;
 }
 
-unsigned int run_seed(unsigned int random_seed, int simulation_index,
-                      int seed_multiplier) {
+unsigned int run_seed(unsigned int random_seed, int simulation_index, int seed_multiplier) {
     return static_cast<unsigned int>(seed_multiplier) * random_seed *
            static_cast<unsigned int>(simulation_index);
 }
 
 // The measure value after the step that removed removal_sequence[0 ..
 // num_removed-1], from the cache when an earlier run measured that prefix.
-static double measure_step(RemovalStrategy strategy, RobustnessMeasure measure,
-                           Graph& graph, const std::vector<int>& removal_sequence,
-                           std::vector<int>& component_labels,
-                           IntermediateCache& cache, int num_removed) {
+static double measure_step(RemovalStrategy strategy, RobustnessMeasure measure, Graph& graph,
+                           const std::vector<int>& removal_sequence,
+                           std::vector<int>& component_labels, IntermediateCache& cache,
+                           int num_removed) {
     if (!should_cache_intermediate(strategy)) {
         return evaluate_measure(measure, graph, component_labels, num_removed);
     }
-    std::vector<int> key(removal_sequence.begin(),
-                         removal_sequence.begin() + num_removed);
+    std::vector<int> key(removal_sequence.begin(), removal_sequence.begin() + num_removed);
     const auto hit = cache.find(key);
     if (hit != cache.end()) {
         return static_cast<double>(hit->second);
     }
-    const double value =
-        evaluate_measure(measure, graph, component_labels, num_removed);
+    const double value = evaluate_measure(measure, graph, component_labels, num_removed);
     cache.emplace(std::move(key), static_cast<int>(value));
     return value;
 }
 
-double simulate_robustness(RemovalStrategy strategy, RobustnessMeasure measure,
-                           Graph& graph, const std::vector<int>& node_degrees,
-                           IntermediateCache& cache, int num_nodes,
-                           unsigned int random_seed, int simulation_index,
+double simulate_robustness(RemovalStrategy strategy, RobustnessMeasure measure, Graph& graph,
+                           const std::vector<int>& node_degrees, IntermediateCache& cache,
+                           int num_nodes, unsigned int random_seed, int simulation_index,
                            int seed_multiplier) {
     std::srand(run_seed(random_seed, simulation_index, seed_multiplier));
     std::vector<int> step_values;
     std::vector<int> component_labels(num_nodes, 0);
     std::vector<int> removal_sequence(num_nodes, 0);
-    generate_removal_sequence(strategy, graph, node_degrees, removal_sequence,
-                              num_nodes);
+    generate_removal_sequence(strategy, graph, node_degrees, removal_sequence, num_nodes);
 
     int num_removed = 0;
     while (num_removed < num_nodes - 1) {
@@ -113,10 +108,9 @@ double simulate_robustness(RemovalStrategy strategy, RobustnessMeasure measure,
     return aggregate_results(measure, num_removed, num_nodes, step_values);
 }
 
-double compute_robustness(RemovalStrategy strategy, RobustnessMeasure measure,
-                          int num_nodes, const std::vector<int>& edge_pairs,
-                          int num_simulations, unsigned int random_seed,
-                          int seed_multiplier) {
+double compute_robustness(RemovalStrategy strategy, RobustnessMeasure measure, int num_nodes,
+                          const std::vector<int>& edge_pairs, int num_simulations,
+                          unsigned int random_seed, int seed_multiplier) {
     const Graph intact = build_graph_on_nodes(num_nodes, edge_pairs);
     std::vector<int> node_degrees(num_nodes, 0);
     populate_node_degrees(intact, node_degrees);
@@ -127,9 +121,8 @@ double compute_robustness(RemovalStrategy strategy, RobustnessMeasure measure,
     for (long long i = 1; i <= num_simulations; ++i) {
         Graph copy;
         copy_intact_graph(intact, copy);
-        total += simulate_robustness(strategy, measure, copy, node_degrees, cache,
-                                     num_nodes, random_seed, static_cast<int>(i),
-                                     seed_multiplier);
+        total += simulate_robustness(strategy, measure, copy, node_degrees, cache, num_nodes,
+                                     random_seed, static_cast<int>(i), seed_multiplier);
     }
     return total / static_cast<double>(num_simulations);
 }

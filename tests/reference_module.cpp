@@ -23,33 +23,29 @@ namespace {
 double robustness(RemovalStrategy strategy, RobustnessMeasure measure, int num_nodes,
                   int num_edges, const np::ndarray& edge_pairs, int num_simulations,
                   unsigned int random_seed, int seed_multiplier) {
-    const RobustnessInput input =
-        read_robustness_input(num_nodes, num_edges, edge_pairs, num_simulations,
-                              random_seed, seed_multiplier);
+    const RobustnessInput input = read_robustness_input(
+        num_nodes, num_edges, edge_pairs, num_simulations, random_seed, seed_multiplier);
     return compute_robustness(strategy, measure, input.num_nodes, input.edge_pairs,
-                              input.num_simulations, input.random_seed,
-                              input.seed_multiplier);
+                              input.num_simulations, input.random_seed, input.seed_multiplier);
 }
 
 template <RemovalStrategy strategy, RobustnessMeasure measure>
 double robustness_entry(int num_nodes, int num_edges, const np::ndarray& edge_pairs,
-                        int num_simulations, unsigned int random_seed,
-                        int seed_multiplier) {
-    return robustness(strategy, measure, num_nodes, num_edges, edge_pairs,
-                      num_simulations, random_seed, seed_multiplier);
+                        int num_simulations, unsigned int random_seed, int seed_multiplier) {
+    return robustness(strategy, measure, num_nodes, num_edges, edge_pairs, num_simulations,
+                      random_seed, seed_multiplier);
 }
 
-double reference_global_efficiency(int num_nodes, int num_edges,
-                                   const np::ndarray& edge_pairs,
+double reference_global_efficiency(int num_nodes, int num_edges, const np::ndarray& edge_pairs,
                                    const np::ndarray& edge_weights,
                                    const np::ndarray& reference_distances) {
-    const EfficiencyInput input = read_efficiency_input(
-        num_nodes, num_edges, edge_pairs, edge_weights, reference_distances);
+    const EfficiencyInput input = read_efficiency_input(num_nodes, num_edges, edge_pairs,
+                                                        edge_weights, reference_distances);
     const std::vector<double> distances(
         input.reference_distances.data,
         input.reference_distances.data + input.reference_distances.size);
-    return netstrain::global_efficiency(input.num_nodes, input.edge_pairs,
-                                        input.edge_weights, distances);
+    return netstrain::global_efficiency(input.num_nodes, input.edge_pairs, input.edge_weights,
+                                        distances);
 }
 
 // Row i - 1: the removal order of run i (strategy 0 random, 1 targeted), as
@@ -57,9 +53,8 @@ double reference_global_efficiency(int num_nodes, int num_edges,
 np::ndarray removal_orders(int strategy, int num_nodes, int num_edges,
                            const np::ndarray& edge_pairs, int num_simulations,
                            unsigned int random_seed, int seed_multiplier) {
-    const RobustnessInput input =
-        read_robustness_input(num_nodes, num_edges, edge_pairs, num_simulations,
-                              random_seed, seed_multiplier);
+    const RobustnessInput input = read_robustness_input(
+        num_nodes, num_edges, edge_pairs, num_simulations, random_seed, seed_multiplier);
     if (strategy != RANDOM && strategy != TARGETED) {
         raise_value_error("strategy: must be 0 (random) or 1 (targeted)");
     }
@@ -72,8 +67,8 @@ np::ndarray removal_orders(int strategy, int num_nodes, int num_edges,
     for (int i = 1; i <= num_simulations; ++i) {
         std::srand(run_seed(input.random_seed, i, input.seed_multiplier));
         std::vector<int> sequence(input.num_nodes, 0);
-        generate_removal_sequence(static_cast<RemovalStrategy>(strategy), graph,
-                                  node_degrees, sequence, input.num_nodes);
+        generate_removal_sequence(static_cast<RemovalStrategy>(strategy), graph, node_degrees,
+                                  sequence, input.num_nodes);
         std::copy(sequence.begin(), sequence.end(),
                   out + static_cast<std::size_t>(i - 1) * input.num_nodes);
     }
@@ -85,10 +80,10 @@ Adjacency read_simple_graph(int num_nodes, const np::ndarray& edge_pairs) {
     if (num_nodes < 0) {
         raise_value_error("num_nodes: must be at least 0");
     }
-    const int rows = edge_pairs.get_nd() >= 1
-                         ? static_cast<int>(edge_pairs.get_shape()[0] /
-                                            (edge_pairs.get_nd() == 1 ? 2 : 1))
-                         : 0;
+    const int rows =
+        edge_pairs.get_nd() >= 1
+            ? static_cast<int>(edge_pairs.get_shape()[0] / (edge_pairs.get_nd() == 1 ? 2 : 1))
+            : 0;
     const std::vector<int> pairs = read_edge_pairs(edge_pairs, rows);
     check_nodes_below(pairs, num_nodes);
     return simple_adjacency(num_nodes, pairs);
@@ -120,8 +115,8 @@ np::ndarray engine_node_betweenness(int num_nodes, const np::ndarray& edge_pairs
     const std::atomic<bool> cancelled{false};
     const std::vector<double> values =
         node_betweenness(simple, removed, thread_count(num_threads), cancelled);
-    np::ndarray out = np::zeros(boost::python::make_tuple(num_nodes),
-                                np::dtype::get_builtin<double>());
+    np::ndarray out =
+        np::zeros(boost::python::make_tuple(num_nodes), np::dtype::get_builtin<double>());
     std::memcpy(out.get_data(), values.data(), values.size() * sizeof(double));
     return out;
 }
@@ -135,8 +130,8 @@ boost::python::tuple engine_edge_betweenness(int num_nodes, const np::ndarray& e
     const std::vector<double> values =
         edge_betweenness(simple, thread_count(num_threads), cancelled);
     const auto num_arcs = static_cast<Py_intptr_t>(simple.targets.size());
-    np::ndarray arcs = np::zeros(boost::python::make_tuple(num_arcs, 2),
-                                 np::dtype::get_builtin<int>());
+    np::ndarray arcs =
+        np::zeros(boost::python::make_tuple(num_arcs, 2), np::dtype::get_builtin<int>());
     int* ends = reinterpret_cast<int*>(arcs.get_data());
     for (int v = 0; v < num_nodes; ++v) {
         for (int a = simple.offsets[v]; a < simple.offsets[v + 1]; ++a) {
@@ -144,8 +139,8 @@ boost::python::tuple engine_edge_betweenness(int num_nodes, const np::ndarray& e
             ends[2 * a + 1] = simple.targets[a];
         }
     }
-    np::ndarray out = np::zeros(boost::python::make_tuple(num_arcs),
-                                np::dtype::get_builtin<double>());
+    np::ndarray out =
+        np::zeros(boost::python::make_tuple(num_arcs), np::dtype::get_builtin<double>());
     std::memcpy(out.get_data(), values.data(), values.size() * sizeof(double));
     return boost::python::make_tuple(arcs, out);
 }
@@ -173,8 +168,7 @@ BOOST_PYTHON_MODULE(netstrain_reference) {
     Py_Initialize();
     boost::python::numpy::initialize(true);
     bp::def("critical_fraction_random", &nb::robustness_entry<RANDOM, CRITICAL_FRACTION>);
-    bp::def("critical_fraction_targeted",
-            &nb::robustness_entry<TARGETED, CRITICAL_FRACTION>);
+    bp::def("critical_fraction_targeted", &nb::robustness_entry<TARGETED, CRITICAL_FRACTION>);
     bp::def("size_largest_component_random",
             &nb::robustness_entry<RANDOM, SIZE_LARGEST_COMPONENT>);
     bp::def("size_largest_component_targeted",

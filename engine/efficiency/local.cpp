@@ -79,8 +79,8 @@ Adjacency simple_adjacency(int num_nodes, const std::vector<int>& edge_pairs,
 
 // One thread's storage, sized by the largest neighbourhood it has met.
 struct LocalSpace {
-    std::vector<int> local_of;   // node -> index in the current N(v), else -1
-    Adjacency induced;           // G[N(v)] over local indices 0 .. k-1
+    std::vector<int> local_of;  // node -> index in the current N(v), else -1
+    Adjacency induced;          // G[N(v)] over local indices 0 .. k-1
     SearchSpace search;
     std::vector<int> hops;
     std::vector<double> distances;
@@ -266,9 +266,8 @@ std::vector<int> costliest_first(const Adjacency& simple) {
     }
     std::vector<int> order(static_cast<std::size_t>(n));
     std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(), [&](int a, int b) {
-        return cost[a] != cost[b] ? cost[a] > cost[b] : a < b;
-    });
+    std::sort(order.begin(), order.end(),
+              [&](int a, int b) { return cost[a] != cost[b] ? cost[a] > cost[b] : a < b; });
     return order;
 }
 
@@ -311,9 +310,9 @@ LocalEfficiencyPlan plan_local_efficiency(int num_nodes, const std::vector<int>&
     const double max_local_arcs = std::min(arcs, max_degree * max_degree);
     LocalEfficiencyPlan plan;
     const double per_node = n > 0 ? std::max(1.0, work / static_cast<double>(n)) : 1.0;
-    plan.num_threads = worker_count(static_cast<long long>(n),
-                                    static_cast<long long>(std::min(per_node, 1e18)),
-                                    requested_threads);
+    plan.num_threads =
+        worker_count(static_cast<long long>(n),
+                     static_cast<long long>(std::min(per_node, 1e18)), requested_threads);
     plan.small_work = work < static_cast<double>(parallel_work_threshold);
     // Shared: the degrees, the row adjacency and the simple one (offsets,
     // targets and lengths), the values, the node order with its costs and
@@ -325,9 +324,8 @@ LocalEfficiencyPlan plan_local_efficiency(int num_nodes, const std::vector<int>&
     // Per thread: the node map, the induced subgraph, the searches' queue,
     // leaf flags, hops, pair counts and distances, the bit-parallel
     // search's words and lists, and Dijkstra's heap.
-    const double per_thread =
-        4.0 * nodes + 61.0 * max_degree +
-        (4.0 + (with_lengths ? 8.0 + 16.0 : 0.0)) * max_local_arcs;
+    const double per_thread = 4.0 * nodes + 61.0 * max_degree +
+                              (4.0 + (with_lengths ? 8.0 + 16.0 : 0.0)) * max_local_arcs;
     plan.memory_bytes = shared + plan.num_threads * per_thread;
     return plan;
 }

@@ -36,8 +36,8 @@ LocalEfficiencyPlan plan_local_efficiency(int num_nodes, const std::vector<int>&
                                           bool with_lengths, int requested_threads);
 
 struct LocalEfficiencyResult {
-    bool cancelled = false;     // `cancelled` was seen set; values incomplete
-    double mean = 0.0;          // 0 for a network without nodes
+    bool cancelled = false;      // `cancelled` was seen set; values incomplete
+    double mean = 0.0;           // 0 for a network without nodes
     std::vector<double> values;  // E(v) for every node v
 };
 

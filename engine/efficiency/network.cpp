@@ -39,7 +39,8 @@ WeightKinds classify_weights(const std::vector<int>& edge_pairs,
 }
 
 bool needs_floyd_warshall(const WeightKinds& kinds) {
-    return kinds.nan_edge || kinds.negative_zero_edge || (kinds.negative && kinds.infinite_edge);
+    return kinds.nan_edge || kinds.negative_zero_edge ||
+           (kinds.negative && kinds.infinite_edge);
 }
 
 long long efficiency_vertex_count(const std::vector<int>& edge_pairs) {
@@ -71,9 +72,9 @@ Adjacency build_infinite_adjacency(int num_vertices, const std::vector<int>& edg
     std::sort(rows.begin(), rows.end());
     std::vector<std::pair<int, int>> arcs;
     for (std::size_t k = 0; k < rows.size(); ++k) {
-        const bool last_of_pair =
-            k + 1 == rows.size() || std::get<0>(rows[k + 1]) != std::get<0>(rows[k]) ||
-            std::get<1>(rows[k + 1]) != std::get<1>(rows[k]);
+        const bool last_of_pair = k + 1 == rows.size() ||
+                                  std::get<0>(rows[k + 1]) != std::get<0>(rows[k]) ||
+                                  std::get<1>(rows[k + 1]) != std::get<1>(rows[k]);
         if (last_of_pair && edge_weights[std::get<3>(rows[k])] == positive_infinity) {
             arcs.emplace_back(std::get<0>(rows[k]), std::get<1>(rows[k]));
         }
@@ -127,10 +128,9 @@ EfficiencyNetwork build_efficiency_network(int num_vertices, double normaliser,
     network.normaliser = normaliser;
     // Both directions of every edge of finite weight; parallel edges stay,
     // the lightest wins in the search.
-    network.finite = build_adjacency(num_vertices, edge_pairs, &edge_weights,
-                                     [&](std::size_t r) {
-                                         return is_finite_edge_weight(edge_weights[r]);
-                                     });
+    network.finite =
+        build_adjacency(num_vertices, edge_pairs, &edge_weights,
+                        [&](std::size_t r) { return is_finite_edge_weight(edge_weights[r]); });
     network.leaf = find_leaves(network.finite);
     network.infinite = infinite_edge
                            ? build_infinite_adjacency(num_vertices, edge_pairs, edge_weights)
@@ -176,8 +176,9 @@ bool has_pair_without_path(const EfficiencyNetwork& network) {
     for (int u = 0; u < n; ++u) {
         for (int a = infinite.offsets[u]; a < infinite.offsets[u + 1]; ++a) {
             infinite_cross_pairs +=
-                find_root(forest.data(), u) != find_root(forest.data(), infinite.targets[a]) ? 1
-                                                                                            : 0;
+                find_root(forest.data(), u) != find_root(forest.data(), infinite.targets[a])
+                    ? 1
+                    : 0;
         }
     }
     return all_pairs - same_piece_pairs > infinite_cross_pairs;

@@ -41,9 +41,9 @@ long long efficiency_vertex_count(const std::vector<int>& edge_pairs);
 struct EfficiencyNetwork {
     int num_vertices = 0;
     double normaliser = 0.0;
-    Adjacency finite;        // edges of finite weight below "no path", no self-loops
-    Adjacency infinite;      // i -> j, i < j, where cell (i, j) starts at +inf
-    std::vector<char> leaf;  // see find_leaves
+    Adjacency finite;               // edges of finite weight below "no path", no self-loops
+    Adjacency infinite;             // i -> j, i < j, where cell (i, j) starts at +inf
+    std::vector<char> leaf;         // see find_leaves
     bool equal_weights = false;     // one exact common weight: hops decide
     std::vector<double> hop_terms;  // term of a pair h hops apart, then +inf's
 };

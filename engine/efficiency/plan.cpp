@@ -16,10 +16,9 @@ namespace {
 // rows of terms (8 bytes a vertex each), the search queue and the heap (up
 // to one 16-byte entry per arc).
 double searches_bytes(double num_vertices, double num_edge_rows, int num_threads) {
-    const double per_thread =
-        8.0 * static_cast<double>(ordered_row_slots(num_threads)) / num_threads *
-            num_vertices +
-        8.0 * num_vertices + 32.0 * num_edge_rows;
+    const double per_thread = 8.0 * static_cast<double>(ordered_row_slots(num_threads)) /
+                                  num_threads * num_vertices +
+                              8.0 * num_vertices + 32.0 * num_edge_rows;
     return 24.0 * num_vertices + 32.0 * num_edge_rows + num_threads * per_thread;
 }
 
@@ -56,8 +55,7 @@ bool maybe_equal_weights(const std::vector<int>& edge_pairs,
 // distances (4 bytes a cell), the Boost graph (about 112 bytes an edge row)
 // and its vertices.
 double floyd_warshall_bytes(double num_vertices, double num_edge_rows) {
-    return 12.0 * num_vertices * num_vertices + 64.0 * num_vertices +
-           112.0 * num_edge_rows;
+    return 12.0 * num_vertices * num_vertices + 64.0 * num_vertices + 112.0 * num_edge_rows;
 }
 
 }  // namespace
@@ -101,9 +99,8 @@ EfficiencyPlan plan_global_efficiency(int num_nodes, const std::vector<int>& edg
         worker_count(plan.num_vertices, plan.num_vertices + num_rows, requested_threads);
     const double rows = static_cast<double>(num_rows);
     const bool hops = maybe_equal_weights(edge_pairs, edge_weights);
-    plan.memory_bytes =
-        std::max(searches_bytes(v, rows, plan.num_threads),
-                 hops ? hop_batches_bytes(v, rows, plan.num_threads) : 0.0);
+    plan.memory_bytes = std::max(searches_bytes(v, rows, plan.num_threads),
+                                 hops ? hop_batches_bytes(v, rows, plan.num_threads) : 0.0);
     plan.small_work = false;
     return plan;
 }

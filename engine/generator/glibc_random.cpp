@@ -45,9 +45,8 @@ void seed_glibc_random(GlibcRandom& generator, unsigned int seed) {
 
 int next_glibc_random(GlibcRandom& generator) {
     // Unsigned addition: the sum wraps modulo 2^32 as glibc's does.
-    const std::uint32_t sum =
-        static_cast<std::uint32_t>(generator.state[generator.front]) +
-        static_cast<std::uint32_t>(generator.state[generator.rear]);
+    const std::uint32_t sum = static_cast<std::uint32_t>(generator.state[generator.front]) +
+                              static_cast<std::uint32_t>(generator.state[generator.rear]);
     generator.state[generator.front] = static_cast<std::int32_t>(sum);
     if (++generator.front == glibc_random_degree) {
         generator.front = 0;

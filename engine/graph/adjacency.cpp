@@ -66,13 +66,11 @@ Adjacency build_adjacency(int num_vertices, const std::vector<int>& edge_pairs,
                           });
 }
 
-Adjacency build_arc_adjacency(int num_vertices,
-                              const std::vector<std::pair<int, int>>& arcs) {
+Adjacency build_arc_adjacency(int num_vertices, const std::vector<std::pair<int, int>>& arcs) {
     check_edge_end_count(arcs.size());
-    return fill_adjacency(num_vertices, arcs.size(), false,
-                          [&](std::size_t k, auto&& emit) {
-                              emit(arcs[k].first, arcs[k].second, 0.0);
-                          });
+    return fill_adjacency(num_vertices, arcs.size(), false, [&](std::size_t k, auto&& emit) {
+        emit(arcs[k].first, arcs[k].second, 0.0);
+    });
 }
 
 std::vector<int> count_node_degrees(int num_nodes, const std::vector<int>& edge_pairs) {

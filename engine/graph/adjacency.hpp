@@ -34,8 +34,7 @@ Adjacency build_adjacency(int num_vertices, const std::vector<int>& edge_pairs,
 
 // One arc from .first to .second per entry, in the given order, unweighted.
 // O(num_vertices + arcs).
-Adjacency build_arc_adjacency(int num_vertices,
-                              const std::vector<std::pair<int, int>>& arcs);
+Adjacency build_arc_adjacency(int num_vertices, const std::vector<std::pair<int, int>>& arcs);
 
 // Edge ends at each of the num_nodes nodes, a self-loop counting 2, as the
 // reference's node_degrees. O(num_nodes + m).

@@ -35,7 +35,9 @@ inline int union_roots(int* forest, int a, int b) {
 }
 
 // Size of the tree whose root is root. O(1).
-inline int tree_size(const int* forest, int root) { return -forest[root]; }
+inline int tree_size(const int* forest, int root) {
+    return -forest[root];
+}
 
 }  // namespace netstrain
 

@@ -99,8 +99,8 @@ std::vector<double> node_vulnerability(const HarmonicGraph& graph, int num_threa
 
 AttackCurve efficiency_under_attack(const HarmonicGraph& graph, double ideal_total,
                                     const std::vector<double>& fractions, int runs,
-                                    const RemovalOrderOfRun& order_of_run,
-                                    int num_threads, const std::atomic<bool>& cancelled) {
+                                    const RemovalOrderOfRun& order_of_run, int num_threads,
+                                    const std::atomic<bool>& cancelled) {
     const int n = graph.num_vertices;
     const std::size_t num_fractions = fractions.size();
     AttackCurve curve;
@@ -130,8 +130,8 @@ AttackCurve efficiency_under_attack(const HarmonicGraph& graph, double ideal_tot
         for (int i = 0; i < count; ++i) {
             removed[static_cast<std::size_t>(order[static_cast<std::size_t>(i)])] = 1;
         }
-        const HarmonicSums sums = harmonic_sums(graph, sources, removed.data(), inner,
-                                                cancelled);
+        const HarmonicSums sums =
+            harmonic_sums(graph, sources, removed.data(), inner, cancelled);
         values[static_cast<std::size_t>(item)] =
             ideal_total > 0 ? sums.total.value() / ideal_total : 0.0;
     });
@@ -149,9 +149,8 @@ AttackCurve efficiency_under_attack(const HarmonicGraph& graph, double ideal_tot
             squares.add(deviation * deviation);
         }
         curve.value[f] = mean;
-        curve.standard_error[f] =
-            runs > 1 ? std::sqrt(squares.value() / (runs - 1) / runs)
-                     : std::numeric_limits<double>::quiet_NaN();
+        curve.standard_error[f] = runs > 1 ? std::sqrt(squares.value() / (runs - 1) / runs)
+                                           : std::numeric_limits<double>::quiet_NaN();
     }
     return curve;
 }

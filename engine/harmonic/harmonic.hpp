@@ -52,11 +52,11 @@ struct CompensatedSum {
 struct HarmonicGraph {
     int num_vertices = 0;
     bool hops = true;
-    std::vector<int> edge_pairs;   // rows as given, for graphs with vertices removed
-    std::vector<double> lengths;   // one per row, empty for hops
+    std::vector<int> edge_pairs;  // rows as given, for graphs with vertices removed
+    std::vector<double> lengths;  // one per row, empty for hops
     Adjacency adjacency;
-    std::vector<char> leaf;        // see find_leaves; lengths only
-    std::vector<char> chain;       // see find_chain_vertices; lengths only
+    std::vector<char> leaf;   // see find_leaves; lengths only
+    std::vector<char> chain;  // see find_chain_vertices; lengths only
 };
 
 // lengths: nullptr for hops, else one positive finite length per row.
@@ -74,8 +74,7 @@ struct HarmonicPlan {
 // A call of `searches` full passes (one per removal set) over num_sources
 // sources each. O(1).
 HarmonicPlan plan_harmonic(long long num_vertices, long long num_rows, bool hops,
-                           long long num_sources, long long searches,
-                           int requested_threads);
+                           long long num_sources, long long searches, int requested_threads);
 
 struct HarmonicSums {
     std::vector<CompensatedSum> per_source;  // H(s) for each source, in order
@@ -107,12 +106,12 @@ HarmonicSums euclidean_harmonic_sums(const std::vector<double>& points,
 std::vector<int> draw_sources(int num_vertices, long long k, unsigned int seed);
 
 struct EfficiencyEstimate {
-    double value = 0.0;   // raw / ideal
-    double raw = 0.0;     // E
-    double ideal = 0.0;   // E_ideal
+    double value = 0.0;  // raw / ideal
+    double raw = 0.0;    // E
+    double ideal = 0.0;  // E_ideal
     long long sources = 0;
     double standard_error = 0.0;
-    double low = 0.0;     // 95% interval
+    double low = 0.0;  // 95% interval
     double high = 0.0;
     bool cancelled = false;
 };
@@ -153,8 +152,8 @@ struct AttackCurve {
 // run order. O(runs F V (V + m)) for F fractions.
 AttackCurve efficiency_under_attack(const HarmonicGraph& graph, double ideal_total,
                                     const std::vector<double>& fractions, int runs,
-                                    const RemovalOrderOfRun& order_of_run,
-                                    int num_threads, const std::atomic<bool>& cancelled);
+                                    const RemovalOrderOfRun& order_of_run, int num_threads,
+                                    const std::atomic<bool>& cancelled);
 
 // Isolated count for fraction f of n vertices: floor(f n + 1/2), within
 // 0 .. n. O(1).

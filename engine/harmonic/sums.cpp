@@ -32,14 +32,13 @@ HarmonicGraph build_harmonic_graph(int num_vertices, const std::vector<int>& edg
 }
 
 HarmonicPlan plan_harmonic(long long num_vertices, long long num_rows, bool hops,
-                           long long num_sources, long long searches,
-                           int requested_threads) {
+                           long long num_sources, long long searches, int requested_threads) {
     HarmonicPlan plan;
     const long long arcs = 2 * num_rows;
     // Work of one source's search, in adjacency entries; a hop batch
     // serves 64 sources in a few passes.
-    const long long per_source = hops ? std::max(1LL, (num_vertices + arcs) / 8)
-                                      : 4 * (num_vertices + arcs);
+    const long long per_source =
+        hops ? std::max(1LL, (num_vertices + arcs) / 8) : 4 * (num_vertices + arcs);
     const long long items = total_work(num_sources, std::max(1LL, searches));
     plan.num_threads = worker_count(items, per_source, requested_threads);
     plan.small_work = total_work(items, per_source) < parallel_work_threshold;
@@ -47,8 +46,8 @@ HarmonicPlan plan_harmonic(long long num_vertices, long long num_rows, bool hops
     const double graph_bytes = 8.0 * n + 12.0 * arcs + 12.0 * num_rows;
     // Per worker: the bit-parallel words and lists, or the distances and
     // heap, and the level counts; with removals a filtered copy of the graph.
-    const double worker_bytes = (hops ? 48.0 * n : 40.0 * n) +
-                                (searches > 1 && !hops ? 12.0 * arcs + 8.0 * n : n);
+    const double worker_bytes =
+        (hops ? 48.0 * n : 40.0 * n) + (searches > 1 && !hops ? 12.0 * arcs + 8.0 * n : n);
     plan.memory_bytes = graph_bytes + plan.num_threads * worker_bytes +
                         16.0 * static_cast<double>(num_sources);
     return plan;
@@ -234,10 +233,10 @@ HarmonicSums length_sums(const HarmonicGraph& graph, const std::vector<int>& sou
                                               distance.data());
             for (const std::size_t i : served[static_cast<std::size_t>(item)]) {
                 const int s = sources[i];
-                sums.per_source[i] =
-                    s == root ? row_sum(distance.data(), n, s)
-                              : leaf_row_sum(distance.data(), n, s,
-                                             leaf_row(*adjacency, *leaf, s).length);
+                sums.per_source[i] = s == root
+                                         ? row_sum(distance.data(), n, s)
+                                         : leaf_row_sum(distance.data(), n, s,
+                                                        leaf_row(*adjacency, *leaf, s).length);
             }
         });
     sums.cancelled = cancelled.load();
@@ -265,22 +264,21 @@ HarmonicSums euclidean_harmonic_sums(const std::vector<double>& points,
     const int threads = static_cast<int>(
         std::max<long long>(1, std::min<long long>(num_threads, sources.size())));
     const double* p = points.data();
-    parallel_for_items(static_cast<long long>(sources.size()), threads, cancelled,
-                       [&](int, long long item) {
-                           const auto s = static_cast<std::size_t>(
-                               sources[static_cast<std::size_t>(item)]);
-                           const double x = p[2 * s];
-                           const double y = p[2 * s + 1];
-                           CompensatedSum own;
-                           for (std::size_t v = 0; v < n; ++v) {
-                               if (v != s) {
-                                   const double dx = p[2 * v] - x;
-                                   const double dy = p[2 * v + 1] - y;
-                                   own.add(1.0 / std::sqrt(dx * dx + dy * dy));
-                               }
-                           }
-                           sums.per_source[static_cast<std::size_t>(item)] = own;
-                       });
+    parallel_for_items(
+        static_cast<long long>(sources.size()), threads, cancelled, [&](int, long long item) {
+            const auto s = static_cast<std::size_t>(sources[static_cast<std::size_t>(item)]);
+            const double x = p[2 * s];
+            const double y = p[2 * s + 1];
+            CompensatedSum own;
+            for (std::size_t v = 0; v < n; ++v) {
+                if (v != s) {
+                    const double dx = p[2 * v] - x;
+                    const double dy = p[2 * v + 1] - y;
+                    own.add(1.0 / std::sqrt(dx * dx + dy * dy));
+                }
+            }
+            sums.per_source[static_cast<std::size_t>(item)] = own;
+        });
     sums.cancelled = cancelled.load();
     for (const CompensatedSum& own : sums.per_source) {
         sums.total.add(own);

@@ -145,9 +145,8 @@ void draw_degree_order(GlibcRandom& generator, const DegreeClasses& classes,
 }
 
 void draw_removal_order(RemovalStrategy strategy, const DegreeClasses& classes,
-                        unsigned int random_seed, int simulation_index,
-                        int seed_multiplier, OrderScratch& scratch,
-                        const std::atomic<bool>* cancelled) {
+                        unsigned int random_seed, int simulation_index, int seed_multiplier,
+                        OrderScratch& scratch, const std::atomic<bool>* cancelled) {
     GlibcRandom generator;
     seed_glibc_random(generator, run_seed(random_seed, simulation_index, seed_multiplier));
     if (strategy == TARGETED) {

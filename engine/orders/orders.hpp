@@ -48,9 +48,8 @@ void draw_degree_order(GlibcRandom& generator, const DegreeClasses& classes,
 // Removal order of run simulation_index, seeded as the reference seeds it,
 // into scratch.order (scratch.ranks and cursor are sized as needed). O(n).
 void draw_removal_order(RemovalStrategy strategy, const DegreeClasses& classes,
-                        unsigned int random_seed, int simulation_index,
-                        int seed_multiplier, OrderScratch& scratch,
-                        const std::atomic<bool>* cancelled = nullptr);
+                        unsigned int random_seed, int simulation_index, int seed_multiplier,
+                        OrderScratch& scratch, const std::atomic<bool>* cancelled = nullptr);
 
 }  // namespace netstrain
 

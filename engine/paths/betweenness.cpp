@@ -83,8 +83,8 @@ std::vector<double> sum_over_sources(long long num_sources, std::size_t row_leng
     const long long chunks = source_chunk_count(num_sources, row_length);
     std::vector<std::vector<double>> partial(static_cast<std::size_t>(chunks));
     const long long per_chunk = (num_sources + chunks - 1) / chunks;
-    const int workers = worker_count(chunks, total_work(per_chunk, work_per_source),
-                                     num_threads);
+    const int workers =
+        worker_count(chunks, total_work(per_chunk, work_per_source), num_threads);
     std::vector<Space> spaces(static_cast<std::size_t>(workers));
     std::vector<char> prepared(static_cast<std::size_t>(workers), 0);
     parallel_for_items(chunks, workers, cancelled, [&](int worker, long long chunk) {
@@ -184,8 +184,8 @@ void forget_search(BrandesSpace& space, int reached) {
 struct FoldedGraph {
     std::vector<int> offsets;
     std::vector<int> targets;
-    std::vector<int> original;    // original vertex of each core vertex
-    std::vector<int> leaves;      // leaves folded into each core vertex
+    std::vector<int> original;  // original vertex of each core vertex
+    std::vector<int> leaves;    // leaves folded into each core vertex
 };
 
 FoldedGraph fold_leaves(const Adjacency& simple, const std::vector<char>& removed) {
@@ -235,9 +235,8 @@ FoldedGraph fold_leaves(const Adjacency& simple, const std::vector<char>& remove
 
 }  // namespace
 
-std::vector<double> node_betweenness(const Adjacency& simple,
-                                     const std::vector<char>& removed, int num_threads,
-                                     const std::atomic<bool>& cancelled) {
+std::vector<double> node_betweenness(const Adjacency& simple, const std::vector<char>& removed,
+                                     int num_threads, const std::atomic<bool>& cancelled) {
     const int n = simple.num_vertices();
     const FoldedGraph folded = fold_leaves(simple, removed);
     const int core = static_cast<int>(folded.original.size());
@@ -279,8 +278,8 @@ std::vector<double> node_betweenness(const Adjacency& simple,
             component += 1 + leaves[source];
             // Paths from a leaf of the source to every other vertex of the
             // component but the source itself pass through the source.
-            partial[source] += static_cast<double>(leaves[source]) *
-                               static_cast<double>(component - 2);
+            partial[source] +=
+                static_cast<double>(leaves[source]) * static_cast<double>(component - 2);
             forget_search(space, reached);
         });
     std::vector<double> betweenness(static_cast<std::size_t>(n), 0.0);
@@ -320,8 +319,7 @@ std::vector<double> edge_betweenness(const Adjacency& simple, int num_threads,
     const int* offsets = simple.offsets.data();
     const int* targets = simple.targets.data();
     const int* edge_ids = edge_of_arc.data();
-    const long long work_per_source =
-        static_cast<long long>(n) + static_cast<long long>(arcs);
+    const long long work_per_source = static_cast<long long>(n) + static_cast<long long>(arcs);
     const std::vector<double> edge_total = sum_over_sources<BrandesSpace>(
         n, static_cast<std::size_t>(num_edges), work_per_source, num_threads, cancelled,
         [&](BrandesSpace& space) { space.prepare(n); },
@@ -372,8 +370,8 @@ double round_significant(double value, int digits) {
     // exact binary value, as Python's formatting does) and, unlike printf,
     // does not depend on the locale.
     char text[64];
-    const std::to_chars_result printed = std::to_chars(
-        text, text + sizeof(text), value, std::chars_format::general, precision);
+    const std::to_chars_result printed =
+        std::to_chars(text, text + sizeof(text), value, std::chars_format::general, precision);
     double rounded = value;
     const std::from_chars_result parsed = std::from_chars(text, printed.ptr, rounded);
     if (parsed.ec == std::errc::result_out_of_range) {

@@ -27,9 +27,8 @@ Adjacency simple_adjacency(int num_nodes, const std::vector<int>& edge_pairs);
 // of other vertices counted once (networkx's betweenness_centrality with
 // normalized=False). Same bits for every num_threads; an unspecified
 // vector once cancelled. O(V m).
-std::vector<double> node_betweenness(const Adjacency& simple,
-                                     const std::vector<char>& removed, int num_threads,
-                                     const std::atomic<bool>& cancelled);
+std::vector<double> node_betweenness(const Adjacency& simple, const std::vector<char>& removed,
+                                     int num_threads, const std::atomic<bool>& cancelled);
 
 // Edge betweenness on `simple` (networkx's edge_betweenness_centrality with
 // normalized=False, undirected), one value per arc of `simple`, both arcs

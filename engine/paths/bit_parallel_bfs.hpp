@@ -35,8 +35,8 @@ struct BitParallelSpace {
     std::vector<std::uint64_t> next;      // bits first reached at the next level
     std::vector<int> frontier_list;       // vertices with a non-zero frontier word
     std::vector<int> next_list;
-    std::vector<std::uint64_t> slices;    // bit-sliced counts of one level
-    std::vector<long long> reached;       // the counts handed to the callback
+    std::vector<std::uint64_t> slices;  // bit-sliced counts of one level
+    std::vector<long long> reached;     // the counts handed to the callback
 };
 
 // Sizes space for num_vertices vertices. O(V).

@@ -79,8 +79,8 @@ HeapEntry heap_pop(std::vector<HeapEntry>& heap) {
 
 }  // namespace
 
-void dijkstra_distances(const Adjacency& adjacency, const std::vector<char>& leaf,
-                        int source, SearchSpace& space, double* distance) {
+void dijkstra_distances(const Adjacency& adjacency, const std::vector<char>& leaf, int source,
+                        SearchSpace& space, double* distance) {
     std::fill(distance, distance + adjacency.num_vertices(), unreached_distance);
     space.heap.clear();
     distance[source] = 0.0;
@@ -170,8 +170,8 @@ void dijkstra_distances_through_chains(const Adjacency& adjacency,
     }
 }
 
-void breadth_first_hops(const Adjacency& adjacency, const std::vector<char>& leaf,
-                        int source, SearchSpace& space, int* hops) {
+void breadth_first_hops(const Adjacency& adjacency, const std::vector<char>& leaf, int source,
+                        SearchSpace& space, int* hops) {
     std::fill(hops, hops + adjacency.num_vertices(), -1);
     const int* offsets = adjacency.offsets.data();
     const int* targets = adjacency.targets.data();

@@ -35,8 +35,8 @@ void prepare_search_space(int num_vertices, SearchSpace& space);
 // Dijkstra from source over the weighted adjacency (finite non-negative
 // lengths) into distance[0 .. V-1]; unreached vertices get
 // unreached_distance. O(m log V).
-void dijkstra_distances(const Adjacency& adjacency, const std::vector<char>& leaf,
-                        int source, SearchSpace& space, double* distance);
+void dijkstra_distances(const Adjacency& adjacency, const std::vector<char>& leaf, int source,
+                        SearchSpace& space, double* distance);
 
 // chain[v]: v has exactly two arcs, to two different neighbours: a vertex
 // inside a path of the graph. O(V).
@@ -56,8 +56,8 @@ void dijkstra_distances_through_chains(const Adjacency& adjacency,
                                        SearchSpace& space, double* distance);
 
 // Hop counts from source into hops[0 .. V-1]; -1 when unreached. O(V + m).
-void breadth_first_hops(const Adjacency& adjacency, const std::vector<char>& leaf,
-                        int source, SearchSpace& space, int* hops);
+void breadth_first_hops(const Adjacency& adjacency, const std::vector<char>& leaf, int source,
+                        SearchSpace& space, int* hops);
 
 }  // namespace netstrain
 

@@ -22,8 +22,7 @@ std::vector<double> rounded_node_betweenness(const Adjacency& simple, int num_th
     return values;
 }
 
-std::vector<double> rounded_row_betweenness(int num_nodes,
-                                            const std::vector<int>& edge_pairs,
+std::vector<double> rounded_row_betweenness(int num_nodes, const std::vector<int>& edge_pairs,
                                             int num_threads,
                                             const std::atomic<bool>& cancelled) {
     const Adjacency simple = simple_adjacency(num_nodes, edge_pairs);
@@ -46,8 +45,7 @@ std::vector<double> rounded_row_betweenness(int num_nodes,
 }
 
 void adaptive_betweenness_order(const NodeAttack& attack, int num_threads,
-                                StrategyScratch& scratch,
-                                const std::atomic<bool>& cancelled) {
+                                StrategyScratch& scratch, const std::atomic<bool>& cancelled) {
     const int n = attack.num_nodes;
     const std::vector<int>& rank = scratch.orders.ranks;
     const std::vector<int>& node_of_rank = scratch.node_of_rank;
@@ -80,7 +78,8 @@ void adaptive_betweenness_order(const NodeAttack& attack, int num_threads,
             std::min(survivors.size(), static_cast<std::size_t>(attack.recompute_every));
         std::partial_sort(survivors.begin(), survivors.begin() + take, survivors.end(),
                           [&](int a, int b) {
-                              if (values[a] != values[b]) return values[a] > values[b];
+                              if (values[a] != values[b])
+                                  return values[a] > values[b];
                               return rank[a] > rank[b];
                           });
         for (std::size_t i = 0; i < take; ++i) {

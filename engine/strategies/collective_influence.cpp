@@ -35,8 +35,8 @@ struct Layers {
 // Breadth-first search from z over the survivors out to distance radius;
 // returns the position in layers.frontier where the nodes at distance
 // exactly radius begin, or -1 when there are none.
-long long search_to_radius(int z, const int* offsets, const int* targets,
-                           const char* removed, int radius, Layers& layers) {
+long long search_to_radius(int z, const int* offsets, const int* targets, const char* removed,
+                           int radius, Layers& layers) {
     layers.next_stamp();
     const int stamp = layers.stamp;
     std::vector<int>& queue = layers.frontier;
@@ -93,8 +93,10 @@ struct Candidate {
 
 struct Lower {
     bool operator()(const Candidate& a, const Candidate& b) const {
-        if (a.influence != b.influence) return a.influence < b.influence;
-        if (a.degree != b.degree) return a.degree < b.degree;
+        if (a.influence != b.influence)
+            return a.influence < b.influence;
+        if (a.degree != b.degree)
+            return a.degree < b.degree;
         return a.rank < b.rank;
     }
 };
@@ -168,7 +170,8 @@ void collective_influence_order(const NodeAttack& attack, StrategyScratch& scrat
     std::priority_queue<Candidate, std::vector<Candidate>, Lower> heap(Lower(),
                                                                        std::move(entries));
     for (int filled = 0; filled < n; ++filled) {
-        if ((filled & (cancel_interval - 1)) == 0 && cancelled.load(std::memory_order_relaxed)) {
+        if ((filled & (cancel_interval - 1)) == 0 &&
+            cancelled.load(std::memory_order_relaxed)) {
             return;
         }
         Candidate top = heap.top();
@@ -251,8 +254,8 @@ void collective_influence_order(const NodeAttack& attack, StrategyScratch& scrat
         for (; updated_from < ball.size() && distance[ball[updated_from]] <= recomputed;
              ++updated_from) {
             const int z = ball[updated_from];
-            const long long value =
-                influence_of(z, offsets, targets, degree.data(), removed.data(), radius, inner);
+            const long long value = influence_of(z, offsets, targets, degree.data(),
+                                                 removed.data(), radius, inner);
             if (value != influence[z] || updated_from < neighbours_end) {
                 influence[z] = value;
                 heap.push({value, degree[z], rank[z], z});

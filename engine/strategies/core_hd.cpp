@@ -68,7 +68,8 @@ void core_hd_order(const NodeAttack& attack, StrategyScratch& scratch,
     buckets.seal();
     std::size_t filled = 0;
     for (;;) {
-        if ((filled & (cancel_interval - 1)) == 0 && cancelled.load(std::memory_order_relaxed)) {
+        if ((filled & (cancel_interval - 1)) == 0 &&
+            cancelled.load(std::memory_order_relaxed)) {
             return;
         }
         const int r = buckets.pop([&](int rk) { return core[2 * node_of_rank[rk]]; });

@@ -62,8 +62,7 @@ public:
                 const auto middle = list.begin() + sorted_[current_];
                 if (middle != list.end()) {
                     std::sort(middle, list.end(), std::greater<int>());
-                    std::inplace_merge(list.begin(), middle, list.end(),
-                                       std::greater<int>());
+                    std::inplace_merge(list.begin(), middle, list.end(), std::greater<int>());
                 }
                 entered_ = true;
                 cursor_ = 0;
@@ -115,7 +114,8 @@ inline void append_rest_by_rank(const std::vector<int>& node_of_rank, const int*
 inline bool remove_by_current_degree(const Adjacency& graph,
                                      const std::vector<int>& node_of_rank, int* degree,
                                      int stride, std::vector<int>& order, std::size_t& filled,
-                                     RankBuckets& buckets, const std::atomic<bool>& cancelled) {
+                                     RankBuckets& buckets,
+                                     const std::atomic<bool>& cancelled) {
     constexpr std::size_t cancel_interval = 1 << 14;
     const int* offsets = graph.offsets.data();
     const int* targets = graph.targets.data();
@@ -130,7 +130,8 @@ inline bool remove_by_current_degree(const Adjacency& graph,
     }
     buckets.seal();
     for (;;) {
-        if ((filled & (cancel_interval - 1)) == 0 && cancelled.load(std::memory_order_relaxed)) {
+        if ((filled & (cancel_interval - 1)) == 0 &&
+            cancelled.load(std::memory_order_relaxed)) {
             return false;
         }
         const int r = buckets.pop([&](int rk) {

@@ -11,24 +11,32 @@
 namespace netstrain {
 
 const std::vector<std::string>& node_strategy_names() {
-    static const std::vector<std::string> names = {
-        "random",      "degree",      "adaptive_degree",      "coreHD",
-        "collective_influence", "betweenness", "adaptive_betweenness", "order"};
+    static const std::vector<std::string> names = {"random",
+                                                   "degree",
+                                                   "adaptive_degree",
+                                                   "coreHD",
+                                                   "collective_influence",
+                                                   "betweenness",
+                                                   "adaptive_betweenness",
+                                                   "order"};
     return names;
 }
 
 const std::vector<std::string>& edge_strategy_names() {
-    static const std::vector<std::string> names = {"random", "degree_product",
-                                                   "betweenness", "order"};
+    static const std::vector<std::string> names = {"random", "degree_product", "betweenness",
+                                                   "order"};
     return names;
 }
 
 bool parse_node_strategy(const std::string& name, NodeStrategy& strategy) {
-    static const NodeStrategy values[] = {
-        NodeStrategy::RANDOM,      NodeStrategy::DEGREE,
-        NodeStrategy::ADAPTIVE_DEGREE, NodeStrategy::CORE_HD,
-        NodeStrategy::COLLECTIVE_INFLUENCE, NodeStrategy::BETWEENNESS,
-        NodeStrategy::ADAPTIVE_BETWEENNESS, NodeStrategy::ORDER};
+    static const NodeStrategy values[] = {NodeStrategy::RANDOM,
+                                          NodeStrategy::DEGREE,
+                                          NodeStrategy::ADAPTIVE_DEGREE,
+                                          NodeStrategy::CORE_HD,
+                                          NodeStrategy::COLLECTIVE_INFLUENCE,
+                                          NodeStrategy::BETWEENNESS,
+                                          NodeStrategy::ADAPTIVE_BETWEENNESS,
+                                          NodeStrategy::ORDER};
     const std::vector<std::string>& names = node_strategy_names();
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (names[i] == name) {
@@ -79,8 +87,12 @@ DegreeClasses group_keys(const std::vector<Key>& keys) {
 
 }  // namespace
 
-DegreeClasses group_by_key(const std::vector<long long>& keys) { return group_keys(keys); }
-DegreeClasses group_by_key(const std::vector<double>& keys) { return group_keys(keys); }
+DegreeClasses group_by_key(const std::vector<long long>& keys) {
+    return group_keys(keys);
+}
+DegreeClasses group_by_key(const std::vector<double>& keys) {
+    return group_keys(keys);
+}
 
 void draw_run_ranks(unsigned int random_seed, int simulation_index, int seed_multiplier,
                     int count, StrategyScratch& scratch) {
@@ -120,57 +132,56 @@ NodeAttack build_node_attack(NodeStrategy strategy, int num_nodes,
     attack.given = given;
     attack.degrees = count_node_degrees(num_nodes, edge_pairs);
     switch (strategy) {
-    case NodeStrategy::RANDOM:
-    case NodeStrategy::ORDER:
-        attack.multi = build_adjacency(num_nodes, edge_pairs);
-        break;
-    case NodeStrategy::DEGREE:
-        attack.multi = build_adjacency(num_nodes, edge_pairs);
-        attack.classes = group_by_degree(attack.degrees);
-        break;
-    case NodeStrategy::ADAPTIVE_DEGREE:
-        attack.multi = build_adjacency(num_nodes, edge_pairs);
-        break;
-    case NodeStrategy::CORE_HD:
-        attack.simple = simple_adjacency(num_nodes, edge_pairs);
-        break;
-    case NodeStrategy::COLLECTIVE_INFLUENCE:
-        attack.simple = simple_adjacency(num_nodes, edge_pairs);
-        attack.influence =
-            intact_collective_influence(attack.simple, radius, num_threads, cancelled);
-        break;
-    case NodeStrategy::BETWEENNESS:
-        attack.simple = simple_adjacency(num_nodes, edge_pairs);
-        attack.classes = group_by_key(
-            rounded_node_betweenness(attack.simple, num_threads, cancelled));
-        break;
-    case NodeStrategy::ADAPTIVE_BETWEENNESS:
-        attack.simple = simple_adjacency(num_nodes, edge_pairs);
-        break;
+        case NodeStrategy::RANDOM:
+        case NodeStrategy::ORDER:
+            attack.multi = build_adjacency(num_nodes, edge_pairs);
+            break;
+        case NodeStrategy::DEGREE:
+            attack.multi = build_adjacency(num_nodes, edge_pairs);
+            attack.classes = group_by_degree(attack.degrees);
+            break;
+        case NodeStrategy::ADAPTIVE_DEGREE:
+            attack.multi = build_adjacency(num_nodes, edge_pairs);
+            break;
+        case NodeStrategy::CORE_HD:
+            attack.simple = simple_adjacency(num_nodes, edge_pairs);
+            break;
+        case NodeStrategy::COLLECTIVE_INFLUENCE:
+            attack.simple = simple_adjacency(num_nodes, edge_pairs);
+            attack.influence =
+                intact_collective_influence(attack.simple, radius, num_threads, cancelled);
+            break;
+        case NodeStrategy::BETWEENNESS:
+            attack.simple = simple_adjacency(num_nodes, edge_pairs);
+            attack.classes =
+                group_by_key(rounded_node_betweenness(attack.simple, num_threads, cancelled));
+            break;
+        case NodeStrategy::ADAPTIVE_BETWEENNESS:
+            attack.simple = simple_adjacency(num_nodes, edge_pairs);
+            break;
     }
     return attack;
 }
 
 void draw_node_attack_order(const NodeAttack& attack, unsigned int random_seed,
-                            int simulation_index, int seed_multiplier,
-                            int inner_threads, StrategyScratch& scratch,
-                            const std::atomic<bool>& cancelled) {
+                            int simulation_index, int seed_multiplier, int inner_threads,
+                            StrategyScratch& scratch, const std::atomic<bool>& cancelled) {
     const int n = attack.num_nodes;
     switch (attack.strategy) {
-    case NodeStrategy::RANDOM:
-        draw_run_ranks(random_seed, simulation_index, seed_multiplier, n, scratch);
-        scratch.orders.order = scratch.orders.ranks;
-        return;
-    case NodeStrategy::DEGREE:
-    case NodeStrategy::BETWEENNESS:
-        draw_class_order(attack.classes, random_seed, simulation_index, seed_multiplier, n,
-                         scratch);
-        return;
-    case NodeStrategy::ORDER:
-        copy_given_order(attack.given, n, simulation_index, scratch.orders.order);
-        return;
-    default:
-        break;
+        case NodeStrategy::RANDOM:
+            draw_run_ranks(random_seed, simulation_index, seed_multiplier, n, scratch);
+            scratch.orders.order = scratch.orders.ranks;
+            return;
+        case NodeStrategy::DEGREE:
+        case NodeStrategy::BETWEENNESS:
+            draw_class_order(attack.classes, random_seed, simulation_index, seed_multiplier, n,
+                             scratch);
+            return;
+        case NodeStrategy::ORDER:
+            copy_given_order(attack.given, n, simulation_index, scratch.orders.order);
+            return;
+        default:
+            break;
     }
     draw_run_ranks(random_seed, simulation_index, seed_multiplier, n, scratch);
     if (attack.strategy == NodeStrategy::ADAPTIVE_DEGREE) {

@@ -111,9 +111,8 @@ struct StrategyScratch {
 // collective_influence O(n log n + sum over removals of b_(l+1) b_l), b_r
 // the size of a radius-r ball; adaptive_betweenness O(n^2 m / recompute).
 void draw_node_attack_order(const NodeAttack& attack, unsigned int random_seed,
-                            int simulation_index, int seed_multiplier,
-                            int inner_threads, StrategyScratch& scratch,
-                            const std::atomic<bool>& cancelled);
+                            int simulation_index, int seed_multiplier, int inner_threads,
+                            StrategyScratch& scratch, const std::atomic<bool>& cancelled);
 
 // The row removal order of run simulation_index into scratch.orders.order.
 // O(m).
@@ -162,15 +161,13 @@ void collective_influence_order(const NodeAttack& attack, StrategyScratch& scrat
 // Betweenness recomputed on the survivors every recompute_every removals.
 // Expects the run's ranks drawn. O(n^2 m / recompute_every).
 void adaptive_betweenness_order(const NodeAttack& attack, int num_threads,
-                                StrategyScratch& scratch,
-                                const std::atomic<bool>& cancelled);
+                                StrategyScratch& scratch, const std::atomic<bool>& cancelled);
 
 // Static betweenness keys: node values, or one value per row (its simple
 // edge's, 0 for a self-loop), each rounded to 9 significant digits.
 std::vector<double> rounded_node_betweenness(const Adjacency& simple, int num_threads,
                                              const std::atomic<bool>& cancelled);
-std::vector<double> rounded_row_betweenness(int num_nodes,
-                                            const std::vector<int>& edge_pairs,
+std::vector<double> rounded_row_betweenness(int num_nodes, const std::vector<int>& edge_pairs,
                                             int num_threads,
                                             const std::atomic<bool>& cancelled);
 

@@ -237,8 +237,8 @@ void sweep_components(const Adjacency& adjacency, const std::vector<int>& order,
         sweep_order<true>(adjacency.offsets.data(), adjacency.targets.data(), order.data(), n,
                           forest, largest, components, cancelled);
     } else {
-        sweep_order<false>(adjacency.offsets.data(), adjacency.targets.data(), order.data(),
-                           n, forest, largest, components, cancelled);
+        sweep_order<false>(adjacency.offsets.data(), adjacency.targets.data(), order.data(), n,
+                           forest, largest, components, cancelled);
     }
 }
 

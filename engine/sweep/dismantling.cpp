@@ -19,7 +19,9 @@ namespace {
 constexpr int not_added = std::numeric_limits<int>::min();
 constexpr int sweep_cancel_interval = 1 << 16;
 
-inline int top_bit(std::uint64_t word) { return 63 - __builtin_clzll(word); }
+inline int top_bit(std::uint64_t word) {
+    return 63 - __builtin_clzll(word);
+}
 
 }  // namespace
 
@@ -74,12 +76,13 @@ int ComponentSizes::below(int size) const {
     std::size_t index = static_cast<std::size_t>(size) - 1;
     for (std::size_t level = 0; level < levels_.size(); ++level) {
         const std::size_t w = index >> 6;
-        const std::uint64_t bits = levels_[level][w] & (~std::uint64_t{0} >> (63 - (index & 63)));
+        const std::uint64_t bits =
+            levels_[level][w] & (~std::uint64_t{0} >> (63 - (index & 63)));
         if (bits != 0) {
             std::size_t position = (w << 6) + static_cast<std::size_t>(top_bit(bits));
             while (level-- > 0) {
-                position = (position << 6) + static_cast<std::size_t>(
-                                                 top_bit(levels_[level][position]));
+                position = (position << 6) +
+                           static_cast<std::size_t>(top_bit(levels_[level][position]));
             }
             return static_cast<int>(position);
         }
@@ -248,9 +251,8 @@ DismantlingResult combine_runs(int num_nodes, int K, const DismantlingRequest& r
         robustness[static_cast<std::size_t>(i)] =
             static_cast<double>(removed_sum) / n / static_cast<double>(K);
         fraction[static_cast<std::size_t>(i)] =
-            first_below == points
-                ? 1.0
-                : static_cast<double>(first_below) / static_cast<double>(K);
+            first_below == points ? 1.0
+                                  : static_cast<double>(first_below) / static_cast<double>(K);
     });
 
     DismantlingResult result;
@@ -272,8 +274,7 @@ DismantlingResult combine_runs(int num_nodes, int K, const DismantlingRequest& r
         result.second_largest[k] = static_cast<double>(total_second) / n / runs;
     }
     mean_and_stderr(robustness, result.robustness, result.robustness_stderr);
-    mean_and_stderr(fraction, result.dismantling_fraction,
-                    result.dismantling_fraction_stderr);
+    mean_and_stderr(fraction, result.dismantling_fraction, result.dismantling_fraction_stderr);
     std::size_t peak_at = 0;
     for (std::size_t k = 1; k < points; ++k) {
         if (result.second_largest[k] > result.second_largest[peak_at]) {
@@ -290,15 +291,15 @@ long long node_run_work(NodeStrategy strategy, int n, long long m, int radius,
                         int recompute_every) {
     const long long sweep = 4LL * n + 2 * m + 1;
     switch (strategy) {
-    case NodeStrategy::ADAPTIVE_DEGREE:
-    case NodeStrategy::CORE_HD:
-        return 3 * sweep;
-    case NodeStrategy::COLLECTIVE_INFLUENCE:
-        return total_work(sweep, 8LL * radius * radius);
-    case NodeStrategy::ADAPTIVE_BETWEENNESS:
-        return total_work(total_work(n / recompute_every + 1, n + 1), m + 1);
-    default:
-        return sweep;
+        case NodeStrategy::ADAPTIVE_DEGREE:
+        case NodeStrategy::CORE_HD:
+            return 3 * sweep;
+        case NodeStrategy::COLLECTIVE_INFLUENCE:
+            return total_work(sweep, 8LL * radius * radius);
+        case NodeStrategy::ADAPTIVE_BETWEENNESS:
+            return total_work(total_work(n / recompute_every + 1, n + 1), m + 1);
+        default:
+            return sweep;
     }
 }
 
@@ -309,23 +310,24 @@ constexpr double bytes_per_row_and_thread = 24.0;
 
 DismantlingPlan plan_node_dismantling(NodeStrategy strategy, int num_nodes,
                                       long long num_edge_rows, long long num_simulations,
-                                      int radius, int recompute_every,
-                                      int requested_threads) {
+                                      int radius, int recompute_every, int requested_threads) {
     DismantlingPlan plan;
     const long long run_work =
         node_run_work(strategy, num_nodes, num_edge_rows, radius, recompute_every);
     plan.num_threads = worker_count(num_simulations, run_work, requested_threads);
     long long key_work = 0;
-    if (strategy == NodeStrategy::BETWEENNESS || strategy == NodeStrategy::COLLECTIVE_INFLUENCE) {
+    if (strategy == NodeStrategy::BETWEENNESS ||
+        strategy == NodeStrategy::COLLECTIVE_INFLUENCE) {
         key_work = total_work(num_nodes, num_edge_rows + 1);
         plan.key_threads = worker_count(num_nodes, num_edge_rows + 1, requested_threads);
     }
     if (strategy == NodeStrategy::ADAPTIVE_BETWEENNESS) {
-        plan.inner_threads = std::max(
-            1, std::min(worker_count(num_nodes, num_edge_rows + 1, requested_threads),
-                        requested_threads / plan.num_threads));
+        plan.inner_threads =
+            std::max(1, std::min(worker_count(num_nodes, num_edge_rows + 1, requested_threads),
+                                 requested_threads / plan.num_threads));
     }
-    plan.small_work = total_work(num_simulations, run_work) + key_work < parallel_work_threshold;
+    plan.small_work =
+        total_work(num_simulations, run_work) + key_work < parallel_work_threshold;
     const double n = static_cast<double>(num_nodes);
     const double m = static_cast<double>(num_edge_rows);
     const double threads = std::max(plan.num_threads * plan.inner_threads, plan.key_threads);
@@ -353,7 +355,8 @@ DismantlingPlan plan_edge_dismantling(EdgeStrategy strategy, int num_nodes,
         key_work = total_work(num_nodes, num_edge_rows + 1);
         plan.key_threads = worker_count(num_nodes, num_edge_rows + 1, requested_threads);
     }
-    plan.small_work = total_work(num_simulations, run_work) + key_work < parallel_work_threshold;
+    plan.small_work =
+        total_work(num_simulations, run_work) + key_work < parallel_work_threshold;
     const double n = static_cast<double>(num_nodes);
     const double m = static_cast<double>(num_edge_rows);
     const double threads = std::max(plan.num_threads, plan.key_threads);
@@ -375,31 +378,27 @@ DismantlingResult dismantle_nodes(NodeStrategy strategy, const DismantlingReques
     }
     // The simple graph has the same components and fewer arcs.
     const Adjacency& components = attack.simple.offsets.empty() ? attack.multi : attack.simple;
-    return combine_runs(n, n, request, plan.num_threads, cancelled,
-                        [&](DismantlingScratch& scratch, int run) {
-                            draw_node_attack_order(attack, request.random_seed, run,
-                                                   request.seed_multiplier,
-                                                   plan.inner_threads, scratch.strategy,
-                                                   cancelled);
-                            sweep_node_removal(components, scratch.strategy.orders.order,
-                                               scratch, cancelled);
-                        });
+    return combine_runs(
+        n, n, request, plan.num_threads, cancelled, [&](DismantlingScratch& scratch, int run) {
+            draw_node_attack_order(attack, request.random_seed, run, request.seed_multiplier,
+                                   plan.inner_threads, scratch.strategy, cancelled);
+            sweep_node_removal(components, scratch.strategy.orders.order, scratch, cancelled);
+        });
 }
 
 DismantlingResult dismantle_edges(EdgeStrategy strategy, const DismantlingRequest& request,
                                   const DismantlingPlan& plan,
                                   const std::atomic<bool>& cancelled) {
-    const EdgeAttack attack = build_edge_attack(strategy, request.num_nodes,
-                                                *request.edge_pairs, request.given,
-                                                plan.key_threads, cancelled);
+    const EdgeAttack attack =
+        build_edge_attack(strategy, request.num_nodes, *request.edge_pairs, request.given,
+                          plan.key_threads, cancelled);
     if (cancelled.load()) {
         return {};
     }
     return combine_runs(request.num_nodes, attack.num_rows, request, plan.num_threads,
                         cancelled, [&](DismantlingScratch& scratch, int run) {
                             draw_edge_attack_order(attack, request.random_seed, run,
-                                                   request.seed_multiplier,
-                                                   scratch.strategy);
+                                                   request.seed_multiplier, scratch.strategy);
                             sweep_edge_removal(request.num_nodes, *request.edge_pairs,
                                                scratch.strategy.orders.order, scratch,
                                                cancelled);

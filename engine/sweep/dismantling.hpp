@@ -78,17 +78,17 @@ struct DismantlingResult {
     std::vector<double> second_largest;  // likewise for S_k
     double robustness = 0.0;             // mean of (sum_{k>=1} L_k) / n / K
     double robustness_stderr = 0.0;
-    double dismantling_fraction = 0.0;   // mean of min{k : L_k <= t n} / K
+    double dismantling_fraction = 0.0;  // mean of min{k : L_k <= t n} / K
     double dismantling_fraction_stderr = 0.0;
-    double second_largest_peak = 0.0;    // max of second_largest
-    double second_largest_peak_at = 0.0; // first k reaching it, over K
+    double second_largest_peak = 0.0;     // max of second_largest
+    double second_largest_peak_at = 0.0;  // first k reaching it, over K
 };
 
 // What a dismantling call will use, decided from its sizes.
 struct DismantlingPlan {
-    int num_threads = 1;        // threads the runs are spread over
-    int inner_threads = 1;      // threads within a run (adaptive_betweenness)
-    int key_threads = 1;        // threads for the static keys
+    int num_threads = 1;    // threads the runs are spread over
+    int inner_threads = 1;  // threads within a run (adaptive_betweenness)
+    int key_threads = 1;    // threads for the static keys
     double memory_bytes = 0;
     bool small_work = true;
 };
@@ -96,8 +96,7 @@ struct DismantlingPlan {
 // O(1).
 DismantlingPlan plan_node_dismantling(NodeStrategy strategy, int num_nodes,
                                       long long num_edge_rows, long long num_simulations,
-                                      int radius, int recompute_every,
-                                      int requested_threads);
+                                      int radius, int recompute_every, int requested_threads);
 DismantlingPlan plan_edge_dismantling(EdgeStrategy strategy, int num_nodes,
                                       long long num_edge_rows, long long num_simulations,
                                       int requested_threads);

@@ -263,9 +263,9 @@ void sweep_run_scores(RemovalStrategy strategy, RobustnessMeasure measure,
             // Sized by the thread that uses it, so its pages lie near it.
             prepare_sweep_scratch_for(strategy, network.num_nodes, num_classes, own);
         }
-        scores[static_cast<std::size_t>(i)] = sweep_run_score(
-            strategy, measure, network, random_seed, static_cast<int>(first_run + i),
-            seed_multiplier, own, cancelled);
+        scores[static_cast<std::size_t>(i)] =
+            sweep_run_score(strategy, measure, network, random_seed,
+                            static_cast<int>(first_run + i), seed_multiplier, own, cancelled);
     });
 }
 
@@ -306,18 +306,17 @@ RobustnessPlan plan_robustness(int num_nodes, long long num_edge_rows,
     return plan;
 }
 
-double sweep_robustness(RemovalStrategy strategy, RobustnessMeasure measure,
-                        int num_nodes, const std::vector<int>& edge_pairs,
-                        int num_simulations, unsigned int random_seed,
-                        int seed_multiplier, const RobustnessPlan& plan,
-                        const std::atomic<bool>& cancelled) {
+double sweep_robustness(RemovalStrategy strategy, RobustnessMeasure measure, int num_nodes,
+                        const std::vector<int>& edge_pairs, int num_simulations,
+                        unsigned int random_seed, int seed_multiplier,
+                        const RobustnessPlan& plan, const std::atomic<bool>& cancelled) {
     SweepNetwork network = build_sweep_network(num_nodes, edge_pairs);
     if (measure == CRITICAL_FRACTION) {
         prepare_critical_fraction(network, num_simulations, &cancelled);
     }
     std::vector<SweepScratch> scratch(static_cast<std::size_t>(plan.num_threads));
-    std::vector<double> scores(static_cast<std::size_t>(
-        std::clamp<long long>(num_simulations, 0, runs_per_block)));
+    std::vector<double> scores(
+        static_cast<std::size_t>(std::clamp<long long>(num_simulations, 0, runs_per_block)));
 
     double total = 0.0;
     for (long long first = 1; first <= num_simulations; first += runs_per_block) {
@@ -354,9 +353,8 @@ std::vector<double> sweep_largest_component_curve(
                 prepare_sweep_scratch(num_nodes, num_classes, own);
                 own_sums.assign(num_points, 0);
             }
-            draw_removal_order(strategy, network.classes, random_seed,
-                               static_cast<int>(i + 1), seed_multiplier, own.orders,
-                               &cancelled);
+            draw_removal_order(strategy, network.classes, random_seed, static_cast<int>(i + 1),
+                               seed_multiplier, own.orders, &cancelled);
             sweep_components(network.adjacency, own.orders.order, own.forest,
                              own.step_measure.data(), nullptr, cancelled);
             for (std::size_t k = 0; k < num_points; ++k) {

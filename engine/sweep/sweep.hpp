@@ -135,11 +135,10 @@ RobustnessPlan plan_robustness(int num_nodes, long long num_edge_rows,
 // compute_robustness with the same result bits; run scores computed on
 // plan.num_threads threads and added in run order. NaN once cancelled.
 // O(num_simulations (n + m) alpha(n) / threads).
-double sweep_robustness(RemovalStrategy strategy, RobustnessMeasure measure,
-                        int num_nodes, const std::vector<int>& edge_pairs,
-                        int num_simulations, unsigned int random_seed,
-                        int seed_multiplier, const RobustnessPlan& plan,
-                        const std::atomic<bool>& cancelled);
+double sweep_robustness(RemovalStrategy strategy, RobustnessMeasure measure, int num_nodes,
+                        const std::vector<int>& edge_pairs, int num_simulations,
+                        unsigned int random_seed, int seed_multiplier,
+                        const RobustnessPlan& plan, const std::atomic<bool>& cancelled);
 
 // Entry k, k = 0 .. n: mean over runs 1 .. num_simulations (the orders of
 // the score functions) of the largest component among the surviving nodes

@@ -29,8 +29,7 @@ long long total_work(long long num_items, long long units_per_item) {
     if (num_items <= 0 || units_per_item <= 0) {
         return 0;
     }
-    return units_per_item > saturated / num_items ? saturated
-                                                  : units_per_item * num_items;
+    return units_per_item > saturated / num_items ? saturated : units_per_item * num_items;
 }
 
 int worker_count(long long num_items, long long units_per_item, int max_threads) {
@@ -47,8 +46,7 @@ int worker_count(long long num_items, long long units_per_item, int max_threads)
     return static_cast<int>(workers);
 }
 
-WorkerThreads::WorkerThreads(int count, const std::function<void(int)>& task)
-    : task_(task) {
+WorkerThreads::WorkerThreads(int count, const std::function<void(int)>& task) : task_(task) {
     count = std::clamp(count, 1, max_worker_threads);
     threads_.reserve(static_cast<std::size_t>(count - 1));
     for (int worker = 1; worker < count; ++worker) {

@@ -31,8 +31,8 @@ struct HandCase {
     int num_nodes;
     std::vector<int> edge_pairs;
     std::vector<char> removed;
-    std::vector<double> nodes;                       // expected node betweenness
-    std::map<std::pair<int, int>, double> edges;    // expected, u < v (none removed)
+    std::vector<double> nodes;                    // expected node betweenness
+    std::map<std::pair<int, int>, double> edges;  // expected, u < v (none removed)
 };
 
 std::vector<int> clique_pair_with_bridge() {
@@ -50,36 +50,77 @@ std::vector<int> clique_pair_with_bridge() {
 
 std::vector<HandCase> hand_cases() {
     return {
-        {"path", 5, {0, 1, 1, 2, 2, 3, 3, 4}, {}, {0, 3, 4, 3, 0},
-         {{{0, 1}, 4}, {{1, 2}, 6}, {{2, 3}, 6}, {{3, 4}, 4}}},
-        // Rows in any order, parallel and reversed rows and self-loops.
-        {"messy path", 5, {3, 2, 1, 0, 2, 2, 0, 1, 4, 3, 1, 2, 2, 1, 3, 4}, {},
+        {"path",
+         5,
+         {0, 1, 1, 2, 2, 3, 3, 4},
+         {},
          {0, 3, 4, 3, 0},
          {{{0, 1}, 4}, {{1, 2}, 6}, {{2, 3}, 6}, {{3, 4}, 4}}},
-        {"star", 5, {0, 1, 0, 2, 0, 3, 0, 4}, {}, {6, 0, 0, 0, 0},
+        // Rows in any order, parallel and reversed rows and self-loops.
+        {"messy path",
+         5,
+         {3, 2, 1, 0, 2, 2, 0, 1, 4, 3, 1, 2, 2, 1, 3, 4},
+         {},
+         {0, 3, 4, 3, 0},
+         {{{0, 1}, 4}, {{1, 2}, 6}, {{2, 3}, 6}, {{3, 4}, 4}}},
+        {"star",
+         5,
+         {0, 1, 0, 2, 0, 3, 0, 4},
+         {},
+         {6, 0, 0, 0, 0},
          {{{0, 1}, 4}, {{0, 2}, 4}, {{0, 3}, 4}, {{0, 4}, 4}}},
         // C4: the two paths between opposite vertices share each pair.
-        {"cycle of four", 4, {0, 1, 1, 2, 2, 3, 3, 0}, {}, {0.5, 0.5, 0.5, 0.5},
+        {"cycle of four",
+         4,
+         {0, 1, 1, 2, 2, 3, 3, 0},
+         {},
+         {0.5, 0.5, 0.5, 0.5},
          {{{0, 1}, 2}, {{1, 2}, 2}, {{2, 3}, 2}, {{0, 3}, 2}}},
-        {"cycle of five", 5, {0, 1, 1, 2, 2, 3, 3, 4, 4, 0}, {}, {1, 1, 1, 1, 1},
+        {"cycle of five",
+         5,
+         {0, 1, 1, 2, 2, 3, 3, 4, 4, 0},
+         {},
+         {1, 1, 1, 1, 1},
          {{{0, 1}, 3}, {{1, 2}, 3}, {{2, 3}, 3}, {{3, 4}, 3}, {{0, 4}, 3}}},
-        {"two cliques and a bridge", 8, clique_pair_with_bridge(), {},
+        {"two cliques and a bridge",
+         8,
+         clique_pair_with_bridge(),
+         {},
          {0, 0, 0, 12, 12, 0, 0, 0},
          {{{0, 1}, 1}, {{0, 3}, 5}, {{3, 4}, 16}, {{4, 5}, 5}, {{6, 7}, 1}}},
         // A path of three, a triangle, a lone edge and an isolated vertex.
-        {"disconnected parts", 9, {0, 1, 1, 2, 3, 4, 4, 5, 5, 3, 6, 7}, {},
+        {"disconnected parts",
+         9,
+         {0, 1, 1, 2, 3, 4, 4, 5, 5, 3, 6, 7},
+         {},
          {0, 1, 0, 0, 0, 0, 0, 0, 0},
          {{{0, 1}, 2}, {{1, 2}, 2}, {{3, 4}, 1}, {{6, 7}, 1}}},
-        {"path cut in the middle", 5, {0, 1, 1, 2, 2, 3, 3, 4}, {0, 0, 1, 0, 0},
-         {0, 0, 0, 0, 0}, {}},
-        {"star without a leaf", 5, {0, 1, 0, 2, 0, 3, 0, 4}, {0, 0, 1, 0, 0},
-         {3, 0, 0, 0, 0}, {}},
+        {"path cut in the middle",
+         5,
+         {0, 1, 1, 2, 2, 3, 3, 4},
+         {0, 0, 1, 0, 0},
+         {0, 0, 0, 0, 0},
+         {}},
+        {"star without a leaf",
+         5,
+         {0, 1, 0, 2, 0, 3, 0, 4},
+         {0, 0, 1, 0, 0},
+         {3, 0, 0, 0, 0},
+         {}},
         // Removing the bridge end 4 leaves a K4 and a triangle 5-6-7.
-        {"cliques without a bridge end", 8, clique_pair_with_bridge(),
-         {0, 0, 0, 0, 1, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0}, {}},
+        {"cliques without a bridge end",
+         8,
+         clique_pair_with_bridge(),
+         {0, 0, 0, 0, 1, 0, 0, 0},
+         {0, 0, 0, 0, 0, 0, 0, 0},
+         {}},
         // Removing the centre of a star with a tail leaves the path 4-1-5.
-        {"star with a tail, centre removed", 6, {0, 1, 0, 2, 0, 3, 1, 4, 1, 5},
-         {1, 0, 0, 0, 0, 0}, {0, 1, 0, 0, 0, 0}, {}},
+        {"star with a tail, centre removed",
+         6,
+         {0, 1, 0, 2, 0, 3, 1, 4, 1, 5},
+         {1, 0, 0, 0, 0, 0},
+         {0, 1, 0, 0, 0, 0},
+         {}},
         {"no vertices", 0, {}, {}, {}, {}},
     };
 }
@@ -114,8 +155,7 @@ TEST(EdgeBetweenness, HandCountedGraphs) {
                 ++arcs_seen[edge];
                 const auto expected = hand.edges.find(edge);
                 if (expected != hand.edges.end()) {
-                    EXPECT_DOUBLE_EQ(got[a], expected->second)
-                        << "arc " << u << " -> " << v;
+                    EXPECT_DOUBLE_EQ(got[a], expected->second) << "arc " << u << " -> " << v;
                 }
             }
         }
@@ -163,8 +203,7 @@ TEST(NodeBetweenness, SameBitsOnAnyThreadCount) {
     for (const std::vector<char>& mask : {std::vector<char>{}, removed}) {
         const std::vector<double> one = node_betweenness(simple, mask, 1, not_cancelled);
         for (int threads : {2, 7}) {
-            EXPECT_TRUE(same_bits(one, node_betweenness(simple, mask, threads,
-                                                         not_cancelled)))
+            EXPECT_TRUE(same_bits(one, node_betweenness(simple, mask, threads, not_cancelled)))
                 << threads << " threads, " << mask.size() << " mask entries";
         }
     }
@@ -198,7 +237,7 @@ struct RoundingCase {
 TEST(RoundSignificant, MatchesPythonFormatting) {
     const double largest = std::numeric_limits<double>::max();
     const RoundingCase cases[] = {
-        {0.125, 2, "0.12"},           // exact ties go to even
+        {0.125, 2, "0.12"},  // exact ties go to even
         {0.375, 2, "0.38"},
         {2.5, 1, "2"},
         {3.5, 1, "4"},
@@ -206,7 +245,7 @@ TEST(RoundSignificant, MatchesPythonFormatting) {
         {123456789.5, 9, "123456790"},
         {-1234.5, 4, "-1234"},
         {9.9999999995, 10, "9.999999999"},  // below the tie in binary
-        {0.5, 0, "0.5"},              // 0 digits count as 1
+        {0.5, 0, "0.5"},                    // 0 digits count as 1
         {1.5, 0, "2"},
         {0.1 + 0.2, 9, "0.3"},
         {1.0 / 3.0, 9, "0.333333333"},
@@ -217,7 +256,7 @@ TEST(RoundSignificant, MatchesPythonFormatting) {
         {1.23456789e-300, 3, "1.23e-300"},
         {1.23456789e300, 4, "1.235e+300"},
         {5e-324, 1, "5e-324"},
-        {largest, 3, "1.8e+308"},     // Python reads this back as inf
+        {largest, 3, "1.8e+308"},  // Python reads this back as inf
         {0.0, 9, "0"},
         {-0.0, 9, "-0"},
         {1e16 + 2, 16, "1e+16"},
@@ -227,8 +266,8 @@ TEST(RoundSignificant, MatchesPythonFormatting) {
         const double expected = std::strtod(c.python, nullptr);
         const double got = round_significant(c.value, c.digits);
         EXPECT_EQ(std::memcmp(&got, &expected, sizeof(double)), 0)
-            << c.value << " to " << c.digits << " digits: got " << got
-            << ", Python gives " << c.python;
+            << c.value << " to " << c.digits << " digits: got " << got << ", Python gives "
+            << c.python;
     }
     EXPECT_TRUE(std::isnan(round_significant(std::nan(""), 9)));
     EXPECT_EQ(round_significant(-std::numeric_limits<double>::infinity(), 3),

@@ -128,11 +128,11 @@ TEST_P(BitParallelBfsTest, CountsMatchOneSearchPerSource) {
 INSTANTIATE_TEST_SUITE_P(
     Graphs, BitParallelBfsTest,
     ::testing::Values(RandomGraph{1, 0.0, 0.0, 64}, RandomGraph{2, 1.0, 0.0, 64},
-                      RandomGraph{40, 1.2, 0.0, 7},      // many components
-                      RandomGraph{200, 3.0, 0.0, 64},    // full batches
-                      RandomGraph{300, 2.5, 0.2, 63},    // removed vertices
-                      RandomGraph{500, 8.0, 0.05, 64},   // bottom-up levels
-                      RandomGraph{257, 2.1, 0.0, 1}));   // one source per pass
+                      RandomGraph{40, 1.2, 0.0, 7},     // many components
+                      RandomGraph{200, 3.0, 0.0, 64},   // full batches
+                      RandomGraph{300, 2.5, 0.2, 63},   // removed vertices
+                      RandomGraph{500, 8.0, 0.05, 64},  // bottom-up levels
+                      RandomGraph{257, 2.1, 0.0, 1}));  // one source per pass
 
 TEST(BitParallelBfs, PathGraphReachesEveryLevel) {
     // A path of 100 vertices searched from both ends: a long chain of

@@ -106,18 +106,20 @@ std::vector<int> random_rows(std::mt19937& random, int n, int rows) {
 TEST(DismantleNodes, OrdersArePermutationsAndCurvesMatchTheSweep) {
     std::mt19937 random(11);
     const std::atomic<bool> cancelled{false};
-    const NodeStrategy strategies[] = {
-        NodeStrategy::RANDOM, NodeStrategy::DEGREE, NodeStrategy::ADAPTIVE_DEGREE,
-        NodeStrategy::CORE_HD, NodeStrategy::COLLECTIVE_INFLUENCE, NodeStrategy::BETWEENNESS,
-        NodeStrategy::ADAPTIVE_BETWEENNESS};
+    const NodeStrategy strategies[] = {NodeStrategy::RANDOM,
+                                       NodeStrategy::DEGREE,
+                                       NodeStrategy::ADAPTIVE_DEGREE,
+                                       NodeStrategy::CORE_HD,
+                                       NodeStrategy::COLLECTIVE_INFLUENCE,
+                                       NodeStrategy::BETWEENNESS,
+                                       NodeStrategy::ADAPTIVE_BETWEENNESS};
     for (int trial = 0; trial < 30; ++trial) {
         const int n = 1 + static_cast<int>(random() % 60);
         const std::vector<int> pairs =
             random_rows(random, n, static_cast<int>(random() % (2 * n)));
         for (NodeStrategy strategy : strategies) {
-            const NodeAttack attack =
-                build_node_attack(strategy, n, pairs, 1 + trial % 3, 1 + trial % 4, {}, 2,
-                                  cancelled);
+            const NodeAttack attack = build_node_attack(strategy, n, pairs, 1 + trial % 3,
+                                                        1 + trial % 4, {}, 2, cancelled);
             StrategyScratch scratch;
             for (int run = 1; run <= 3; ++run) {
                 draw_node_attack_order(attack, 77, run, 3, 1, scratch, cancelled);
@@ -134,15 +136,15 @@ TEST(DismantleNodes, OrdersArePermutationsAndCurvesMatchTheSweep) {
         request.num_simulations = 4;
         request.random_seed = 77;
         request.seed_multiplier = 3;
-        const DismantlingPlan plan = plan_node_dismantling(NodeStrategy::DEGREE, n,
-                                                           pairs.size() / 2, 4, 2, 1, 2);
+        const DismantlingPlan plan =
+            plan_node_dismantling(NodeStrategy::DEGREE, n, pairs.size() / 2, 4, 2, 1, 2);
         const RobustnessPlan curve_plan = plan_robustness(n, pairs.size() / 2, 4, 2);
         EXPECT_EQ(dismantle_nodes(NodeStrategy::DEGREE, request, plan, cancelled).largest,
                   sweep_largest_component_curve(TARGETED, n, pairs, 4, 77, 3, curve_plan,
                                                 cancelled));
-        EXPECT_EQ(dismantle_nodes(NodeStrategy::RANDOM, request, plan, cancelled).largest,
-                  sweep_largest_component_curve(RANDOM, n, pairs, 4, 77, 3, curve_plan,
-                                                cancelled));
+        EXPECT_EQ(
+            dismantle_nodes(NodeStrategy::RANDOM, request, plan, cancelled).largest,
+            sweep_largest_component_curve(RANDOM, n, pairs, 4, 77, 3, curve_plan, cancelled));
         const DismantlingPlan edge_plan =
             plan_edge_dismantling(EdgeStrategy::BETWEENNESS, n, pairs.size() / 2, 4, 2);
         const DismantlingResult edges =

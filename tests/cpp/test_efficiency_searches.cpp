@@ -32,17 +32,32 @@ struct Network {
     std::vector<double> reference_distances;
 };
 
-enum class WeightKind { UNIT, INTEGER, DYADIC, EQUAL_DYADIC, REAL, EQUAL_REAL, ZERO_AND_INTEGER };
+enum class WeightKind {
+    UNIT,
+    INTEGER,
+    DYADIC,
+    EQUAL_DYADIC,
+    REAL,
+    EQUAL_REAL,
+    ZERO_AND_INTEGER
+};
 
 const char* weight_kind_name(WeightKind kind) {
     switch (kind) {
-        case WeightKind::UNIT: return "unit";
-        case WeightKind::INTEGER: return "integer";
-        case WeightKind::DYADIC: return "dyadic";
-        case WeightKind::EQUAL_DYADIC: return "equal_dyadic";
-        case WeightKind::REAL: return "real";
-        case WeightKind::EQUAL_REAL: return "equal_real";
-        case WeightKind::ZERO_AND_INTEGER: return "zero_and_integer";
+        case WeightKind::UNIT:
+            return "unit";
+        case WeightKind::INTEGER:
+            return "integer";
+        case WeightKind::DYADIC:
+            return "dyadic";
+        case WeightKind::EQUAL_DYADIC:
+            return "equal_dyadic";
+        case WeightKind::REAL:
+            return "real";
+        case WeightKind::EQUAL_REAL:
+            return "equal_real";
+        case WeightKind::ZERO_AND_INTEGER:
+            return "zero_and_integer";
     }
     return "?";
 }
@@ -53,13 +68,18 @@ bool sums_exact(WeightKind kind) {
 
 double draw_weight(WeightKind kind, std::mt19937_64& rng) {
     switch (kind) {
-        case WeightKind::UNIT: return 1.0;
-        case WeightKind::INTEGER: return static_cast<double>(rng() % 20 + 1);
-        case WeightKind::DYADIC: return static_cast<double>(rng() % 64 + 1) / 16.0;
-        case WeightKind::EQUAL_DYADIC: return 0.375;
+        case WeightKind::UNIT:
+            return 1.0;
+        case WeightKind::INTEGER:
+            return static_cast<double>(rng() % 20 + 1);
+        case WeightKind::DYADIC:
+            return static_cast<double>(rng() % 64 + 1) / 16.0;
+        case WeightKind::EQUAL_DYADIC:
+            return 0.375;
         case WeightKind::REAL:
             return std::uniform_real_distribution<double>(0.01, 10.0)(rng);
-        case WeightKind::EQUAL_REAL: return 0.1;
+        case WeightKind::EQUAL_REAL:
+            return 0.1;
         case WeightKind::ZERO_AND_INTEGER:
             return rng() % 50 == 0 ? 0.0 : static_cast<double>(rng() % 5 + 1);
     }
@@ -142,9 +162,9 @@ double reference(const Network& network) {
 // small networks run on several threads too.
 double planned(const Network& network, int num_threads, int vertex_limit,
                const std::atomic<bool>& cancelled) {
-    netstrain::EfficiencyPlan plan = netstrain::plan_global_efficiency(
-        network.num_nodes, network.edge_pairs, network.edge_weights, num_threads,
-        vertex_limit);
+    netstrain::EfficiencyPlan plan =
+        netstrain::plan_global_efficiency(network.num_nodes, network.edge_pairs,
+                                          network.edge_weights, num_threads, vertex_limit);
     if (plan.engine == netstrain::EfficiencyEngine::SEARCHES) {
         plan.num_threads = num_threads;
     }
@@ -188,7 +208,8 @@ TEST_P(PlannedGlobalEfficiencyGenerated, AgreesWithReferenceAtOneAndSeveralThrea
         const double three_threads = fast(network, 3);
         SCOPED_TRACE("vertices " + std::to_string(shape.num_vertices) + ", trial " +
                      std::to_string(trial));
-        EXPECT_TRUE(same_bits(one_thread, three_threads)) << one_thread << " " << three_threads;
+        EXPECT_TRUE(same_bits(one_thread, three_threads))
+            << one_thread << " " << three_threads;
         if (sums_exact(param.kind) || !std::isfinite(expected) || expected == -1.0) {
             EXPECT_TRUE(same_bits(one_thread, expected))
                 << std::hexfloat << one_thread << " vs " << expected;
@@ -205,9 +226,12 @@ std::vector<GeneratedCase> generated_cases() {
         {250, 1.0, false, false, false}, {150, 1.5, true, true, false},
         {2, 0.0, true, true, true},
     };
-    const WeightKind kinds[] = {WeightKind::UNIT,         WeightKind::INTEGER,
-                                WeightKind::DYADIC,       WeightKind::EQUAL_DYADIC,
-                                WeightKind::REAL,         WeightKind::EQUAL_REAL,
+    const WeightKind kinds[] = {WeightKind::UNIT,
+                                WeightKind::INTEGER,
+                                WeightKind::DYADIC,
+                                WeightKind::EQUAL_DYADIC,
+                                WeightKind::REAL,
+                                WeightKind::EQUAL_REAL,
                                 WeightKind::ZERO_AND_INTEGER};
     std::vector<GeneratedCase> cases;
     for (WeightKind kind : kinds) {
@@ -218,16 +242,18 @@ std::vector<GeneratedCase> generated_cases() {
     return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Networks, PlannedGlobalEfficiencyGenerated, ::testing::ValuesIn(generated_cases()),
-    [](const ::testing::TestParamInfo<GeneratedCase>& info) {
-        const Shape& s = info.param.shape;
-        return std::string(weight_kind_name(info.param.kind)) + "_" +
-               std::to_string(s.num_vertices) + "v_" +
-               std::to_string(static_cast<int>(s.extra_edges_per_vertex * 10)) + "x" +
-               (s.connected ? "" : "_split") + (s.parallel_edges ? "_parallel" : "") +
-               (s.self_loops ? "_loops" : "");
-    });
+INSTANTIATE_TEST_SUITE_P(Networks, PlannedGlobalEfficiencyGenerated,
+                         ::testing::ValuesIn(generated_cases()),
+                         [](const ::testing::TestParamInfo<GeneratedCase>& info) {
+                             const Shape& s = info.param.shape;
+                             return std::string(weight_kind_name(info.param.kind)) + "_" +
+                                    std::to_string(s.num_vertices) + "v_" +
+                                    std::to_string(
+                                        static_cast<int>(s.extra_edges_per_vertex * 10)) +
+                                    "x" + (s.connected ? "" : "_split") +
+                                    (s.parallel_edges ? "_parallel" : "") +
+                                    (s.self_loops ? "_loops" : "");
+                         });
 
 // ----------------------------------------------------- extreme edge weights
 
@@ -247,7 +273,8 @@ TEST_P(PlannedGlobalEfficiencyExtremeWeights, AgreesWithReferenceBitForBit) {
         for (int r = 0; r < rows; ++r) {
             // A path backbone first, then random rows, both orientations.
             int u = r < n - 1 ? r : static_cast<int>(rng() % static_cast<std::uint64_t>(n));
-            int v = r < n - 1 ? r + 1 : static_cast<int>(rng() % static_cast<std::uint64_t>(n));
+            int v =
+                r < n - 1 ? r + 1 : static_cast<int>(rng() % static_cast<std::uint64_t>(n));
             if (rng() % 2) {
                 std::swap(u, v);
             }
@@ -362,7 +389,8 @@ TEST(PlannedGlobalEfficiency, RunsTheReferenceUpToTheVertexLimit) {
 
 TEST(PlannedGlobalEfficiency, CancelledCallReturnsNaN) {
     std::mt19937_64 rng(9);
-    const Network network = random_network({200, 1.0, true, false, false}, WeightKind::REAL, rng);
+    const Network network =
+        random_network({200, 1.0, true, false, false}, WeightKind::REAL, rng);
     const std::atomic<bool> cancelled{true};
     for (int threads : {1, 4}) {
         EXPECT_TRUE(std::isnan(planned(network, threads, 0, cancelled)))
@@ -373,7 +401,8 @@ TEST(PlannedGlobalEfficiency, CancelledCallReturnsNaN) {
 TEST(PlannedGlobalEfficiency, CancelledHopCountCallReturnsNaN) {
     // Equal weights: the rows come in batches of the bit-parallel search.
     std::mt19937_64 rng(10);
-    const Network network = random_network({300, 1.0, true, false, false}, WeightKind::UNIT, rng);
+    const Network network =
+        random_network({300, 1.0, true, false, false}, WeightKind::UNIT, rng);
     const std::atomic<bool> cancelled{true};
     for (int threads : {1, 4}) {
         EXPECT_TRUE(std::isnan(planned(network, threads, 0, cancelled)))

@@ -28,13 +28,15 @@ void expect_same_draws(unsigned int seed, int num_draws) {
 
 class GlibcRandomEdgeSeeds : public ::testing::TestWithParam<unsigned int> {};
 
-TEST_P(GlibcRandomEdgeSeeds, MatchesPlatformRand) { expect_same_draws(GetParam(), 5000); }
+TEST_P(GlibcRandomEdgeSeeds, MatchesPlatformRand) {
+    expect_same_draws(GetParam(), 5000);
+}
 
 // 0 acts as 1; seeds from 2^31 on start glibc's state from a negative word.
 INSTANTIATE_TEST_SUITE_P(Seeds, GlibcRandomEdgeSeeds,
                          ::testing::Values(0u, 1u, 2u, 16807u, 127773u, 2147483646u,
-                                           2147483647u, 2147483648u, 2147483649u,
-                                           4294967294u, 4294967295u));
+                                           2147483647u, 2147483648u, 2147483649u, 4294967294u,
+                                           4294967295u));
 
 TEST(GlibcRandom, MatchesPlatformRandForRandomSeeds) {
     std::mt19937 seeds(20240521u);
@@ -83,11 +85,11 @@ TEST_P(NextGlibcRandoms, MatchesPlatformRandForAnyBlockSizes) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    BlockSizes, NextGlibcRandoms,
-    ::testing::Values(std::vector<int>{0, 1, 2, 3}, std::vector<int>{30, 31, 32, -1, 28},
-                      std::vector<int>{1023, 1024, 1025, -1, 3000},
-                      std::vector<int>{-1, -1, 5000, 7, -1, 2049}));
+INSTANTIATE_TEST_SUITE_P(BlockSizes, NextGlibcRandoms,
+                         ::testing::Values(std::vector<int>{0, 1, 2, 3},
+                                           std::vector<int>{30, 31, 32, -1, 28},
+                                           std::vector<int>{1023, 1024, 1025, -1, 3000},
+                                           std::vector<int>{-1, -1, 5000, 7, -1, 2049}));
 
 }  // namespace
 

@@ -45,8 +45,8 @@ INSTANTIATE_TEST_SUITE_P(
     Graph, BuildGraph,
     testing::Values(GrowthCase{5, {0, 1, 1, 2}, 3, {1, 2, 1, 0, 0}},
                     GrowthCase{5, {4, 0}, 5, {1, 0, 0, 0, 1}},
-                    GrowthCase{4, {3, 3}, 4, {0, 0, 0, 2}},       // self-loop counts 2
-                    GrowthCase{3, {1, 2, 2, 1}, 3, {0, 2, 2}},    // parallel edges
+                    GrowthCase{4, {3, 3}, 4, {0, 0, 0, 2}},     // self-loop counts 2
+                    GrowthCase{3, {1, 2, 2, 1}, 3, {0, 2, 2}},  // parallel edges
                     GrowthCase{3, {}, 0, {0, 0, 0}}));
 
 TEST(BuildGraphOnNodes, AddsNodesThatNoRowNames) {

@@ -85,16 +85,14 @@ INSTANTIATE_TEST_SUITE_P(Graphs, HarmonicSumsTest,
 
 TEST(HarmonicSums, PathCountsPairsPerHop) {
     // A path of 5: 8 ordered pairs at 1 hop, 6 at 2, 4 at 3, 2 at 4.
-    const HarmonicGraph path =
-        build_harmonic_graph(5, {0, 1, 1, 2, 2, 3, 3, 4}, nullptr);
+    const HarmonicGraph path = build_harmonic_graph(5, {0, 1, 1, 2, 2, 3, 3, 4}, nullptr);
     const HarmonicSums sums = harmonic_sums(path, all_sources(5), nullptr, 1, not_cancelled);
     EXPECT_EQ(sums.level_counts, (std::vector<long long>{0, 8, 6, 4, 2}));
     EXPECT_DOUBLE_EQ(sums.total.value(), 8.0 + 3.0 + 4.0 / 3.0 + 0.5);
 }
 
 TEST(HarmonicDrivers, VulnerabilityOfAPathCentre) {
-    const HarmonicGraph path =
-        build_harmonic_graph(3, {0, 1, 1, 2}, nullptr);
+    const HarmonicGraph path = build_harmonic_graph(3, {0, 1, 1, 2}, nullptr);
     bool stopped = false;
     const std::vector<double> v = node_vulnerability(path, 2, not_cancelled, &stopped);
     // E: (4 * 1 + 2 * 1/2) / 6 = 5/6; without 1 nothing is joined: V = 1;
@@ -135,8 +133,8 @@ TEST(HarmonicDrivers, SampledEstimateWithPoints) {
     EXPECT_EQ(exact.low, exact.value);
     const std::vector<int> sample = draw_sources(n, 50, 1);
     EXPECT_EQ(sample.size(), 50u);
-    const EfficiencyEstimate sampled = estimate_efficiency(graph, &points, sample, 3,
-                                                           not_cancelled);
+    const EfficiencyEstimate sampled =
+        estimate_efficiency(graph, &points, sample, 3, not_cancelled);
     EXPECT_GT(sampled.standard_error, 0.0);
     EXPECT_DOUBLE_EQ(sampled.value, sampled.raw / sampled.ideal);
     EXPECT_LT(std::abs(sampled.value - exact.value), 6 * sampled.standard_error);
@@ -155,7 +153,7 @@ TEST(HarmonicDrivers, CancelledCallStopsAndSaysSo) {
 
 TEST(RemovedCount, RoundsHalfUpWithinRange) {
     EXPECT_EQ(removed_count(0.0, 10), 0);
-    EXPECT_EQ(removed_count(0.05, 10), 1);   // 0.5 rounds up
+    EXPECT_EQ(removed_count(0.05, 10), 1);  // 0.5 rounds up
     EXPECT_EQ(removed_count(0.04, 10), 0);
     EXPECT_EQ(removed_count(1.0, 10), 10);
     EXPECT_EQ(removed_count(0.333, 3), 1);

@@ -27,7 +27,9 @@ LocalEfficiencyResult run(int num_nodes, const std::vector<int>& pairs,
     return local_efficiency(plan, num_nodes, pairs, lengths, cancelled);
 }
 
-bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool same_bits(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
 
 // n nodes, random rows with self-loops and parallel rows, and hubs of up to
 // n - 1 neighbours, so that some neighbourhoods need several batches of 64.
@@ -79,8 +81,8 @@ TEST(LocalEfficiency, HopsAgreeWithUnitLengthsOnEveryThreadCount) {
                 << "n " << n << ", node " << v;
         }
         for (int threads : {2, 4, 7}) {
-            for (const std::vector<double>* given : {(const std::vector<double>*)nullptr,
-                                                     (const std::vector<double>*)&unit}) {
+            for (const std::vector<double>* given :
+                 {(const std::vector<double>*)nullptr, (const std::vector<double>*)&unit}) {
                 const LocalEfficiencyResult again = run(n, pairs, given, threads);
                 const LocalEfficiencyResult& alone = given == nullptr ? hops : lengths;
                 EXPECT_TRUE(same_bits(again.mean, alone.mean)) << threads << " threads";

@@ -14,8 +14,8 @@
 
 namespace {
 
-using netstrain::MemorySources;
 using netstrain::available_memory_bytes;
+using netstrain::MemorySources;
 
 class MemoryFiles : public ::testing::Test {
 protected:

@@ -87,19 +87,19 @@ TEST(SumRowsInOrder, AddsInRowOrderWithAGivenSlotCount) {
             std::vector<std::vector<double>> slots(num_slots);
             const RowTasks copying = copying_tasks(rows, slots, rows.size());
             std::atomic<bool> slot_out_of_range{false};
-            const RowTasks tasks{
-                [&](int worker, std::size_t row, std::size_t slot) {
-                    if (slot >= num_slots) {
-                        slot_out_of_range = true;
-                        return false;
-                    }
-                    return copying.fill(worker, row, slot);
-                },
-                copying.add};
+            const RowTasks tasks{[&](int worker, std::size_t row, std::size_t slot) {
+                                     if (slot >= num_slots) {
+                                         slot_out_of_range = true;
+                                         return false;
+                                     }
+                                     return copying.fill(worker, row, slot);
+                                 },
+                                 copying.add};
             const std::atomic<bool> cancelled{false};
             const RowsResult result =
                 sum_rows_in_order(rows.size(), threads, tasks, cancelled, {}, num_slots);
-            ASSERT_FALSE(slot_out_of_range) << threads << " threads, " << num_slots << " slots";
+            ASSERT_FALSE(slot_out_of_range)
+                << threads << " threads, " << num_slots << " slots";
             ASSERT_EQ(result.outcome, RowsOutcome::SUMMED);
             ASSERT_EQ(std::memcmp(&result.sum, &expected, sizeof expected), 0)
                 << threads << " threads, " << num_slots << " slots";
@@ -112,8 +112,8 @@ TEST(SumRowsInOrder, StopsWhenARowIsRefused) {
     for (int threads : {1, 4}) {
         std::vector<std::vector<double>> slots(ordered_row_slots(threads));
         const std::atomic<bool> cancelled{false};
-        const RowsResult result =
-            sum_rows_in_order(rows.size(), threads, copying_tasks(rows, slots, 120), cancelled);
+        const RowsResult result = sum_rows_in_order(
+            rows.size(), threads, copying_tasks(rows, slots, 120), cancelled);
         EXPECT_EQ(result.outcome, RowsOutcome::REFUSED) << threads << " threads";
     }
 }

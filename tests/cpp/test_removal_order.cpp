@@ -20,7 +20,9 @@ std::vector<int> node_degrees_of(const Graph& graph, int num_nodes) {
 }
 
 // The draw that follows, as a fingerprint of the generator's state.
-int next_draw() { return std::rand(); }
+int next_draw() {
+    return std::rand();
+}
 
 std::vector<int> ordering(RemovalStrategy strategy, Graph& graph, int num_nodes,
                           unsigned int seed) {
@@ -116,8 +118,7 @@ TEST(GenerateRemovalSequence, UnknownStrategyLeavesZerosAndDrawsNothing) {
     Graph graph = build_graph(star_pairs);
     std::srand(5);
     const int first = std::rand();
-    const std::vector<int> sequence =
-        ordering(static_cast<RemovalStrategy>(2), graph, 4, 5);
+    const std::vector<int> sequence = ordering(static_cast<RemovalStrategy>(2), graph, 4, 5);
     EXPECT_EQ(sequence, (std::vector<int>{0, 0, 0, 0}));
     EXPECT_EQ(next_draw(), first);
 }

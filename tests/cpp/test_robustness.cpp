@@ -59,21 +59,21 @@ TEST_P(ShouldStopEvaluation, Boundary) {
     EXPECT_EQ(should_stop_evaluation(c.measure, c.num_removed, c.num_nodes, c.value), c.stops);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Robustness, ShouldStopEvaluation,
-    testing::Values(StopCase{CRITICAL_FRACTION, 10, 3, 1.0, false},
-                    StopCase{CRITICAL_FRACTION, 10, 3, 2.0, true},
-                    StopCase{CRITICAL_FRACTION, 10, 9, 1.0, true},   // last step
-                    StopCase{CRITICAL_FRACTION, 10, 9, 0.0, true},
-                    StopCase{SIZE_LARGEST_COMPONENT, 50, 3, 1.0, true},
-                    StopCase{SIZE_LARGEST_COMPONENT, 50, 3, 2.0, false},
-                    StopCase{SIZE_LARGEST_COMPONENT, 100, 3, 1.0, true},
-                    StopCase{SIZE_LARGEST_COMPONENT, 100, 3, 2.0, false},
-                    StopCase{SIZE_LARGEST_COMPONENT, 199, 3, 1.0, true},
-                    StopCase{SIZE_LARGEST_COMPONENT, 199, 3, 2.0, false},
-                    StopCase{SIZE_LARGEST_COMPONENT, 200, 3, 2.0, true},
-                    StopCase{SIZE_LARGEST_COMPONENT, 200, 3, 3.0, false},
-                    StopCase{SIZE_LARGEST_COMPONENT, 2, 1, 1.0, true}));
+INSTANTIATE_TEST_SUITE_P(Robustness, ShouldStopEvaluation,
+                         testing::Values(StopCase{CRITICAL_FRACTION, 10, 3, 1.0, false},
+                                         StopCase{CRITICAL_FRACTION, 10, 3, 2.0, true},
+                                         StopCase{CRITICAL_FRACTION, 10, 9, 1.0,
+                                                  true},  // last step
+                                         StopCase{CRITICAL_FRACTION, 10, 9, 0.0, true},
+                                         StopCase{SIZE_LARGEST_COMPONENT, 50, 3, 1.0, true},
+                                         StopCase{SIZE_LARGEST_COMPONENT, 50, 3, 2.0, false},
+                                         StopCase{SIZE_LARGEST_COMPONENT, 100, 3, 1.0, true},
+                                         StopCase{SIZE_LARGEST_COMPONENT, 100, 3, 2.0, false},
+                                         StopCase{SIZE_LARGEST_COMPONENT, 199, 3, 1.0, true},
+                                         StopCase{SIZE_LARGEST_COMPONENT, 199, 3, 2.0, false},
+                                         StopCase{SIZE_LARGEST_COMPONENT, 200, 3, 2.0, true},
+                                         StopCase{SIZE_LARGEST_COMPONENT, 200, 3, 3.0, false},
+                                         StopCase{SIZE_LARGEST_COMPONENT, 2, 1, 1.0, true}));
 
 TEST(AggregateResults, ScoresAsDefined) {
     std::vector<int> none;
@@ -104,7 +104,8 @@ TEST(SimulateRobustness, SharedCacheChangesNoScore) {
     const int n = 40;
     for (int v = 0; v < n; ++v) {
         pairs.insert(pairs.end(), {v, (v + 1) % n});
-        if (v % 5 == 0) pairs.insert(pairs.end(), {v, (v + 13) % n});
+        if (v % 5 == 0)
+            pairs.insert(pairs.end(), {v, (v + 13) % n});
     }
     const Graph intact = build_graph_on_nodes(n, pairs);
     std::vector<int> node_degrees(n, 0);
@@ -136,7 +137,8 @@ TEST(SimulateRobustness, RandomRunsLeaveCacheEmpty) {
     IntermediateCache cache;
     Graph copy;
     copy_intact_graph(intact, copy);
-    simulate_robustness(RANDOM, SIZE_LARGEST_COMPONENT, copy, node_degrees, cache, 6, 3u, 1, 1);
+    simulate_robustness(RANDOM, SIZE_LARGEST_COMPONENT, copy, node_degrees, cache, 6, 3u, 1,
+                        1);
     EXPECT_TRUE(cache.empty());
     // The copy keeps all vertices; removed nodes have no edges left.
     EXPECT_EQ(boost::num_vertices(copy), 6u);
@@ -147,7 +149,8 @@ TEST(SimulateRobustness, LongestRunNeverRemovesTheLastNode) {
     std::vector<int> pairs;
     const int n = 6;
     for (int u = 0; u < n; ++u)
-        for (int v = u + 1; v < n; ++v) pairs.insert(pairs.end(), {u, v});
+        for (int v = u + 1; v < n; ++v)
+            pairs.insert(pairs.end(), {u, v});
     const Graph intact = build_graph_on_nodes(n, pairs);
     std::vector<int> node_degrees(n, 0);
     populate_node_degrees(intact, node_degrees);
@@ -159,12 +162,15 @@ TEST(SimulateRobustness, LongestRunNeverRemovesTheLastNode) {
               1.0);
     EXPECT_EQ(cache.size(), static_cast<std::size_t>(n - 1));
     int untouched = 0;
-    for (int v = 0; v < n; ++v) untouched += boost::out_degree(v, copy) == 0 ? 0 : 1;
+    for (int v = 0; v < n; ++v)
+        untouched += boost::out_degree(v, copy) == 0 ? 0 : 1;
     EXPECT_EQ(untouched, 0);  // the survivor's edges all went with its neighbours
 }
 
 TEST(ComputeRobustness, DegenerateRunCounts) {
-    EXPECT_TRUE(std::isnan(compute_robustness(RANDOM, CRITICAL_FRACTION, 4, {0, 1}, 0, 1u, 1)));
+    EXPECT_TRUE(
+        std::isnan(compute_robustness(RANDOM, CRITICAL_FRACTION, 4, {0, 1}, 0, 1u, 1)));
     EXPECT_EQ(compute_robustness(TARGETED, SIZE_LARGEST_COMPONENT, 1, {}, 3, 1u, 1), 1.0);
-    EXPECT_TRUE(std::isnan(compute_robustness(RANDOM, SIZE_LARGEST_COMPONENT, 0, {}, 3, 1u, 1)));
+    EXPECT_TRUE(
+        std::isnan(compute_robustness(RANDOM, SIZE_LARGEST_COMPONENT, 0, {}, 3, 1u, 1)));
 }

@@ -69,9 +69,8 @@ TEST_P(ChainDijkstraTest, SameDistancesAsTheHeapAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Graphs, ChainDijkstraTest,
-                         ::testing::Values(ChainGraph{1, 3, 5, 1},     // rings on one core
-                                           ChainGraph{2, 1, 1, 2},
-                                           ChainGraph{10, 30, 4, 3},
+                         ::testing::Values(ChainGraph{1, 3, 5, 1},  // rings on one core
+                                           ChainGraph{2, 1, 1, 2}, ChainGraph{10, 30, 4, 3},
                                            ChainGraph{40, 60, 12, 4},
                                            ChainGraph{100, 150, 2, 5}));
 

@@ -130,8 +130,8 @@ TEST(CountNodeDegrees, EqualsReferenceDegrees) {
 
 // Survivors order[k ..] of the reference graph with order[0 .. k-1]
 // isolated: their component count and largest component.
-std::pair<int, int> reference_survivors(const Network& network,
-                                        const std::vector<int>& order, int k) {
+std::pair<int, int> reference_survivors(const Network& network, const std::vector<int>& order,
+                                        int k) {
     Graph graph = build_graph_on_nodes(network.num_nodes, network.edge_pairs);
     for (int i = 0; i < k; ++i) {
         isolate_node(graph, order[i]);
@@ -159,9 +159,8 @@ TEST(SweepComponents, EqualsComponentsOfSurvivorsAtEveryStep) {
                            scratch.orders);
         std::vector<int> largest(network.num_nodes + 1, -1);
         std::vector<int> components(network.num_nodes + 1, -1);
-        sweep_components(sweep.adjacency, scratch.orders.order, scratch.forest,
-                         largest.data(), components.data(),
-                         cancelled);
+        sweep_components(sweep.adjacency, scratch.orders.order, scratch.forest, largest.data(),
+                         components.data(), cancelled);
         for (int k = 0; k <= network.num_nodes; ++k) {
             const auto [count, size] = reference_survivors(network, scratch.orders.order, k);
             ASSERT_EQ(components[k], count) << "trial " << trial << ", k " << k;
@@ -196,7 +195,7 @@ TEST_P(SweepEngine, RunScoresEqualReferenceRunsBitForBit) {
             std::vector<SweepScratch> scratch;
             std::vector<double> scores(num_runs);
             sweep_run_scores(strategy, measure, sweep, 1, num_runs, seed, multiplier, workers,
-                            scratch, scores, cancelled);
+                             scratch, scores, cancelled);
             for (int run = 1; run <= num_runs; ++run) {
                 Graph copy;
                 copy_intact_graph(intact, copy);
@@ -231,12 +230,11 @@ TEST_P(SweepEngine, DriverEqualsReferenceDriverForAnyThreadCount) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    StrategiesAndMeasures, SweepEngine,
-    ::testing::Values(EngineCase{RANDOM, CRITICAL_FRACTION},
-                      EngineCase{TARGETED, CRITICAL_FRACTION},
-                      EngineCase{RANDOM, SIZE_LARGEST_COMPONENT},
-                      EngineCase{TARGETED, SIZE_LARGEST_COMPONENT}));
+INSTANTIATE_TEST_SUITE_P(StrategiesAndMeasures, SweepEngine,
+                         ::testing::Values(EngineCase{RANDOM, CRITICAL_FRACTION},
+                                           EngineCase{TARGETED, CRITICAL_FRACTION},
+                                           EngineCase{RANDOM, SIZE_LARGEST_COMPONENT},
+                                           EngineCase{TARGETED, SIZE_LARGEST_COMPONENT}));
 
 // Networks whose shapes steer the critical fraction's early stop: rings and
 // paths (removals rarely split them at once, and the searches run long),
@@ -245,42 +243,55 @@ INSTANTIATE_TEST_SUITE_P(
 // given a few random extra rows, self-loops and parallel rows.
 Network shaped_network(std::mt19937& random, int shape, int n) {
     Network network{n, {}};
-    auto add = [&](int u, int v) { network.edge_pairs.insert(network.edge_pairs.end(), {u, v}); };
+    auto add = [&](int u, int v) {
+        network.edge_pairs.insert(network.edge_pairs.end(), {u, v});
+    };
     std::uniform_int_distribution<int> node(0, n - 1);
     switch (shape) {
         case 0:  // ring
-            for (int x = 0; x < n; ++x) add(x, (x + 1) % n);
+            for (int x = 0; x < n; ++x)
+                add(x, (x + 1) % n);
             break;
         case 1:  // path
-            for (int x = 0; x + 1 < n; ++x) add(x, x + 1);
+            for (int x = 0; x + 1 < n; ++x)
+                add(x, x + 1);
             break;
         case 2:  // random tree
-            for (int x = 1; x < n; ++x) add(x, std::uniform_int_distribution<int>(0, x - 1)(random));
+            for (int x = 1; x < n; ++x)
+                add(x, std::uniform_int_distribution<int>(0, x - 1)(random));
             break;
         case 3:  // two rings joined by one row
-            for (int x = 0; x < n / 2; ++x) add(x, (x + 1) % (n / 2));
-            for (int x = n / 2; x < n; ++x) add(x, x + 1 < n ? x + 1 : n / 2);
+            for (int x = 0; x < n / 2; ++x)
+                add(x, (x + 1) % (n / 2));
+            for (int x = n / 2; x < n; ++x)
+                add(x, x + 1 < n ? x + 1 : n / 2);
             add(0, n / 2);
             break;
         case 4: {  // grid
             const int side = std::max(1, static_cast<int>(std::sqrt(n)));
             for (int x = 0; x < n; ++x) {
-                if ((x + 1) % side != 0 && x + 1 < n) add(x, x + 1);
-                if (x + side < n) add(x, x + side);
+                if ((x + 1) % side != 0 && x + 1 < n)
+                    add(x, x + 1);
+                if (x + side < n)
+                    add(x, x + side);
             }
             break;
         }
         case 5:  // star
-            for (int x = 1; x < n; ++x) add(0, x);
+            for (int x = 1; x < n; ++x)
+                add(0, x);
             break;
         case 6:  // a ring and the rest isolated, or two rings
-            for (int x = 0; x < n / 2; ++x) add(x, (x + 1) % (n / 2));
+            for (int x = 0; x < n / 2; ++x)
+                add(x, (x + 1) % (n / 2));
             if (std::uniform_int_distribution<int>(0, 1)(random) == 0) {
-                for (int x = n / 2; x < n; ++x) add(x, x + 1 < n ? x + 1 : n / 2);
+                for (int x = n / 2; x < n; ++x)
+                    add(x, x + 1 < n ? x + 1 : n / 2);
             }
             break;
         default:  // sparse random, often in pieces
-            for (int e = 0; e < n; ++e) add(node(random), node(random));
+            for (int e = 0; e < n; ++e)
+                add(node(random), node(random));
             break;
     }
     const int extra = std::uniform_int_distribution<int>(0, 2)(random);
@@ -299,19 +310,20 @@ constexpr int num_shapes = 8;
 TEST(FindCutNodes, EqualsComponentsLeftByRemovingEachNode) {
     std::mt19937 random(23u);
     for (int trial = 0; trial < 300; ++trial) {
-        const Network network = trial % 2 == 0
-                                    ? random_network(random, 30)
-                                    : shaped_network(random, trial / 2 % num_shapes,
-                                                     std::uniform_int_distribution<int>(3, 30)(random));
+        const Network network =
+            trial % 2 == 0 ? random_network(random, 30)
+                           : shaped_network(random, trial / 2 % num_shapes,
+                                            std::uniform_int_distribution<int>(3, 30)(random));
         SweepNetwork sweep = build_sweep_network(network.num_nodes, network.edge_pairs);
         count_components(sweep);
         const int counted = sweep.num_components;
         find_cut_nodes(sweep);
         Graph graph = build_graph_on_nodes(network.num_nodes, network.edge_pairs);
         std::vector<int> labels(network.num_nodes, 0);
-        const int intact = network.num_nodes == 0
-                               ? 0
-                               : static_cast<int>(boost::connected_components(graph, labels.data()));
+        const int intact =
+            network.num_nodes == 0
+                ? 0
+                : static_cast<int>(boost::connected_components(graph, labels.data()));
         ASSERT_EQ(sweep.num_components, intact) << "trial " << trial;
         ASSERT_EQ(counted, intact) << "trial " << trial;
         for (int v = 0; v < network.num_nodes; ++v) {
@@ -336,10 +348,10 @@ TEST(CriticalFractionBySteps, EqualsReferenceRunScoreOrDefersToTheSweep) {
     int decided = 0;
     int deferred = 0;
     for (int trial = 0; trial < 600; ++trial) {
-        const Network network = trial % 3 == 0
-                                    ? random_network(random, 60)
-                                    : shaped_network(random, trial % num_shapes,
-                                                     std::uniform_int_distribution<int>(3, 80)(random));
+        const Network network =
+            trial % 3 == 0 ? random_network(random, 60)
+                           : shaped_network(random, trial % num_shapes,
+                                            std::uniform_int_distribution<int>(3, 80)(random));
         if (network.num_nodes < 3) {
             continue;
         }
@@ -477,14 +489,14 @@ TEST(DrawRemovalOrder, StopsDrawingOnceCancelled) {
     std::fill(scratch.orders.order.begin(), scratch.orders.order.end(), -1);
     draw_removal_order(TARGETED, sweep.classes, 5u, 1, 1, scratch.orders, &cancelled);
     EXPECT_EQ(std::count(scratch.orders.order.begin(), scratch.orders.order.end(), -1), n);
-    EXPECT_TRUE(std::isnan(sweep_run_score(RANDOM, SIZE_LARGEST_COMPONENT, sweep, 5u, 1, 1,
-                                           scratch, cancelled)));
+    EXPECT_TRUE(std::isnan(
+        sweep_run_score(RANDOM, SIZE_LARGEST_COMPONENT, sweep, 5u, 1, 1, scratch, cancelled)));
 }
 
 TEST(SweepRobustness, ReturnsNaNOnceCancelled) {
     const std::atomic<bool> cancelled{true};
-    const double score = sweep_robustness(RANDOM, SIZE_LARGEST_COMPONENT, 3, {0, 1, 1, 2},
-                                          10, 1u, 1, plan_on(1), cancelled);
+    const double score = sweep_robustness(RANDOM, SIZE_LARGEST_COMPONENT, 3, {0, 1, 1, 2}, 10,
+                                          1u, 1, plan_on(1), cancelled);
     EXPECT_TRUE(std::isnan(score));
 }
 
