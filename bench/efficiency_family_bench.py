@@ -165,8 +165,8 @@ def _sampled(bench, netstrain, repeat):
     edges = _sparse_network(n, 4.0, 1)
     samples = []
     for _ in range(repeat):
-        elapsed, result = _timed(lambda: netstrain.efficiency(n, len(edges), edges, None,
-                                                             None, 1000, 12345))
+        elapsed, result = _timed(lambda: netstrain.efficiency(
+            n, len(edges), edges, None, None, 1000, 12345))
         samples.append(elapsed)
     value, _, _, _, stderr, low, high = result
     lines.append([f"{n} nodes, {len(edges)} rows", "k = 1000", _spread(samples),

@@ -145,7 +145,7 @@ def run(bench):
             bound = input_bytes + 2 * minimum
             if figures is None:
                 lines.append((f"{n:.0e}", fn, runs, cores, "-", "-", gib(input_bytes),
-                               gib(minimum), gib(bound), f"failed: {error}"))
+                              gib(minimum), gib(bound), f"failed: {error}"))
                 continue
             bench.raw.append(dict(section="scale-memory", network=net.name, function=fn,
                                   runs=runs, threads=cores, **figures))

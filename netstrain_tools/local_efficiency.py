@@ -8,7 +8,7 @@ from typing import Tuple
 
 import numpy as np
 
-from .network import Network, as_network
+from .network import as_network
 
 
 def _module():

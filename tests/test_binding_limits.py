@@ -335,8 +335,8 @@ def small_calls(ns):
             calls[f"{name}/{runs}"] = lambda name=name, runs=runs: getattr(ns, name)(
                 4, 6, K4, runs, 1, 1)
     calls["global_efficiency"] = lambda: ns.global_efficiency(4, 6, K4, np.ones(6), np.ones(6))
-    calls["global_efficiency/empty"] = lambda: ns.global_efficiency(0, 0, K4, np.ones(0),
-                                                                     np.ones(0))
+    calls["global_efficiency/empty"] = lambda: ns.global_efficiency(
+        0, 0, K4, np.ones(0), np.ones(0))
     return calls
 
 

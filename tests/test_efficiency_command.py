@@ -8,8 +8,7 @@ import pytest
 
 import netstrain_tools
 from conftest import DATA
-from netstrain_tools import (efficiency, nodal_efficiency, read_coordinates, read_network,
-                             vulnerability)
+from netstrain_tools import efficiency, nodal_efficiency, read_coordinates, read_network
 from test_cli import run
 
 NETSCIENCE = str(DATA / "netscience.edges")

@@ -14,8 +14,8 @@ import pytest
 
 import oracle
 from conftest import DATA, edges_of, load_edges
-from netstrain_tools import (Network, efficiency, efficiency_under_attack, network_from_array,
-                             nodal_efficiency, read_network, vulnerability)
+from netstrain_tools import (Network, efficiency, efficiency_under_attack, nodal_efficiency,
+                             read_network, vulnerability)
 from netstrain_tools.efficiency import edge_lengths
 
 
