@@ -221,9 +221,58 @@ bp::dict dismantle_edges(const std::string& strategy_name, int num_nodes, int nu
     return to_dict(result);
 }
 
+// Row r: the removal order of run first_run + r of a node attack, as
+// dismantle_nodes draws it; an int32 array of (runs, num_nodes).
+np::ndarray removal_orders(const std::string& strategy_name, int num_nodes, int num_edges,
+                           const np::ndarray& edge_pairs, int first_run, int last_run,
+                           unsigned int random_seed, int seed_multiplier, int radius,
+                           int recompute_every) {
+    NodeStrategy strategy;
+    if (!parse_node_strategy(strategy_name, strategy) || strategy == NodeStrategy::ORDER) {
+        raise_value_error("strategy: '" + strategy_name + "' draws no orders; use one of " +
+                          listed(node_strategy_names()) + " but order");
+    }
+    if (first_run < 1 || last_run < first_run - 1) {
+        raise_value_error("first_run, last_run: " + std::to_string(first_run) + ", " +
+                          std::to_string(last_run) +
+                          "; runs are numbered from 1 and last_run >= first_run - 1");
+    }
+    if (radius < 1 || recompute_every < 1) {
+        raise_value_error("radius and recompute_every must be 1 or more");
+    }
+    const int runs = last_run - first_run + 1;
+    const RobustnessInput input = read_robustness_input(num_nodes, num_edges, edge_pairs, runs,
+                                                        random_seed, seed_multiplier);
+    const DismantlingPlan plan = plan_node_dismantling(
+        strategy, input.num_nodes, static_cast<long long>(input.edge_pairs.size() / 2), runs,
+        radius, recompute_every, requested_thread_count());
+    const double order_bytes = 4.0 * runs * static_cast<double>(input.num_nodes);
+    require_memory(plan.memory_bytes + order_bytes, "these removal orders");
+    np::ndarray result = np::empty(bp::make_tuple(static_cast<Py_intptr_t>(runs),
+                                                  static_cast<Py_intptr_t>(input.num_nodes)),
+                                   np::dtype::get_builtin<int>());
+    int* orders = reinterpret_cast<int*>(result.get_data());
+    run_without_gil(plan.small_work, [&](const std::atomic<bool>& cancelled) {
+        const NodeAttack attack =
+            build_node_attack(strategy, input.num_nodes, input.edge_pairs, radius,
+                              recompute_every, GivenOrders{}, plan.key_threads, cancelled);
+        if (!cancelled.load()) {
+            draw_node_attack_orders(attack, input.random_seed, first_run, runs,
+                                    input.seed_multiplier, plan.num_threads,
+                                    plan.inner_threads, orders, cancelled);
+        }
+    });
+    return result;
+}
+
 }  // namespace
 
 void register_dismantling() {
+    bp::def("removal_orders", &removal_orders,
+            (bp::arg("strategy"), bp::arg("num_nodes"), bp::arg("num_edges"),
+             bp::arg("edge_pairs"), bp::arg("first_run"), bp::arg("last_run"),
+             bp::arg("random_seed"), bp::arg("seed_multiplier"), bp::arg("radius") = 2,
+             bp::arg("recompute_every") = 1));
     bp::def("dismantle_nodes", &dismantle_nodes,
             (bp::arg("strategy"), bp::arg("num_nodes"), bp::arg("num_edges"),
              bp::arg("edge_pairs"), bp::arg("num_simulations"), bp::arg("random_seed"),

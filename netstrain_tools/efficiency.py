@@ -224,14 +224,17 @@ def vulnerability(network: Network, lengths=None) -> np.ndarray:
 
 def efficiency_under_attack(network: Network, strategy, fractions, simulations: int = 100,
                             seed: int = DEFAULT_SEED, multiplier: int = 1, lengths=None,
-                            coordinates=None) -> AttackEfficiency:
+                            coordinates=None, *, radius: int = 2,
+                            recompute_every: int = 1) -> AttackEfficiency:
     """Normalised efficiency after isolating the first round(f n) nodes of
     each run's removal order, for every fraction f.
 
-    strategy: "random" or "degree" (the robustness functions' orders, runs
-    1 ... simulations seeded as they are), or an integer array of shape
+    strategy: a node strategy of `dismantle` ("random" and "degree" are the
+    robustness functions' orders; "coreHD", "collective_influence" with
+    `radius`, "adaptive_betweenness" with `recompute_every`, ...), runs
+    1 ... simulations seeded as there, or an integer array of shape
     (runs, n), one removal order per run. Time: runs x fractions
-    efficiency passes.
+    efficiency passes, plus drawing the strategy's orders.
 
     Examples
     --------
@@ -246,12 +249,21 @@ def efficiency_under_attack(network: Network, strategy, fractions, simulations: 
         raise ValueError(f"multiplier: {multiplier} is not a 32-bit integer")
     fractions = np.ascontiguousarray(fractions, dtype=np.float64).reshape(-1)
     if isinstance(strategy, str):
-        if strategy not in ("random", "degree"):
-            raise ValueError(f"strategy: {strategy!r} is not 'random', 'degree' or an "
-                             f"array of removal orders")
+        from .dismantling import NODE_STRATEGIES
+
+        drawn = [name for name in NODE_STRATEGIES if name != "order"]
+        if strategy not in drawn:
+            raise ValueError(f"strategy: {strategy!r} is unknown; use one of "
+                             f"{', '.join(drawn)}, or an array of removal orders")
         if simulations < 1:
             raise ValueError(f"simulations: {simulations}; it must be 1 or more")
         given, name = strategy, strategy
+        if strategy not in ("random", "degree"):
+            # The dismantling engine draws the run's orders; random and
+            # degree the efficiency engine draws itself.
+            given = _module().removal_orders(
+                strategy, network.num_nodes, network.num_edges, network.edges, 1, simulations,
+                seed, multiplier, radius, recompute_every)
     else:
         given = np.asarray(strategy)
         if given.dtype.kind not in "iu":

@@ -210,6 +210,28 @@ def test_efficiency_under_attack_against_isolation(strategy, oracle_strategy, wi
     assert got.value[-1] == 0.0
 
 
+@pytest.mark.parametrize("strategy", ["adaptive_degree", "coreHD", "collective_influence",
+                                      "betweenness"])
+def test_efficiency_under_attack_follows_the_dismantling_orders(strategy, ns):
+    """A dismantling strategy's runs remove the nodes in the orders of the
+    independent dismantling model, run i seeded as the robustness runs."""
+    import dismantling_model
+
+    n, m = 24, 40
+    rows, _ = random_rows(n, m, 31)
+    network = make(n, rows)
+    orders = np.array([dismantling_model.node_order(strategy, n, rows.tolist(),
+                                                    oracle.run_seed(12345, run, 1))
+                       for run in (1, 2, 3)], dtype=np.int32)
+    np.testing.assert_array_equal(
+        ns.removal_orders(strategy, n, m, network.edges, 1, 3, 12345, 1), orders)
+    fractions = [0.0, 0.2, 0.5]
+    got = efficiency_under_attack(network, strategy, fractions, simulations=3)
+    expected = efficiency_under_attack(network, orders, fractions)
+    assert got.value.tobytes() == expected.value.tobytes()
+    assert got.strategy == strategy
+
+
 def test_efficiency_under_attack_with_coordinates_and_given_orders():
     n, m = 20, 35
     rows, _ = random_rows(n, m, 5)
@@ -402,7 +424,7 @@ def test_efficiency_refuses_bad_sampling(kwargs, error, message):
 
 
 @pytest.mark.parametrize("strategy,fractions,simulations,message", [
-    ("betweenness", [0.5], 3, "not 'random', 'degree'"),
+    ("pagerank", [0.5], 3, "'pagerank' is unknown; use one of random, degree"),
     ("random", [1.5], 3, "entry 0 is 1.5"),
     ("random", [np.nan], 3, "entry 0 is nan"),
     ("random", [0.5], 0, "simulations: 0"),

@@ -7,6 +7,7 @@
 #include "generator/glibc_random.hpp"
 #include "netstrain.hpp"
 #include "paths/betweenness.hpp"
+#include "threads/threads.hpp"
 
 namespace netstrain {
 
@@ -193,6 +194,21 @@ void draw_node_attack_order(const NodeAttack& attack, unsigned int random_seed,
     } else {
         adaptive_betweenness_order(attack, inner_threads, scratch, cancelled);
     }
+}
+
+void draw_node_attack_orders(const NodeAttack& attack, unsigned int random_seed, int first_run,
+                             int count, int seed_multiplier, int num_threads,
+                             int inner_threads, int* orders,
+                             const std::atomic<bool>& cancelled) {
+    const auto n = static_cast<std::size_t>(attack.num_nodes);
+    std::vector<StrategyScratch> scratch(static_cast<std::size_t>(std::max(num_threads, 1)));
+    parallel_for_items(count, num_threads, cancelled, [&](int worker, long long r) {
+        StrategyScratch& own = scratch[static_cast<std::size_t>(worker)];
+        draw_node_attack_order(attack, random_seed, first_run + static_cast<int>(r),
+                               seed_multiplier, inner_threads, own, cancelled);
+        std::copy(own.orders.order.begin(), own.orders.order.begin() + n,
+                  orders + static_cast<std::size_t>(r) * n);
+    });
 }
 
 }  // namespace netstrain

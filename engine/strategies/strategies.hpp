@@ -114,6 +114,15 @@ void draw_node_attack_order(const NodeAttack& attack, unsigned int random_seed,
                             int simulation_index, int seed_multiplier, int inner_threads,
                             StrategyScratch& scratch, const std::atomic<bool>& cancelled);
 
+// The orders of runs first_run .. first_run + count - 1, the order of run
+// first_run + r at orders[r n .. (r + 1) n), the same orders the dismantling
+// runs draw, runs spread over num_threads threads. Unspecified once
+// cancelled. O(count x one run's order / threads).
+void draw_node_attack_orders(const NodeAttack& attack, unsigned int random_seed, int first_run,
+                             int count, int seed_multiplier, int num_threads,
+                             int inner_threads, int* orders,
+                             const std::atomic<bool>& cancelled);
+
 // The row removal order of run simulation_index into scratch.orders.order.
 // O(m).
 void draw_edge_attack_order(const EdgeAttack& attack, unsigned int random_seed,
