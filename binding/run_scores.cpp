@@ -15,7 +15,6 @@
 #include "errors.hpp"
 #include "registrations.hpp"
 #include "sweep/sweep.hpp"
-#include "threads/threads.hpp"
 
 namespace netstrain::binding {
 
@@ -131,29 +130,13 @@ np::ndarray run_curves(const std::string& strategy_name, int num_nodes, int num_
                                             static_cast<Py_intptr_t>(num_points)),
                   np::dtype::get_builtin<double>());
     double* rows = reinterpret_cast<double*>(result.get_data());
-    run_range(
-        input, result_bytes, "the curves of " + std::to_string(count) + " runs",
-        [&](int num_workers, const std::atomic<bool>& cancelled) {
-            const SweepNetwork network =
-                build_sweep_network(input.num_nodes, input.edge_pairs);
-            const std::size_t num_classes = network.classes.num_classes();
-            std::vector<SweepScratch> scratch(static_cast<std::size_t>(num_workers));
-            parallel_for_items(count, num_workers, cancelled, [&](int worker, long long i) {
-                SweepScratch& own = scratch[static_cast<std::size_t>(worker)];
-                if (own.step_measure.size() != num_points) {
-                    prepare_sweep_scratch(input.num_nodes, num_classes, own);
-                }
-                draw_removal_order(strategy, network.classes, input.random_seed,
-                                   static_cast<int>(first_run + i), input.seed_multiplier,
-                                   own.orders);
-                sweep_components(network.adjacency, own.orders.order, own.forest,
-                                 own.step_measure.data(), nullptr, cancelled);
-                double* row = rows + static_cast<std::size_t>(i) * num_points;
-                for (std::size_t k = 0; k < num_points; ++k) {
-                    row[k] = static_cast<double>(own.step_measure[k]) / input.num_nodes;
-                }
-            });
-        });
+    run_range(input, result_bytes, "the curves of " + std::to_string(count) + " runs",
+              [&](int num_workers, const std::atomic<bool>& cancelled) {
+                  const SweepNetwork network =
+                      build_sweep_network(input.num_nodes, input.edge_pairs);
+                  sweep_run_curves(strategy, network, first_run, count, input.random_seed,
+                                   input.seed_multiplier, num_workers, rows, cancelled);
+              });
     return result;
 }
 

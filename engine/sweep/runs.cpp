@@ -375,4 +375,27 @@ std::vector<double> sweep_largest_component_curve(
     return curve;
 }
 
+void sweep_run_curves(RemovalStrategy strategy, const SweepNetwork& network,
+                      long long first_run, long long count, unsigned int random_seed,
+                      int seed_multiplier, int num_workers, double* rows,
+                      const std::atomic<bool>& cancelled) {
+    const int n = network.num_nodes;
+    const std::size_t num_points = static_cast<std::size_t>(n) + 1;
+    std::vector<SweepScratch> scratch(static_cast<std::size_t>(std::max(num_workers, 1)));
+    parallel_for_items(count, num_workers, cancelled, [&](int worker, long long i) {
+        SweepScratch& own = scratch[static_cast<std::size_t>(worker)];
+        if (own.step_measure.size() != num_points) {
+            prepare_sweep_scratch(n, network.classes.num_classes(), own);
+        }
+        draw_removal_order(strategy, network.classes, random_seed,
+                           static_cast<int>(first_run + i), seed_multiplier, own.orders);
+        sweep_components(network.adjacency, own.orders.order, own.forest,
+                         own.step_measure.data(), nullptr, cancelled);
+        double* row = rows + static_cast<std::size_t>(i) * num_points;
+        for (std::size_t k = 0; k < num_points; ++k) {
+            row[k] = static_cast<double>(own.step_measure[k]) / n;
+        }
+    });
+}
+
 }  // namespace netstrain

@@ -120,6 +120,15 @@ void sweep_run_scores(RemovalStrategy strategy, RobustnessMeasure measure,
                       std::vector<SweepScratch>& scratch, std::vector<double>& scores,
                       const std::atomic<bool>& cancelled);
 
+// Largest-component curve of every run first_run .. first_run + count - 1:
+// rows[i (n + 1) + k] is the largest component among the survivors after k
+// removals in run first_run + i, divided by n. O(count (n + m) alpha(n) /
+// threads).
+void sweep_run_curves(RemovalStrategy strategy, const SweepNetwork& network,
+                      long long first_run, long long count, unsigned int random_seed,
+                      int seed_multiplier, int num_workers, double* rows,
+                      const std::atomic<bool>& cancelled);
+
 // What a robustness or curve call will use, decided once from its sizes
 // and read by the binding (memory check) and the engine (threads).
 struct RobustnessPlan {
