@@ -2,7 +2,7 @@
 // removal run with its prefix cache, and the driver that averages runs.
 //
 // Deliberately literal (a graph copy per run, a full connected-components
-// pass per step); the fast engine is tested against it bit for bit.
+// pass per step); the engine in engine/ is tested against it bit for bit.
 #include "netstrain.hpp"
 
 #include <algorithm>

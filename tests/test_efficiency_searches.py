@@ -1,4 +1,4 @@
-"""global_efficiency on the fast engine against the Floyd–Warshall reference
+"""global_efficiency on the search engine against the Floyd–Warshall reference
 module: the same bits up to 500 vertices and whenever path sums are exact,
 within 1e-12 otherwise; and the same bits for any thread count."""
 import math
@@ -35,7 +35,7 @@ def both(ns, num_nodes, edges, weights, reference):
 
 
 @pytest.mark.parametrize("kind", WEIGHTS)
-def test_global_efficiency_fast_path_agrees_with_floyd_warshall(ns, monkeypatch, kind):
+def test_global_efficiency_searches_agree_with_floyd_warshall(ns, monkeypatch, kind):
     rng = np.random.default_rng(len(kind))
     for trial in range(4):
         num_vertices = int(rng.integers(501, 620))
@@ -71,7 +71,7 @@ def test_global_efficiency_small_networks_keep_floyd_warshall_bits(ns, kind):
     ("negative zero weight", None),
     ("inf weight", None),
 ])
-def test_global_efficiency_fast_path_special_weights(ns, capfd, change, expected):
+def test_global_efficiency_searches_special_weights(ns, capfd, change, expected):
     rng = np.random.default_rng(7)
     num_vertices = 600
     half = num_vertices // 2

@@ -1,5 +1,5 @@
-"""The fast engine (netstrain) against the reference engine (the test-only
-netstrain_reference module), bit for bit, and the fast engine's threading:
+"""The sweep engine (netstrain) against the reference engine (the test-only
+netstrain_reference module), bit for bit, and the engine's threading:
 thread-count independence, NETSTRAIN_NUM_THREADS, concurrent callers,
 Ctrl-C, fork after a call."""
 import multiprocessing
