@@ -9,9 +9,6 @@ namespace netstrain {
 
 namespace {
 
-// forest[x] before x is added back; afterwards it holds a tree entry.
-constexpr int not_added = std::numeric_limits<int>::min();
-
 // Cancellation is checked once per this many nodes added.
 constexpr int sweep_cancel_interval = 1 << 16;
 
@@ -183,24 +180,9 @@ void sweep_order(const int* offsets, const int* neighbours, const int* order, in
                 }
             }
         }
-        const int v = order[k];
-        forest[v] = -1;
         ++num_components;
-        // Every union below involves v's component, so its root is tracked
-        // instead of searched.
-        int root = v;
-        for (int e = offsets[v]; e < offsets[v + 1]; ++e) {
-            const int w = neighbours[e];
-            if (forest[w] == not_added) {
-                continue;
-            }
-            const int other = find_root(forest, w);
-            if (other == root) {
-                continue;
-            }
-            root = union_roots(forest, root, other);
-            --num_components;
-        }
+        const int root = add_back_node(forest, offsets, neighbours, order[k],
+                                       [&](int, int) { --num_components; });
         largest_size = std::max(largest_size, tree_size(forest, root));
         if (largest != nullptr) {
             largest[k] = largest_size;

@@ -16,7 +16,6 @@ namespace netstrain {
 
 namespace {
 
-constexpr int not_added = std::numeric_limits<int>::min();
 constexpr int sweep_cancel_interval = 1 << 16;
 
 inline int top_bit(std::uint64_t word) {
@@ -121,26 +120,12 @@ void sweep_node_removal(const Adjacency& adjacency, const std::vector<int>& orde
             cancelled.load(std::memory_order_relaxed)) {
             return;
         }
-        const int v = order[k];
-        forest[v] = -1;
         sizes.add(1);
-        int root = v;
-        for (int e = offsets[v]; e < offsets[v + 1]; ++e) {
-            const int w = neighbours[e];
-            if (forest[w] == not_added) {
-                continue;
-            }
-            const int other = find_root(forest, w);
-            if (other == root) {
-                continue;
-            }
-            const int a = tree_size(forest, root);
-            const int b = tree_size(forest, other);
+        add_back_node(forest, offsets, neighbours, order[k], [&](int a, int b) {
             sizes.remove(a);
             sizes.remove(b);
             sizes.add(a + b);
-            root = union_roots(forest, root, other);
-        }
+        });
         largest[k] = sizes.largest();
         second[k] = sizes.second();
     }
