@@ -7,6 +7,7 @@ error handling of `main`.
 from __future__ import annotations
 
 import argparse
+import math
 import os
 import sys
 from typing import List, NoReturn, Optional
@@ -61,6 +62,32 @@ def _bounded_int(name, low, high):
             raise argparse.ArgumentTypeError(f"{name} must be an integer, not {text!r}")
         if not low <= value <= high:
             raise argparse.ArgumentTypeError(f"{name} must lie in {low} ... {high}, not {value}")
+        return value
+    return parse
+
+
+def _bounded_float(name, low, high, low_open=False):
+    """argparse type: a finite number in [low, high] (in (low, high] when
+    low_open).
+
+    Examples
+    --------
+    >>> from netstrain_tools.cli import _bounded_float
+    >>> _bounded_float("--threshold", 0, 1)("0.25")
+    0.25
+    """
+    def parse(text):
+        try:
+            value = float(text)
+        except ValueError:
+            raise argparse.ArgumentTypeError(f"{name} must be a number, not {text!r}")
+        if not (math.isfinite(value) and (value > low if low_open else value >= low)
+                and value <= high):
+            if low_open:
+                limits = f"be a number above {low:g}" if low else "be a positive number"
+            else:
+                limits = f"lie in [{low:g}, {high:g}]"
+            raise argparse.ArgumentTypeError(f"{name} must {limits}, not {text}")
         return value
     return parse
 

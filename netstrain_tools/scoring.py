@@ -56,8 +56,9 @@ class Scores:
     reference_efficiency=True or given reference distances it is the legacy
     global_efficiency, -1.0 when some node pair is unreachable (or a weight
     is negative). reference: "complete graph", "euclidean" or "given".
-    With largest_component, num_nodes and num_edges are the whole network's and the scores those of its largest
-    connected component of component_nodes nodes and component_edges edges.
+    With largest_component, num_nodes and num_edges are the whole network's and
+    the scores those of its largest connected component of component_nodes
+    nodes and component_edges edges.
 
     Examples
     --------

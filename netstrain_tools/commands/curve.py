@@ -8,7 +8,7 @@ import os
 import sys
 from typing import IO
 
-from ..cli import MissingError, UserError, _add_common
+from ..cli import MissingError, UserError, _add_common, _bounded_float
 from ..plotting import curve_arrays, plot_curves, write_curves_csv, write_curves_npz
 from ..scoring import _robustness_curves
 from . import common
@@ -21,18 +21,6 @@ from the extension: .png, .pdf, .svg), a table (--csv, '-' for standard
 output), NumPy arrays (--npz) and/or one JSON object on standard output
 (--json). Dashed lines and dots mark the critical fractions; R in the legend
 is the mean of the curve over k = 1 ... n."""
-
-
-def _positive_float(name):
-    def parse(text):
-        try:
-            value = float(text)
-        except ValueError:
-            raise argparse.ArgumentTypeError(f"{name} must be a number, not {text!r}")
-        if not (value > 0 and math.isfinite(value)):
-            raise argparse.ArgumentTypeError(f"{name} must be a positive number, not {text}")
-        return value
-    return parse
 
 
 def register(commands) -> argparse.ArgumentParser:
@@ -62,7 +50,8 @@ def register(commands) -> argparse.ArgumentParser:
     curve.add_argument("--json", action="store_true",
                        help="print the curves as one JSON object on standard output")
     curve.add_argument("--title", help="title of the plot (default: file, nodes, edges, runs)")
-    curve.add_argument("--dpi", type=_positive_float("--dpi"), default=120,
+    curve.add_argument("--dpi", default=120,
+                       type=_bounded_float("--dpi", 0, math.inf, low_open=True),
                        help="resolution of a raster plot in dots per inch (default 120)")
     common.add_run_options(curve)
     curve.set_defaults(run=run)

@@ -9,7 +9,7 @@ from typing import IO, Any, Dict
 
 import numpy as np
 
-from ..cli import UserError, _add_common, _bounded_int
+from ..cli import UserError, _add_common, _bounded_float, _bounded_int
 from ..dismantling import (DEFAULT_THRESHOLD, EDGE_STRATEGIES, MEASURES, NODE_STRATEGIES,
                            Dismantling, dismantle, dismantle_edges, plot_dismantling,
                            write_dismantling_csv)
@@ -30,16 +30,6 @@ edge strategies (--edges): random, degree_product, betweenness, order
 
 example:
   netstrain dismantle examples/data/power.edges --strategy degree,coreHD --plot power.png"""
-
-
-def _fraction(text: str) -> float:
-    try:
-        value = float(text)
-    except ValueError:
-        raise argparse.ArgumentTypeError(f"--threshold must be a number, not {text!r}")
-    if not 0.0 <= value <= 1.0:
-        raise argparse.ArgumentTypeError(f"--threshold must lie in [0, 1], not {text}")
-    return value
 
 
 def register(commands) -> argparse.ArgumentParser:
@@ -63,7 +53,8 @@ def register(commands) -> argparse.ArgumentParser:
     parser.add_argument("--edges", action="store_true",
                         help="remove rows (edges) instead of nodes")
     _add_common(parser)
-    parser.add_argument("--threshold", metavar="T", default=DEFAULT_THRESHOLD, type=_fraction,
+    parser.add_argument("--threshold", metavar="T", default=DEFAULT_THRESHOLD,
+                        type=_bounded_float("--threshold", 0, 1),
                         help=f"dismantled when the largest component holds at most T * n "
                         f"nodes (default {DEFAULT_THRESHOLD})")
     parser.add_argument("--radius", metavar="L", default=2,

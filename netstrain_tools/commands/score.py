@@ -6,7 +6,7 @@ import math
 import sys
 from typing import IO, Any, Dict, List
 
-from ..cli import UserError, _add_common
+from ..cli import UserError, _add_common, _bounded_float
 from ..scoring import (DEFAULT_MAX_SIMULATIONS, ROBUSTNESS_FUNCTIONS, SCORE_NAMES, Z_95,
                        Scores, _score_network, score_records)
 from . import common
@@ -31,16 +31,6 @@ def _score_list(text: str) -> List[str]:
             f"--scores: unknown score {', '.join(map(repr, unknown)) or 'list'}; use one or "
             f"more of {', '.join(SCORE_NAMES)}")
     return [name for name in SCORE_NAMES if name in names]
-
-
-def _positive_float(text: str) -> float:
-    try:
-        value = float(text)
-    except ValueError:
-        raise argparse.ArgumentTypeError(f"--precision must be a number, not {text!r}")
-    if not (value > 0 and math.isfinite(value)):
-        raise argparse.ArgumentTypeError(f"--precision must be a positive number, not {text}")
-    return value
 
 
 def register(commands) -> argparse.ArgumentParser:
@@ -70,7 +60,8 @@ def register(commands) -> argparse.ArgumentParser:
                        "when the network has no weights); one FILE only")
     score.add_argument("--scores", metavar="NAME[,NAME...]", type=_score_list, default=None,
                        help=f"compute only these scores, of: {', '.join(SCORE_NAMES)}")
-    score.add_argument("--precision", metavar="EPS", type=_positive_float, default=None,
+    score.add_argument("--precision", metavar="EPS", default=None,
+                       type=_bounded_float("--precision", 0, math.inf, low_open=True),
                        help="instead of --simulations, run blocks of 100, 100, 200, 400, ... "
                        "runs until every 95%% half-width is at most EPS (at most "
                        f"{DEFAULT_MAX_SIMULATIONS} runs); the same arguments give the same "
