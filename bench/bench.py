@@ -311,7 +311,8 @@ class Bench:
         self.timer = Timer(args.repeat, args.target, args.max_call)
         self.extra = Extrapolator()
 
-    def row(self, group, net, what, fast_s, other_name, other_s, runs, note="", fast_label="netstrain"):
+    def row(self, group, net, what, fast_s, other_name, other_s, runs, note="",
+            fast_label="netstrain"):
         ratio = other_s / fast_s if fast_s and other_s else None
         self.rows.append(dict(group=group, network=net, what=what, fast_label=fast_label,
                               fast=fast_s, other=other_name, other_s=other_s, ratio=ratio,
@@ -379,7 +380,8 @@ class Bench:
                     if skip:
                         results[engine_name] = (None, skip)
                         continue
-                    call = lambda runs, module=module: module.global_efficiency(net.n, net.m, net.edges, w, refd)
+                    call = lambda runs, module=module: module.global_efficiency(
+                        net.n, net.m, net.edges, w, refd)
                     median, _, samples, result, note = self.timer.per_run(call, max_runs=1)
                     self.extra.record(self.key(engine_name, "efficiency"), median, net,
                                       self.efficiency_work(engine_name, net))
@@ -406,10 +408,12 @@ class Bench:
         return robustness_work(net)
 
     def efficiency_skip(self, engine_name, net):
-        estimate = self.extra.estimate(self.key(engine_name, "efficiency"), self.efficiency_work(engine_name, net))
+        estimate = self.extra.estimate(self.key(engine_name, "efficiency"),
+                                       self.efficiency_work(engine_name, net))
         is_reference = engine_name == "reference" or self.same
         if is_reference and net.n > 10000:
-            return f"{engine_name} skipped: Floyd-Warshall needs {net.n**2 * 8 / 2**30:.0f} GB, O(V^3)"
+            return (f"{engine_name} skipped: Floyd-Warshall needs "
+                    f"{net.n**2 * 8 / 2**30:.0f} GB, O(V^3)")
         if self.args.quick and is_reference and net.n > 2000:
             return f"{engine_name} skipped (--quick): Floyd-Warshall" + \
                 (f", est. {fmt(estimate)}" if estimate is not None else "")
@@ -436,15 +440,18 @@ class Bench:
                 np.nansum(gtc.closeness(gg, weight=prop, harmonic=True, norm=False).a)) / 2))
         if nx is not None and weights == "unit" and net.n <= 2000:
             G = nx_graph(nx, net)
-            libs.append(("networkx global_efficiency", lambda: nx.global_efficiency(G) * net.n * (net.n - 1) / 2))
+            libs.append(("networkx global_efficiency",
+                         lambda: nx.global_efficiency(G) * net.n * (net.n - 1) / 2))
         for label, compute in libs:
             key = (label, weights)
             estimate = self.extra.estimate(key, robustness_work(net))
             if estimate is not None and estimate > self.args.max_call_efficiency:
-                self.row("efficiency", net.name, f"global_efficiency {weights}", fast[0] if fast else None,
+                self.row("efficiency", net.name, f"global_efficiency {weights}",
+                         fast[0] if fast else None,
                          label, None, "call", f"skipped: est. {fmt(estimate)}")
                 continue
-            median, _, samples, result, note = self.timer.per_run(lambda runs: compute(), max_runs=1)
+            median, _, samples, result, note = self.timer.per_run(lambda runs: compute(),
+                                                                  max_runs=1)
             self.extra.record(key, median, net, robustness_work(net))
             notes = [note] if note else []
             if numerator is not None:
@@ -452,7 +459,8 @@ class Bench:
                 notes.append(f"sum of 1/d rel. diff {rel:.1e}")
             self.raw.append(dict(section="efficiency", engine=label, weights=weights,
                                  network=net.name, per_call=samples, result=result))
-            self.row("efficiency", net.name, f"global_efficiency {weights}", fast[0] if fast else None, label,
+            self.row("efficiency", net.name, f"global_efficiency {weights}",
+                     fast[0] if fast else None, label,
                      median, "call", "; ".join(notes))
 
     # --- percolation against other libraries --------------------------------
@@ -507,7 +515,8 @@ class Bench:
             self.row("percolation", net.name, what, fast_s, "graph-tool vertex_percolation",
                      median, f"{runs}/{runs}", join("orders precomputed", check, note))
         adj = adjacency(net)
-        uf_runs = max(1, min(runs, int(self.args.max_call / 10 / max(self.timer_one(adj, orders[0]), 1e-9))))
+        uf_runs = max(1, min(runs, int(self.args.max_call / 10
+                                       / max(self.timer_one(adj, orders[0]), 1e-9))))
         values = []
 
         def run_uf(r):
@@ -536,7 +545,8 @@ class Bench:
                                  mean_stop_step=mean_stop, per_run_extrapolated=per_run))
             self.row("percolation", net.name, what, fast_s,
                      f"{label} naive (components after each removal)", per_run, f"{runs}/1",
-                     f"{steps} of {stops[0]} steps of run 1 timed, x mean stop step {mean_stop:.0f}")
+                     f"{steps} of {stops[0]} steps of run 1 timed, "
+                     f"x mean stop step {mean_stop:.0f}")
 
     def timer_one(self, adj, order):
         start = time.perf_counter()
@@ -550,7 +560,8 @@ class Bench:
         if net is None:
             return
         if net.name != "as-22july06":
-            self.notes.append("as-22july06 not found: thread scaling of the robustness run on power")
+            self.notes.append("as-22july06 not found: "
+                              "thread scaling of the robustness run on power")
         fn = "size_largest_component_random"
         runs = 1000
         est = self.extra.estimate(self.key("fast", fn), robustness_work(net))
@@ -570,15 +581,18 @@ class Bench:
         power = by_name.get("power")
         if power is None:
             return
-        est = self.extra.estimate(self.key("fast", "efficiency"), self.efficiency_work("fast", power))
+        est = self.extra.estimate(self.key("fast", "efficiency"),
+                                  self.efficiency_work("fast", power))
         if est is None or est * len(self.args.threads) > 4 * self.args.max_call:
-            self.notes.append(f"threads, global_efficiency on power skipped: "
-                              f"{'not measured' if est is None else 'est. ' + fmt(est) + ' per call'}")
+            self.notes.append("threads, global_efficiency on power skipped: "
+                              + ('not measured' if est is None
+                                 else 'est. ' + fmt(est) + ' per call'))
             return
         weights = "euclidean" if power.pos is not None else "unit"
         w, refd = self.efficiency_inputs(power, weights)
         self.thread_scan(power, f"global_efficiency {weights}",
-                         lambda: self.fast.global_efficiency(power.n, power.m, power.edges, w, refd))
+                         lambda: self.fast.global_efficiency(power.n, power.m, power.edges,
+                                                             w, refd))
 
     def probe(self, by_name, fn, net):
         """One run on the smallest network of at least 1000 nodes, extrapolated."""
@@ -591,7 +605,8 @@ class Bench:
         base = None
         for t in self.args.threads:
             os.environ[THREAD_ENV] = str(t)
-            median, _, samples, result, note = self.timer.per_run(lambda runs: compute(), max_runs=1)
+            median, _, samples, result, note = self.timer.per_run(lambda runs: compute(),
+                                                                  max_runs=1)
             base = base or median
             speedup = base / median
             self.thread_rows.append(dict(network=net.name, what=what, threads=t, time=median,
@@ -698,7 +713,8 @@ def available_memory():
 def print_tables(bench, cores, header):
     print(header)
     print()
-    cols = ("group", "network", "measure", "netstrain", "compared with", "other", "ratio", "runs", "notes")
+    cols = ("group", "network", "measure", "netstrain", "compared with", "other", "ratio",
+            "runs", "notes")
     lines = []
     for r in bench.rows:
         ratio = f"{r['ratio']:.3g}x" if r["ratio"] else "-"
@@ -725,7 +741,8 @@ def print_tables(bench, cores, header):
 
 
 def print_table(cols, lines):
-    widths = [max(len(c), *(len(l[i]) for l in lines)) if lines else len(c) for i, c in enumerate(cols)]
+    widths = [max(len(c), *(len(line[i]) for line in lines)) if lines else len(c)
+              for i, c in enumerate(cols)]
     widths[-1] = 0
     print("  ".join(c.ljust(w) for c, w in zip(cols, widths)).rstrip())
     print("  ".join("-" * max(w, len(c)) for c, w in zip(cols, widths)))
@@ -762,13 +779,16 @@ def parse_args(cores):
     p.add_argument("--quick", action="store_true",
                    help="short targets, no Floyd-Warshall on the power grid, fewer comparison runs")
     p.add_argument("--threads", type=int, nargs="+", help="thread counts (default 1 2 4 ... cores)")
-    p.add_argument("--repeat", type=int, default=None, help="repetitions per measurement (>= 3; default 5, --quick 3)")
+    p.add_argument("--repeat", type=int, default=None,
+                   help="repetitions per measurement (>= 3; default 5, --quick 3)")
     p.add_argument("--data-dir", type=pathlib.Path, default=SHIPPED,
                    help=f"folder of the larger networks (default {SHIPPED})")
     p.add_argument("--json", type=pathlib.Path, help="write the raw figures here")
-    p.add_argument("--cmp-runs", type=int, default=None, help="runs in the percolation comparison (default 200, --quick 20)")
+    p.add_argument("--cmp-runs", type=int, default=None,
+                   help="runs in the percolation comparison (default 200, --quick 20)")
     p.add_argument("--max-call", type=float, default=None,
-                   help="longest affordable robustness measurement in seconds (default 30, --quick 5)")
+                   help="longest affordable robustness measurement in seconds "
+                        "(default 30, --quick 5)")
     p.add_argument("--sections", nargs="+", default=list(SECTIONS), choices=list(SECTIONS))
     p.add_argument("--progress", action="store_true", help="progress lines on standard error")
     args = p.parse_args()
@@ -809,8 +829,10 @@ def main():
         f"Python {platform.python_version()}, numpy {np.__version__}",
         f"fast engine: {fast.__file__}",
         f"reference engine: {ref.__file__}{' (the same module)' if same else ''}",
-        f"medians of {args.repeat} repetitions (fewer where noted); robustness figures are per run; "
-        f"ratio = other / netstrain; engine and percolation rows at {THREAD_ENV}=1, other libraries on one thread",
+        f"medians of {args.repeat} repetitions (fewer where noted); "
+        f"robustness figures are per run; "
+        f"ratio = other / netstrain; engine and percolation rows at {THREAD_ENV}=1, "
+        f"other libraries on one thread",
         "networks: " + ", ".join(f"{n.name} ({n.n} nodes, {n.m} edges)" for n in nets),
     ])
     print_tables(bench, cores, header)
