@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""Side-by-side timings of netstrain's fast engine, its reference engine and
+"""Side-by-side timings of netstrain's engine, its reference engine and
 general graph libraries, all in this one process.
 
     PYTHONPATH=build /usr/bin/python3 bench/bench.py [--quick] [--threads T ...]
@@ -402,7 +402,7 @@ class Bench:
             self.flush_progress()
 
     def efficiency_work(self, engine_name, net):
-        """Floyd-Warshall for the reference, one search per source for the fast engine."""
+        """Floyd-Warshall for the reference, one search per source for the engine."""
         if engine_name == "reference" or self.same:
             return fw_work(net)
         return robustness_work(net)
@@ -723,7 +723,7 @@ def print_tables(bench, cores, header):
     print_table(cols, lines)
     if bench.thread_rows:
         print()
-        print(f"Thread scaling of the fast engine ({THREAD_ENV}), {cores} cores available")
+        print(f"Thread scaling of the engine ({THREAD_ENV}), {cores} cores available")
         cols = ("network", "measure", "T", "time", "speed-up", "efficiency", "notes")
         lines = [(r["network"], r["what"], str(r["threads"]), fmt(r["time"]),
                   f"{r['speedup']:.2f}", f"{r['efficiency']:.2f}", r["note"])
@@ -827,7 +827,7 @@ def main():
     header = "\n".join([
         f"netstrain bench: {platform.node()}, {cores} cores available (sched_getaffinity), "
         f"Python {platform.python_version()}, numpy {np.__version__}",
-        f"fast engine: {fast.__file__}",
+        f"engine: {fast.__file__}",
         f"reference engine: {ref.__file__}{' (the same module)' if same else ''}",
         f"medians of {args.repeat} repetitions (fewer where noted); "
         f"robustness figures are per run; "

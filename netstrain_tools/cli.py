@@ -34,7 +34,7 @@ examples:
   netstrain curve examples/data/power.edges --plot power.png --csv power.csv
   netstrain score a.edges b.edges --json --precision 0.005
 
-Run 'netstrain score --help' or 'netstrain curve --help' for the options."""
+Run 'netstrain COMMAND --help' (score, curve, dismantle, efficiency) for the options."""
 
 
 class Parser(argparse.ArgumentParser):
