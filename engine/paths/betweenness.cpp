@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <limits>
 #include <stdexcept>
 #include <system_error>
@@ -129,7 +131,7 @@ struct BrandesSpace {
         hops.assign(n, -1);
         sigma.assign(n, 0.0);
         coefficient.assign(n, 0.0);
-        order.resize(n);
+        order.resize(n + 1);  // one spare: the search writes before it counts
     }
 };
 
@@ -146,19 +148,21 @@ int count_shortest_paths(const int* offsets, const int* targets, int source,
     hops[source] = 0;
     sigma[source] = 1.0;
     order[tail++] = source;
+    // Whether a neighbour is new, and whether it is one hop further, are
+    // coin flips the branch predictor loses: both are written as selects.
     while (head < tail) {
         const int v = order[head++];
         const int next_hops = hops[v] + 1;
         const double paths = sigma[v];
         for (int a = offsets[v]; a < offsets[v + 1]; ++a) {
             const int w = targets[a];
-            if (hops[w] < 0) {
-                hops[w] = next_hops;
-                order[tail++] = w;
-            }
-            if (hops[w] == next_hops) {
-                sigma[w] += paths;
-            }
+            const int seen = hops[w];
+            const int unseen = static_cast<int>(static_cast<unsigned>(seen) >> 31);
+            const int reached = unseen != 0 ? next_hops : seen;
+            hops[w] = reached;
+            order[tail] = w;
+            tail += unseen;
+            sigma[w] += reached == next_hops ? paths : 0.0;
         }
     }
     return tail;
@@ -233,6 +237,105 @@ FoldedGraph fold_leaves(const Adjacency& simple, const std::vector<char>& remove
     return folded;
 }
 
+// x when keep holds, else +0.0, without a branch: whether a neighbour is one
+// hop further is a coin flip the branch predictor loses.
+inline double kept_or_zero(double x, bool keep) {
+    std::uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    bits &= -static_cast<std::uint64_t>(keep);
+    std::memcpy(&x, &bits, sizeof x);
+    return x;
+}
+
+// One vertex of a node search: its hops from the source (-1 unreached) and
+// one number, first its count of shortest paths sigma, then, once its
+// dependency is known, the coefficient (1 + delta) / sigma its predecessors
+// pull. Side by side, a neighbour costs one cache line, not two.
+struct SearchSlot {
+    double value;
+    int hops;
+};
+
+struct NodeSearchSpace {
+    std::vector<SearchSlot> slots;
+    std::vector<int> order;       // vertices as reached; one spare entry
+    std::vector<int> successors;  // successors of order[i], one spare entry
+    std::vector<int> first_successor;  // of order[i] in successors
+
+    void prepare(int num_vertices, std::size_t num_arcs) {
+        slots.assign(static_cast<std::size_t>(num_vertices), SearchSlot{0.0, -1});
+        order.resize(static_cast<std::size_t>(num_vertices) + 1);
+        successors.resize(num_arcs + 1);
+        first_successor.resize(static_cast<std::size_t>(num_vertices) + 1);
+    }
+};
+
+// Adds the dependencies of source (standing for itself and its folded
+// leaves) on every core vertex to partial. O(reached arcs).
+void add_source_dependencies(const int* offsets, const int* targets, const int* leaves,
+                             int source, NodeSearchSpace& space, double* partial) {
+    SearchSlot* slot = space.slots.data();
+    int* order = space.order.data();
+    int* successors = space.successors.data();
+    int* first_successor = space.first_successor.data();
+    int head = 0;
+    int tail = 0;
+    int num_successors = 0;
+    slot[source] = SearchSlot{1.0, 0};
+    order[tail++] = source;
+    // Whether a neighbour is new, and whether it is one hop further, are
+    // coin flips the branch predictor loses: the neighbour is written to the
+    // queue and to the successors whatever, and each grows only when it
+    // should. The successors (the arcs of the shortest-path DAG) are kept so
+    // that the dependency pass reads them alone.
+    while (head < tail) {
+        const int v = order[head];
+        first_successor[head++] = num_successors;
+        const int next_hops = slot[v].hops + 1;
+        const double paths = slot[v].value;
+        for (int a = offsets[v]; a < offsets[v + 1]; ++a) {
+            const int w = targets[a];
+            const int seen = slot[w].hops;
+            const int unseen = static_cast<int>(static_cast<unsigned>(seen) >> 31);
+            const int hops = unseen != 0 ? next_hops : seen;
+            const bool successor = hops == next_hops;
+            slot[w].hops = hops;
+            order[tail] = w;
+            tail += unseen;
+            successors[num_successors] = w;
+            num_successors += successor ? 1 : 0;
+            slot[w].value += kept_or_zero(paths, successor);
+        }
+    }
+    const int reached = tail;
+    first_successor[reached] = num_successors;
+    // The source stands for itself and for each of its leaves.
+    const double weight = 1.0 + leaves[source];
+    long long component = 1 + leaves[source];
+    // Dependencies pulled from the successors (Brandes's recursion), which
+    // come later in the order: theirs are known, and their value is already
+    // the coefficient.
+    for (int i = reached - 1; i >= 1; --i) {
+        const int v = order[i];
+        double pulled = 0.0;
+        for (int k = first_successor[i]; k < first_successor[i + 1]; ++k) {
+            pulled += slot[successors[k]].value;
+        }
+        const double sigma = slot[v].value;
+        const double delta = sigma * pulled + leaves[v];
+        slot[v].value = (1.0 + delta) / sigma;
+        partial[v] += weight * delta;
+        component += 1 + leaves[v];
+    }
+    // Paths from a leaf of the source to every other vertex of the
+    // component but the source itself pass through the source.
+    partial[source] +=
+        static_cast<double>(leaves[source]) * static_cast<double>(component - 2);
+    for (int i = 0; i < reached; ++i) {
+        slot[order[i]] = SearchSlot{0.0, -1};
+    }
+}
+
 }  // namespace
 
 std::vector<double> node_betweenness(const Adjacency& simple,
@@ -246,42 +349,12 @@ std::vector<double> node_betweenness(const Adjacency& simple,
     const int* leaves = folded.leaves.data();
     const long long work_per_source =
         static_cast<long long>(core) + static_cast<long long>(folded.targets.size());
-    const std::vector<double> core_total = sum_over_sources<BrandesSpace>(
+    const std::vector<double> core_total = sum_over_sources<NodeSearchSpace>(
         core, static_cast<std::size_t>(core), work_per_source, num_threads, cancelled,
-        [&](BrandesSpace& space) { space.prepare(core); },
-        [&](BrandesSpace& space, long long s, double* partial) {
-            const int source = static_cast<int>(s);
-            const int reached = count_shortest_paths(offsets, targets, source, space);
-            const int* order = space.order.data();
-            const int* hops = space.hops.data();
-            const double* sigma = space.sigma.data();
-            double* coefficient = space.coefficient.data();
-            // The source stands for itself and for each of its leaves.
-            const double weight = 1.0 + leaves[source];
-            long long component = 0;
-            // Dependencies pulled from the successors (Brandes's recursion),
-            // found by their hops: no predecessor lists.
-            for (int i = reached - 1; i >= 1; --i) {
-                const int v = order[i];
-                const int next_hops = hops[v] + 1;
-                double pulled = 0.0;
-                for (int a = offsets[v]; a < offsets[v + 1]; ++a) {
-                    const int w = targets[a];
-                    if (hops[w] == next_hops) {
-                        pulled += coefficient[w];
-                    }
-                }
-                const double delta = sigma[v] * pulled + leaves[v];
-                coefficient[v] = (1.0 + delta) / sigma[v];
-                partial[v] += weight * delta;
-                component += 1 + leaves[v];
-            }
-            component += 1 + leaves[source];
-            // Paths from a leaf of the source to every other vertex of the
-            // component but the source itself pass through the source.
-            partial[source] += static_cast<double>(leaves[source]) *
-                               static_cast<double>(component - 2);
-            forget_search(space, reached);
+        [&](NodeSearchSpace& space) { space.prepare(core, folded.targets.size()); },
+        [&](NodeSearchSpace& space, long long s, double* partial) {
+            add_source_dependencies(offsets, targets, leaves, static_cast<int>(s), space,
+                                    partial);
         });
     std::vector<double> betweenness(static_cast<std::size_t>(n), 0.0);
     if (cancelled.load(std::memory_order_relaxed)) {
