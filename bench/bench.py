@@ -742,6 +742,7 @@ SECTIONS = {
     "efficiency": None,
     "percolation": None,
     "threads": None,
+    "betweenness": "betweenness_bench",
 }
 
 
