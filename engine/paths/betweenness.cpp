@@ -117,9 +117,9 @@ std::vector<double> sum_over_sources(long long num_sources, std::size_t row_leng
     return total;
 }
 
-// The graph on which the node searches run: the vertices that are neither
+// The graph on which the searches run: the vertices that are neither
 // removed nor leaves (those with one neighbour, itself not a leaf), renamed
-// 0 .. V'-1 in increasing order, with the arcs among them. A leaf is folded
+// 0 .. V'-1, with the arcs among them. A leaf is folded
 // into its neighbour (Baglioni, Geraci, Pellegrini and Lastres, "Fast exact
 // computation of betweenness centrality in social networks", ASONAM 2012):
 // as a target it adds exactly 1 to its neighbour's dependency, and as a
@@ -154,10 +154,28 @@ FoldedGraph fold_leaves(const Adjacency& simple, const std::vector<char>& remove
     FoldedGraph folded;
     folded.core_id.assign(static_cast<std::size_t>(n), -1);
     std::vector<int>& core_id = folded.core_id;
-    for (int v = 0; v < n; ++v) {
-        if (degree[static_cast<std::size_t>(v)] >= 2) {
-            core_id[static_cast<std::size_t>(v)] = static_cast<int>(folded.original.size());
-            folded.original.push_back(v);
+    // Core vertices numbered in breadth-first order, part by part: the
+    // neighbours of a vertex get nearby numbers, so a search's steps touch
+    // fewer cache lines (about a tenth faster on the AS graph).
+    const auto is_core = [&](int v) { return degree[static_cast<std::size_t>(v)] >= 2; };
+    std::vector<int>& numbered = folded.original;
+    for (int root = 0; root < n; ++root) {
+        if (!is_core(root) || core_id[static_cast<std::size_t>(root)] >= 0) {
+            continue;
+        }
+        std::size_t head = numbered.size();
+        core_id[static_cast<std::size_t>(root)] = static_cast<int>(numbered.size());
+        numbered.push_back(root);
+        while (head < numbered.size()) {
+            const int v = numbered[head++];
+            for (int a = simple.offsets[v]; a < simple.offsets[v + 1]; ++a) {
+                const int w = simple.targets[a];
+                if (!is_core(w) || core_id[static_cast<std::size_t>(w)] >= 0) {
+                    continue;
+                }
+                core_id[static_cast<std::size_t>(w)] = static_cast<int>(numbered.size());
+                numbered.push_back(w);
+            }
         }
     }
     const std::size_t core = folded.original.size();
