@@ -117,10 +117,10 @@ std::vector<double> sum_over_sources(long long num_sources, std::size_t row_leng
     return total;
 }
 
-// The graph on which the searches run: the vertices that are neither
-// removed nor leaves (those with one neighbour, itself not a leaf), renamed
-// 0 .. V'-1, with the arcs among them. A leaf is folded
-// into its neighbour (Baglioni, Geraci, Pellegrini and Lastres, "Fast exact
+// The graph on which the searches run, the core: the vertices that are
+// neither removed nor leaves (those with one neighbour, itself not a leaf),
+// renamed 0 .. V'-1, with the arcs among them. A leaf is folded into its
+// neighbour (Baglioni, Geraci, Pellegrini and Lastres, "Fast exact
 // computation of betweenness centrality in social networks", ASONAM 2012):
 // as a target it adds exactly 1 to its neighbour's dependency, and as a
 // source it has its neighbour's dependencies everywhere except at the
@@ -359,6 +359,10 @@ std::vector<double> node_betweenness(const Adjacency& simple,
                                      const std::vector<char>& removed, int num_threads,
                                      const std::atomic<bool>& cancelled) {
     const int n = simple.num_vertices();
+    if (!removed.empty() && removed.size() != static_cast<std::size_t>(n)) {
+        throw std::invalid_argument("node_betweenness: removed must be empty or hold "
+                                    "one entry per vertex");
+    }
     const FoldedGraph folded = fold_leaves(simple, removed);
     const int core = static_cast<int>(folded.original.size());
     const int* offsets = folded.offsets.data();

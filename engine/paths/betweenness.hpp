@@ -36,7 +36,8 @@ Adjacency simple_adjacency(int num_nodes, const std::vector<int>& edge_pairs);
 // ignored (removed: empty, meaning none, or one entry per vertex; a removed
 // vertex gets 0); each unordered pair {s, t} of other vertices counted once
 // (networkx's betweenness_centrality with normalized=False). Same bits for
-// every num_threads; an unspecified vector once cancelled. O(V m).
+// every num_threads; an unspecified vector once cancelled; throws
+// std::invalid_argument for a mask of another length. O(V m).
 std::vector<double> node_betweenness(const Adjacency& simple,
                                      const std::vector<char>& removed, int num_threads,
                                      const std::atomic<bool>& cancelled);
