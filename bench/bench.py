@@ -763,6 +763,7 @@ SECTIONS = {
     "efficiency_family": "efficiency_family_bench",
     "scale": "scale_bench",
     "dismantling": "dismantling_bench",
+    "betweenness": "betweenness_bench",
 }
 
 

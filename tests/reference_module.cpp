@@ -2,13 +2,14 @@
 // copy per run, a components pass per step, the process-wide rand) behind
 // the same names and argument checks as netstrain, so that the tests can
 // compare the two engines call for call. Also exposes the reference removal
-// orders. Never installed.
+// orders, and the engine's betweenness and significant-digit rounding for
+// the differential tests against networkx and Python. Never installed.
 #include <boost/python.hpp>
 #include <boost/python/numpy.hpp>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
-#include <cstring>
 
 #include "arrays.hpp"
 #include "errors.hpp"
@@ -117,7 +118,7 @@ np::ndarray engine_node_betweenness(int num_nodes, const np::ndarray& edge_pairs
         node_betweenness(simple, removed, thread_count(num_threads), cancelled);
     np::ndarray out =
         np::zeros(boost::python::make_tuple(num_nodes), np::dtype::get_builtin<double>());
-    std::memcpy(out.get_data(), values.data(), values.size() * sizeof(double));
+    std::copy(values.begin(), values.end(), reinterpret_cast<double*>(out.get_data()));
     return out;
 }
 
@@ -141,7 +142,7 @@ boost::python::tuple engine_edge_betweenness(int num_nodes, const np::ndarray& e
     }
     np::ndarray out =
         np::zeros(boost::python::make_tuple(num_arcs), np::dtype::get_builtin<double>());
-    std::memcpy(out.get_data(), values.data(), values.size() * sizeof(double));
+    std::copy(values.begin(), values.end(), reinterpret_cast<double*>(out.get_data()));
     return boost::python::make_tuple(arcs, out);
 }
 

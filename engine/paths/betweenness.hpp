@@ -3,10 +3,20 @@
 // Sociol. 25 (2001): one breadth-first search per source, then the
 // dependencies accumulated in reverse search order.
 //
+// Vertices of degree one are folded into their neighbour (Baglioni, Geraci,
+// Pellegrini and Lastres, ASONAM 2012) and their share added in closed
+// form, so the searches run on the rest of the graph only.
+//
 // The sources are split into contiguous chunks whose number depends on the
 // graph only; each chunk is summed source by source into its own partial
 // row and the partial rows are added in chunk order, so the bits of a
-// result never depend on the thread count or on scheduling.
+// result never depend on the thread count or on scheduling. Memory: at
+// most 128 partial rows of V (or edge count) doubles, and at most 256 MiB
+// for all of them unless one row alone is larger; O(V + m) per thread.
+//
+// The terms are those of networkx's sums, added in another order: results
+// agree with networkx, igraph and graph-tool to rounding (at most 3e-13
+// relative on the shipped networks), not bit for bit.
 #ifndef NETSTRAIN_PATHS_BETWEENNESS_HPP
 #define NETSTRAIN_PATHS_BETWEENNESS_HPP
 
@@ -23,10 +33,11 @@ namespace netstrain {
 Adjacency simple_adjacency(int num_nodes, const std::vector<int>& edge_pairs);
 
 // Shortest-path (hop) betweenness on `simple`, vertices with removed[v] != 0
-// ignored (removed may be empty: none removed); each unordered pair {s, t}
-// of other vertices counted once (networkx's betweenness_centrality with
-// normalized=False). Same bits for every num_threads; an unspecified
-// vector once cancelled. O(V m).
+// ignored (removed: empty, meaning none, or one entry per vertex; a removed
+// vertex gets 0); each unordered pair {s, t} of other vertices counted once
+// (networkx's betweenness_centrality with normalized=False). Same bits for
+// every num_threads; an unspecified vector once cancelled; throws
+// std::invalid_argument for a mask of another length. O(V m).
 std::vector<double> node_betweenness(const Adjacency& simple, const std::vector<char>& removed,
                                      int num_threads, const std::atomic<bool>& cancelled);
 

@@ -10,6 +10,7 @@
 #include <limits>
 #include <map>
 #include <random>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -136,6 +137,13 @@ TEST(NodeBetweenness, HandCountedGraphs) {
             EXPECT_DOUBLE_EQ(got[v], hand.nodes[v]) << "vertex " << v;
         }
     }
+}
+
+TEST(NodeBetweenness, RejectsAMaskOfAnotherLength) {
+    const Adjacency simple = simple_adjacency(3, {0, 1, 1, 2});
+    EXPECT_THROW(node_betweenness(simple, {0, 0}, 1, not_cancelled), std::invalid_argument);
+    EXPECT_THROW(node_betweenness(simple, {0, 0, 0, 0}, 1, not_cancelled),
+                 std::invalid_argument);
 }
 
 TEST(EdgeBetweenness, HandCountedGraphs) {
