@@ -1,6 +1,7 @@
-"""Efficiency of the power grid under random failures and degree attacks,
-with straight-line edge lengths and the straight-line ideal (Latora and
-Marchiori 2005). Writes examples/power-efficiency-attack.png.
+"""Efficiency of the power grid under random failures and under attacks
+(highest intact degree first, adaptive degree, CoreHD, collective
+influence), with straight-line edge lengths and the straight-line ideal
+(Latora and Marchiori 2005). Writes examples/power-efficiency-attack.png.
 
     PYTHONPATH=build:. /usr/bin/python3 examples/power_efficiency_attack.py
 """
@@ -23,7 +24,9 @@ def main():
     points = read_coordinates(HERE / "data" / "power.pos", network)
     fractions = np.linspace(0.0, 0.2, 21)
     fig, ax = plt.subplots(figsize=(6.4, 4.2))
-    for strategy, label in (("random", "random failures"), ("degree", "highest degree first")):
+    for strategy, label in (("random", "random failures"), ("degree", "highest degree first"),
+                            ("adaptive_degree", "adaptive degree"), ("coreHD", "CoreHD"),
+                            ("collective_influence", "collective influence (l = 2)")):
         curve = efficiency_under_attack(network, strategy, fractions, simulations=20,
                                         coordinates=points)
         ax.errorbar(fractions, curve.value, yerr=1.96 * curve.stderr, marker="o",
