@@ -19,6 +19,11 @@ STDIO = "-"
 # A progress bar appears once work has run this long (seconds).
 PROGRESS_DELAY = 1.0
 
+# The FILE argument of every command.
+FILE_HELP = ("network file: edge list (any other name), .npy, .graphml, .gml, .net or "
+             ".pajek, each also as .gz, .bz2 or .xz; '-' reads an edge list from standard "
+             "input")
+
 
 def add_run_options(parser: argparse.ArgumentParser) -> None:
     """--threads and --quiet.
@@ -308,3 +313,25 @@ def show_progress(args: argparse.Namespace) -> bool:
     False
     """
     return not args.quiet and sys.stderr.isatty()
+
+
+def read_positions(path: Optional[str], network: Network) -> Optional[Any]:
+    """The node positions of a --coordinates file for `network`, or None
+    without a file; an unreadable file is a UserError naming it.
+
+    Examples
+    --------
+    >>> from netstrain_tools import read_network
+    >>> from netstrain_tools.commands.common import read_positions
+    >>> power = read_network("examples/data/power.edges")
+    >>> read_positions("examples/data/power.pos", power).shape
+    (4941, 2)
+    """
+    if not path:
+        return None
+    from ..distances import read_coordinates
+
+    try:
+        return read_coordinates(path, network)
+    except OSError as error:
+        raise UserError(f"cannot read {path}: {error.strerror or error}") from None

@@ -36,9 +36,7 @@ def register(commands) -> argparse.ArgumentParser:
                                 description=DESCRIPTION,
                                 formatter_class=argparse.RawDescriptionHelpFormatter)
     curve.add_argument("file", metavar="FILE",
-                       help="network file: edge list (any other name), .npy, .graphml, .gml, "
-                       ".net or .pajek, each also as .gz, .bz2 or .xz; '-' reads an edge "
-                       "list from standard input")
+                       help=common.FILE_HELP)
     _add_common(curve)
     curve.add_argument("--plot", metavar="OUT.png", help="write the figure to this file")
     curve.add_argument("--csv", metavar="OUT.csv",

@@ -45,9 +45,7 @@ def register(commands) -> argparse.ArgumentParser:
                                  description=DESCRIPTION,
                                  formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("file", metavar="FILE",
-                        help="network file: edge list (any other name), .npy, .graphml, "
-                        ".gml, .net or .pajek, each also as .gz, .bz2 or .xz; '-' reads an "
-                        "edge list from standard input")
+                        help=common.FILE_HELP)
     parser.add_argument("--strategy", metavar="NAME[,NAME...]", required=True,
                         help="strategies to compare, separated by commas")
     parser.add_argument("--edges", action="store_true",

@@ -8,7 +8,6 @@ import csv
 from typing import IO
 
 from ..cli import UserError, _bounded_int
-from ..distances import read_coordinates
 from ..efficiency import (DEFAULT_SEED, edge_lengths, efficiency, nodal_efficiency,
                           vulnerability)
 from ..local_efficiency import local_efficiency
@@ -39,9 +38,7 @@ def register(commands) -> argparse.ArgumentParser:
                                  description=DESCRIPTION,
                                  formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("file", metavar="FILE",
-                        help="network file: edge list (any other name), .npy, .graphml, "
-                        ".gml, .net or .pajek, each also as .gz, .bz2 or .xz; '-' reads an "
-                        "edge list from standard input")
+                        help=common.FILE_HELP)
     parser.add_argument("--coordinates", metavar="POS",
                         help="node positions, one 'x y' row per node: the ideal uses "
                         "straight-line distances (and edge lengths when there are no weights)")
@@ -101,13 +98,7 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
     if to_stdout and args.json:
         raise UserError("--json and a CSV on standard output would mix; write one to a file")
     network, digest = common.read_input(args, args.file)
-    coordinates = None
-    if args.coordinates:
-        try:
-            coordinates = read_coordinates(args.coordinates, network)
-        except OSError as error:
-            raise UserError(f"cannot read {args.coordinates}: "
-                            f"{error.strerror or error}") from None
+    coordinates = common.read_positions(args.coordinates, network)
     with common.thread_setting(args.threads):
         record = efficiency(network, coordinates=coordinates, sources=args.sources,
                             seed=args.seed)

@@ -46,9 +46,7 @@ def register(commands) -> argparse.ArgumentParser:
                                 description=DESCRIPTION,
                                 formatter_class=argparse.RawDescriptionHelpFormatter)
     score.add_argument("files", metavar="FILE", nargs="+",
-                       help="network file: edge list (any other name), .npy, .graphml, .gml, "
-                       ".net or .pajek, each also as .gz, .bz2 or .xz; '-' reads an edge "
-                       "list from standard input")
+                       help=common.FILE_HELP)
     _add_common(score)
     score.add_argument("--json", action="store_true",
                        help="print one JSON object per file and line (keys: the scores, "
@@ -169,8 +167,6 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
     global_efficiency  0.492008  (against the complete graph)
     0
     """
-    from ..distances import read_coordinates
-
     if args.coordinates and len(args.files) > 1:
         raise UserError("--coordinates needs exactly one FILE")
     if args.files.count(common.STDIO) > 1:
@@ -179,13 +175,7 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
     warned = set()
     for path in args.files:
         network, digest = common.read_input(args, path)
-        coordinates = None
-        if args.coordinates:
-            try:
-                coordinates = read_coordinates(args.coordinates, network)
-            except OSError as error:
-                raise UserError(f"cannot read {args.coordinates}: "
-                                f"{error.strerror or error}") from None
+        coordinates = common.read_positions(args.coordinates, network)
         with common.thread_setting(args.threads):
             scores = _score_network(network, args.simulations, args.seed, args.multiplier,
                                     None, coordinates, args.scores, args.precision,
