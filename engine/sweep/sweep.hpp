@@ -58,7 +58,6 @@ struct SweepScratch {
     OrderScratch orders;
     std::vector<int> forest;
     std::vector<int> step_measure;
-    std::vector<int> step_values;  // unused by the engine since scores are summed in place
     // The critical fraction's early stop: searches mark nodes in
     // step_measure with stamps above num_nodes and label them in forest;
     // their queue and the union-find of their sources.
