@@ -143,14 +143,19 @@ AttackCurve efficiency_under_attack(const HarmonicGraph& graph, double ideal_tot
         }
         const double mean = sum / runs;
         CompensatedSum squares;
+        bool equal = true;
         for (int r = 0; r < runs; ++r) {
-            const double deviation =
-                values[static_cast<std::size_t>(r) * num_fractions + f] - mean;
+            const double value = values[static_cast<std::size_t>(r) * num_fractions + f];
+            equal = equal && value == values[f];
+            const double deviation = value - mean;
             squares.add(deviation * deviation);
         }
         curve.value[f] = mean;
-        curve.standard_error[f] = runs > 1 ? std::sqrt(squares.value() / (runs - 1) / runs)
-                                           : std::numeric_limits<double>::quiet_NaN();
+        // Equal run values have no spread, though their rounded mean may
+        // differ from them in the last place.
+        curve.standard_error[f] = runs < 2 ? std::numeric_limits<double>::quiet_NaN()
+                                  : equal  ? 0.0
+                                           : std::sqrt(squares.value() / (runs - 1) / runs);
     }
     return curve;
 }

@@ -173,7 +173,9 @@ void sweep_edge_removal(int num_nodes, const std::vector<int>& edge_pairs,
 namespace {
 
 // The mean of the run values in run order, and the sample standard
-// deviation over sqrt(runs) (NaN below two runs).
+// deviation over sqrt(runs) (NaN below two runs). Equal run values have
+// no spread: their rounded mean need not equal them, so the deviations
+// from it would leave a few units in the last place.
 void mean_and_stderr(const std::vector<double>& values, double& mean, double& stderr_) {
     const double runs = static_cast<double>(values.size());
     double total = 0.0;
@@ -183,6 +185,11 @@ void mean_and_stderr(const std::vector<double>& values, double& mean, double& st
     mean = total / runs;
     if (values.size() < 2) {
         stderr_ = std::numeric_limits<double>::quiet_NaN();
+        return;
+    }
+    if (std::all_of(values.begin(), values.end(),
+                    [&](double value) { return value == values.front(); })) {
+        stderr_ = 0.0;
         return;
     }
     double squares = 0.0;
