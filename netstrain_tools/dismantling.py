@@ -11,11 +11,13 @@ from __future__ import annotations
 
 import dataclasses
 import os
-from typing import Optional
+from typing import Optional, Tuple
 
 import numpy as np
 
 from .network import Network
+from .notes import dismantling_notes
+from .uncertainty import format_estimate, interval
 
 NODE_STRATEGIES = ("random", "degree", "adaptive_degree", "coreHD", "collective_influence",
                    "betweenness", "adaptive_betweenness", "order")
@@ -36,10 +38,14 @@ class Dismantling:
     largest[k], second_largest[k]: mean over runs of the largest and
     second-largest component (surviving nodes only) after k removals,
     divided by n; k = 0 ... K, K = n nodes or m rows (edges=True).
-    robustness: mean over runs of sum_{k=1..K} L_k / n / K (Schneider et
-    al. 2011), with its standard error (NaN for one run).
+    robustness: R (Schneider et al. 2011), the mean over runs of
+    sum_{k=1..K} L_k / n / K, with its standard error (exactly 0 when every
+    run agrees, NaN for one run).
     dismantling_fraction: mean over runs of the first k / K with L_k <=
     threshold * n (1.0 when none), with its standard error.
+    notes: what the network and threshold decide for every strategy (see
+    netstrain_tools.notes), e.g. a dismantling fraction of 1.0 when
+    threshold * n < 1.
     second_largest_peak, second_largest_peak_at: the maximum of the mean
     second_largest curve and k / K at its first maximum, the usual estimate
     of the percolation threshold.
@@ -71,6 +77,7 @@ class Dismantling:
     threshold: float
     radius: Optional[int]
     recompute_every: Optional[int]
+    notes: Tuple[str, ...] = ()
 
     @property
     def fraction_removed(self) -> np.ndarray:
@@ -91,7 +98,21 @@ class Dismantling:
         record = dataclasses.asdict(self)
         record["largest"] = self.largest.tolist()
         record["second_largest"] = self.second_largest.tolist()
+        record["notes"] = list(self.notes)
         return record
+
+    def interval(self, name: str) -> Tuple[float, float]:
+        """The 95% interval (mean - 1.96 stderr, mean + 1.96 stderr) of
+        "robustness" or "dismantling_fraction".
+
+        Examples
+        --------
+        >>> from netstrain_tools import Network, dismantle
+        >>> star = Network(4, [[0, 1], [0, 2], [0, 3]], None, range(4))
+        >>> dismantle(star, "degree", simulations=3).interval("robustness")
+        (0.1875, 0.1875)
+        """
+        return interval(getattr(self, name), getattr(self, f"{name}_stderr"))
 
 
 def _as_network(network) -> Network:
@@ -137,7 +158,8 @@ def _record(strategy, edges, values, network, simulations, seed, multiplier, thr
                        **{name: float(values[name]) for name in MEASURES},
                        num_nodes=network.num_nodes, num_edges=network.num_edges,
                        simulations=simulations, seed=seed, multiplier=multiplier,
-                       threshold=threshold, radius=radius, recompute_every=recompute_every)
+                       threshold=threshold, radius=radius, recompute_every=recompute_every,
+                       notes=dismantling_notes(network, threshold, edges))
 
 
 def dismantle(network, strategy, simulations=DEFAULT_SIMULATIONS, seed=DEFAULT_SEED,
@@ -283,7 +305,8 @@ def plot_dismantling(results, path, title=None) -> None:
         colour = colours[i % len(colours)]
         x = result.fraction_removed
         axes.plot(x, result.largest, color=colour,
-                  label=f"{result.strategy} (R = {result.robustness:.3f})")
+                  label=f"{result.strategy}, R = "
+                  f"{format_estimate(result.robustness, result.robustness_stderr)}")
         second_axes.plot(x, result.second_largest, color=colour, linestyle="--",
                          linewidth=0.8)
     what = "rows" if results and results[0].edges else "nodes"

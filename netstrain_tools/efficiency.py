@@ -19,6 +19,7 @@ import numpy as np
 
 from .distances import euclidean_edge_lengths
 from .network import Network, as_network
+from .notes import efficiency_notes
 
 DEFAULT_SEED = 12345
 
@@ -36,7 +37,8 @@ class Efficiency:
     sources: the number of sources summed (n when exact). stderr and
     interval (the 95% interval, value -/+ 1.96 stderr) describe the
     sampling error of an estimate; exact values have stderr 0.0 and the
-    interval (value, value).
+    interval (value, value). notes: what the network alone decides (no
+    edges: 0; fewer than two nodes: NaN).
 
     Examples
     --------
@@ -52,6 +54,7 @@ class Efficiency:
     sources: int
     stderr: float
     interval: Tuple[float, float]
+    notes: Tuple[str, ...] = ()
 
     @property
     def exact(self) -> bool:
@@ -65,9 +68,11 @@ class Efficiency:
         --------
         >>> from netstrain_tools import Network, efficiency
         >>> sorted(efficiency(Network(2, [[0, 1]], None, range(2))).as_dict())
-        ['ideal', 'interval', 'raw', 'sources', 'stderr', 'value']
+        ['ideal', 'interval', 'notes', 'raw', 'sources', 'stderr', 'value']
         """
-        return dataclasses.asdict(self)
+        record = dataclasses.asdict(self)
+        record["notes"] = list(self.notes)
+        return record
 
 
 @dataclasses.dataclass(frozen=True, eq=False)
@@ -75,7 +80,8 @@ class AttackEfficiency:
     """Normalised efficiency after removals: value[i] is the mean over the
     runs (added in run order) after the first floor(fractions[i] n + 1/2)
     nodes of each run's removal order are isolated; stderr[i] the standard
-    error of that mean over runs (NaN for a single run)."""
+    error of that mean over runs (exactly 0 when every run agrees, NaN for
+    a single run). notes: what the network alone decides."""
 
     fractions: np.ndarray
     value: np.ndarray
@@ -84,6 +90,7 @@ class AttackEfficiency:
     simulations: int
     seed: int
     multiplier: int
+    notes: Tuple[str, ...] = ()
 
 
 def _check_seed(seed, name="seed"):
@@ -184,7 +191,7 @@ def efficiency(network: Network, lengths=None, coordinates=None, sources=None,
     value, raw, ideal, used, stderr, low, high = _module().efficiency(
         network.num_nodes, network.num_edges, network.edges, chosen, points, count, seed)
     return Efficiency(value=value, raw=raw, ideal=ideal, sources=int(used), stderr=stderr,
-                      interval=(low, high))
+                      interval=(low, high), notes=efficiency_notes(network))
 
 
 def nodal_efficiency(network: Network, lengths=None) -> np.ndarray:
@@ -278,4 +285,5 @@ def efficiency_under_attack(network: Network, strategy, fractions, simulations: 
         fractions, simulations, seed, multiplier)
     return AttackEfficiency(fractions=fractions, value=np.asarray(value),
                             stderr=np.asarray(stderr), strategy=name,
-                            simulations=simulations, seed=seed, multiplier=multiplier)
+                            simulations=simulations, seed=seed, multiplier=multiplier,
+                            notes=efficiency_notes(network))

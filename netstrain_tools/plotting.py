@@ -16,6 +16,8 @@ from typing import IO, Any, Dict, Iterator, Optional, Union
 
 import numpy as np
 
+from .uncertainty import format_estimate, interval
+
 CSV_COLUMNS = ("removed", "fraction_removed", "largest_component_random",
                "largest_component_targeted")
 BAND_COLUMNS = ("random_p10", "random_p90", "targeted_p10", "targeted_p90")
@@ -126,7 +128,8 @@ def write_curves_csv(curves, path: PathOrFile) -> None:
 
 def curve_arrays(curves) -> Dict[str, Any]:
     """The curves' arrays and numbers under the names that `write_curves_npz`
-    and the JSON output use.
+    and the JSON output use: each critical fraction and R (Schneider et al.
+    2011) with its `_stderr` and `_interval` (the 95% interval) beside it.
 
     Parameters
     ----------
@@ -143,21 +146,20 @@ def curve_arrays(curves) -> Dict[str, Any]:
     >>> import numpy as np
     >>> from netstrain_tools import Curves
     >>> from netstrain_tools.plotting import curve_arrays
-    >>> sorted(curve_arrays(Curves(np.ones(2), np.ones(2), 1., 1., 1, 0, 1, 1, 1)))[:4]
-    ['critical_fraction_random', 'critical_fraction_random_stderr', \
-'critical_fraction_targeted', 'critical_fraction_targeted_stderr']
+    >>> sorted(curve_arrays(Curves(np.ones(2), np.ones(2), 1., 1., 1, 0, 1, 1, 1)))[:3]
+    ['critical_fraction_random', 'critical_fraction_random_interval', \
+'critical_fraction_random_stderr']
     """
     arrays = {
         "fraction_removed": curves.fraction_removed,
         "largest_component_random": curves.random,
         "largest_component_targeted": curves.targeted,
-        "critical_fraction_random": curves.critical_fraction_random,
-        "critical_fraction_targeted": curves.critical_fraction_targeted,
-        "critical_fraction_random_stderr": curves.critical_fraction_random_stderr,
-        "critical_fraction_targeted_stderr": curves.critical_fraction_targeted_stderr,
-        "robustness_random": curves.robustness_random,
-        "robustness_targeted": curves.robustness_targeted,
     }
+    for name in ("critical_fraction_random", "critical_fraction_targeted",
+                 "robustness_random", "robustness_targeted"):
+        value, stderr = getattr(curves, name), getattr(curves, f"{name}_stderr")
+        arrays.update({name: value, f"{name}_stderr": stderr,
+                       f"{name}_interval": list(interval(value, stderr))})
     if curves.random_band is not None:
         arrays["random_band"] = curves.random_band
     if curves.targeted_band is not None:
@@ -197,9 +199,10 @@ def write_curves_npz(curves, path) -> None:
 def plot_curves(curves, path: PathOrFile, title: Optional[str] = None, dpi: float = 120,
                 format: Optional[str] = None) -> None:
     """Figure of both curves against the fraction of nodes removed: each with
-    its 10-90% band across runs shaded when given and R (the mean of the
-    curve over k = 1 ... n) in the legend, and a dashed line and a marker at
-    each critical fraction, kept visible near 0. The format follows the file
+    its 10-90% band across runs shaded when given and R (Schneider et al.
+    2011: the mean of the curve over k = 1 ... n) in the legend, and a dashed
+    line and a marker at each critical fraction, kept visible near 0; each
+    number in the legend as `value ± stderr [95% interval]`. The format follows the file
     name's extension (png, pdf, svg, ...) unless `format` says it.
 
     Time: O(n).
@@ -236,16 +239,19 @@ def plot_curves(curves, path: PathOrFile, title: Optional[str] = None, dpi: floa
     FigureCanvasAgg(figure)
     axes = figure.add_subplot()
     x = curves.fraction_removed
-    for values, band, critical, robustness, label, colour in (
-            (curves.random, curves.random_band, curves.critical_fraction_random,
-             curves.robustness_random, "random", "tab:blue"),
-            (curves.targeted, curves.targeted_band, curves.critical_fraction_targeted,
-             curves.robustness_targeted, "targeted (highest degree first)", "tab:red")):
+    for values, band, strategy, label, colour in (
+            (curves.random, curves.random_band, "random", "random", "tab:blue"),
+            (curves.targeted, curves.targeted_band, "targeted",
+             "targeted (highest degree first)", "tab:red")):
+        critical = getattr(curves, f"critical_fraction_{strategy}")
+        robustness = format_estimate(getattr(curves, f"robustness_{strategy}"),
+                                     getattr(curves, f"robustness_{strategy}_stderr"))
         if band is not None:
             axes.fill_between(x, band[0], band[1], color=colour, alpha=0.2, linewidth=0)
-        axes.plot(x, values, color=colour, label=f"{label} removal, R = {robustness:.3g}")
+        axes.plot(x, values, color=colour, label=f"{label} removal, R = {robustness}")
         axes.axvline(critical, color=colour, linestyle="--", linewidth=1,
-                     label=f"critical fraction, {label.split()[0]}: {critical:.3g}")
+                     label=f"critical fraction, {strategy}: " + format_estimate(
+                         critical, getattr(curves, f"critical_fraction_{strategy}_stderr")))
         if math.isfinite(critical):
             # On top of the axes and unclipped: a critical fraction near 0
             # would otherwise vanish under the left spine.

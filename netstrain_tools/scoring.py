@@ -18,6 +18,8 @@ import numpy as np
 from .distances import (euclidean_edge_lengths, euclidean_reference, pair_count,
                         unit_reference)
 from .network import Network, as_network
+from .notes import component_roots, curve_notes, efficiency_notes, robustness_notes
+from .uncertainty import Z_95, interval
 
 ROBUSTNESS_FUNCTIONS = ("critical_fraction_random", "critical_fraction_targeted",
                         "size_largest_component_random", "size_largest_component_targeted")
@@ -27,8 +29,6 @@ DEFAULT_SIMULATIONS = 100
 DEFAULT_SEED = 12345
 # Runs at most, whatever precision is asked for.
 DEFAULT_MAX_SIMULATIONS = 1_000_000
-# Two-sided 95% interval of a normal mean.
-Z_95 = 1.96
 # Per-run curves between these quantiles form the spread band.
 BAND_QUANTILES = (0.1, 0.9)
 # Work (adjacency entries visited, as robustness_run_work counts them) of one
@@ -48,9 +48,15 @@ class Scores:
     """The scores of one network, their standard errors and the arguments
     that produced them.
 
-    A score that was not asked for is None. `<score>_stderr` is the sample
-    standard deviation of the run scores divided by sqrt(runs) (NaN for one
-    run), and `<score>_interval` the 95% interval mean ± 1.96 stderr.
+    A score that was not asked for is None. size_largest_component_* is the
+    stop-rule mean of the reference functions (a run stops once its largest
+    component holds at most max(1, n/100) nodes), not Schneider's R of
+    `Curves`. `<score>_stderr` is the sample standard deviation of the run
+    scores divided by sqrt(runs) (exactly 0 when every run gives the same
+    score, NaN for one run), and `<score>_interval` the 95% interval mean ±
+    1.96 stderr. notes: what the network alone decides (see
+    netstrain_tools.notes), e.g. a critical fraction of 1/n on a network
+    that is disconnected from the start.
     global_efficiency is the normalised efficiency E / E_ideal of
     netstrain_tools.efficiency (an unreachable pair adds 0); with
     reference_efficiency=True or given reference distances it is the legacy
@@ -94,6 +100,7 @@ class Scores:
     precision: Optional[float] = None
     component_nodes: Optional[int] = None
     component_edges: Optional[int] = None
+    notes: Tuple[str, ...] = ()
 
     def interval(self, name: str) -> Optional[Tuple[float, float]]:
         """95% interval (mean - 1.96 stderr, mean + 1.96 stderr) of a
@@ -119,8 +126,7 @@ class Scores:
         mean = getattr(self, name)
         if mean is None:
             return None
-        half = Z_95 * getattr(self, f"{name}_stderr")
-        return (mean - half, mean + half)
+        return interval(mean, getattr(self, f"{name}_stderr"))
 
     @property
     def critical_fraction_random_interval(self) -> Optional[Tuple[float, float]]:
@@ -306,23 +312,9 @@ def largest_component(network: Network) -> Network:
 def _largest_component(network: Network) -> Tuple[Network, np.ndarray]:
     """largest_component and the indices of its nodes in `network`."""
     n = network.num_nodes
-    parent = list(range(n))
-
-    def find(x):
-        while parent[x] != x:
-            parent[x] = parent[parent[x]]
-            x = parent[x]
-        return x
-
-    for u, v in network.edges.tolist():
-        ru, rv = find(u), find(v)
-        if ru != rv:
-            # The lower index becomes the root: roots name their components
-            # by their lowest node.
-            parent[max(ru, rv)] = min(ru, rv)
     if n == 0:
         return network, np.zeros(0, dtype=np.int64)
-    roots = np.array([find(x) for x in range(n)], dtype=np.int64)
+    roots = component_roots(network)
     sizes = np.bincount(roots, minlength=n)
     keep = roots == int(np.argmax(sizes))  # first of the largest: its lowest node
     nodes = np.flatnonzero(keep)
@@ -582,6 +574,9 @@ def _score_network(network, simulations, seed, multiplier, reference, coordinate
         fields["global_efficiency"], kind = _normalised_efficiency(network, coordinates)
     if largest_component_only:
         fields.update(component_nodes=network.num_nodes, component_edges=network.num_edges)
+    fields["notes"] = robustness_notes(network, robustness)
+    if "global_efficiency" in names and kind != "given" and not reference_efficiency:
+        fields["notes"] += efficiency_notes(network)
     return Scores(num_nodes=whole.num_nodes, num_edges=whole.num_edges,
                   simulations=runs if precision is not None else simulations, seed=seed,
                   multiplier=multiplier, weighted=network.weighted, reference=kind,
@@ -639,7 +634,11 @@ class Curves:
     k of the n nodes are removed (k = 0 ... n), over the same seeded runs as
     the critical fractions beside them; random_band and targeted_band, when
     given, hold the 10% (row 0) and 90% (row 1) quantiles of the per-run
-    fractions at each k.
+    fractions at each k. robustness_random and robustness_targeted are R
+    (Schneider et al. 2011) of the mean curves, and their _stderr the
+    standard errors of the per-run R (exactly 0 when every run agrees, NaN
+    for one run). notes: what the network alone decides (see
+    netstrain_tools.notes).
 
     Examples
     --------
@@ -663,6 +662,9 @@ class Curves:
     targeted_band: Optional[np.ndarray] = None
     critical_fraction_random_stderr: Optional[float] = None
     critical_fraction_targeted_stderr: Optional[float] = None
+    robustness_random_stderr: Optional[float] = None
+    robustness_targeted_stderr: Optional[float] = None
+    notes: Tuple[str, ...] = ()
 
     @property
     def fraction_removed(self) -> np.ndarray:
@@ -671,12 +673,12 @@ class Curves:
 
     @property
     def robustness_random(self) -> float:
-        """R: the mean of the random curve over k = 1 ... n."""
+        """R (Schneider et al. 2011): the mean of the random curve over k = 1 ... n."""
         return _robustness(self.random)
 
     @property
     def robustness_targeted(self) -> float:
-        """R: the mean of the targeted curve over k = 1 ... n."""
+        """R (Schneider et al. 2011): the mean of the targeted curve over k = 1 ... n."""
         return _robustness(self.targeted)
 
 
@@ -686,8 +688,9 @@ def _robustness(curve) -> float:
 
 
 def _curve_runs(netstrain, network, strategy, simulations, seed, multiplier, bar):
-    """Mean curve (the curve functions' bits: exact integer sums) and the
-    band of one strategy, from per-run curves computed in blocks."""
+    """Mean curve (the curve functions' bits: exact integer sums), band and
+    standard error of the per-run R of one strategy, from per-run curves
+    computed in blocks."""
     n = network.num_nodes
     sizes = allocate((simulations, n + 1), np.int32,
                      f"the per-run curves of {simulations} runs")
@@ -700,11 +703,14 @@ def _curve_runs(netstrain, network, strategy, simulations, seed, multiplier, bar
         bar.update(last - first + 1)
     if n == 0 or simulations == 0:
         nan = np.full(n + 1, math.nan)
-        return nan, np.vstack([nan, nan])
+        return nan, np.vstack([nan, nan]), math.nan
     totals = sizes.sum(axis=0, dtype=np.int64)
     mean = totals.astype(np.float64) / n / simulations
     band = np.quantile(sizes, BAND_QUANTILES, axis=0) / n
-    return mean, band
+    # Per-run R = (sum of L_k, k = 1 ... n) / n / n, the sum exact.
+    spread = _RunStatistics()
+    spread.add(sizes[:, 1:].sum(axis=1, dtype=np.int64).astype(np.float64) / n / n)
+    return mean, band, spread.stderr
 
 
 def robustness_curves(network, simulations: int = DEFAULT_SIMULATIONS,
@@ -774,6 +780,9 @@ def _robustness_curves(network, simulations, seed, multiplier, progress,
                   critical_fraction_targeted=stats[names[1]].score,
                   critical_fraction_random_stderr=stats[names[0]].stderr,
                   critical_fraction_targeted_stderr=stats[names[1]].stderr,
+                  robustness_random_stderr=curves["random"][2],
+                  robustness_targeted_stderr=curves["targeted"][2],
+                  notes=curve_notes(network),
                   num_nodes=network.num_nodes, num_edges=network.num_edges,
                   simulations=simulations, seed=seed, multiplier=multiplier)
 

@@ -147,6 +147,9 @@ def mean_and_stderr(values):
     mean = total / runs if runs else math.nan
     if runs < 2:
         return mean, math.nan
+    if all(value == values[0] for value in values):
+        # Equal runs have no spread, whatever the rounding of their mean.
+        return mean, 0.0
     squares = 0.0
     for value in values:
         squares += (value - mean) * (value - mean)

@@ -2,6 +2,7 @@
 import json
 import os
 import pathlib
+import re
 import subprocess
 import sys
 
@@ -11,8 +12,9 @@ import pytest
 import netstrain
 import netstrain_tools.cli as cli
 from conftest import DATA, ROOT
-from netstrain_tools import read_edge_list, score_network
+from netstrain_tools import read_edge_list, robustness_curves, score_network
 from netstrain_tools.scoring import SCORE_NAMES
+from netstrain_tools.uncertainty import format_estimate
 
 PYTHON = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
 PNG_MAGIC = b"\x89PNG\r\n\x1a\n"
@@ -54,8 +56,9 @@ def test_score_json_matches_score_network(extra, kwargs):
     assert set(record) == set(SCORE_NAMES) | {f"{name}_stderr" for name in robustness} | {
         f"{name}_interval" for name in robustness} | {
         "num_nodes", "num_edges", "simulations", "seed", "multiplier", "weighted",
-        "reference", "file", "precision", "largest_component", "version", "sha256",
+        "reference", "file", "precision", "largest_component", "notes", "version", "sha256",
         "arguments"}
+    assert record["notes"] == list(expected.notes)
     for name in SCORE_NAMES:
         assert record[name] == getattr(expected, name), name
     for name in robustness:
@@ -97,11 +100,12 @@ def test_score_json_writes_null_for_nan(tmp_path):
 def test_score_table_is_aligned():
     result = run("score", KARATE, "--simulations", 3)
     assert result.returncode == 0, result.stderr
-    header, *rows = result.stdout.splitlines()
+    header, columns, *rows = result.stdout.splitlines()
     assert "34 nodes, 78 edges" in header and "3 runs" in header
+    assert columns.split()[:2] == ["score", "estimate"] and "± stderr" in columns
     assert [row.split()[0] for row in rows] == list(SCORE_NAMES)
-    columns = {row.index(row.split()[1]) for row in rows}
-    assert len(columns) == 1
+    start = columns.index("estimate")
+    assert all(row[start - 2:start] == "  " and row[start] != " " for row in rows)
 
 
 USER_ERRORS = [
@@ -179,9 +183,13 @@ def test_curve_writes_plot_and_csv(tmp_path, capsys):
     lines = table.read_text().splitlines()
     assert lines[0].startswith("removed,") and len(lines) == 1 + 35
     out = capsys.readouterr().out
-    critical = netstrain.critical_fraction_random(
+    curves = robustness_curves(read_edge_list(KARATE), 3)
+    assert curves.critical_fraction_random == netstrain.critical_fraction_random(
         34, 78, read_edge_list(KARATE).edges, 3, 12345, 1)
-    assert f"random {critical:.6g}" in out
+    for label, name in (("critical fraction, random", "critical_fraction_random"),
+                        ("R (Schneider et al. 2011), targeted", "robustness_targeted")):
+        shown = format_estimate(getattr(curves, name), getattr(curves, f"{name}_stderr"))
+        assert re.search(rf"^{re.escape(label)} +{re.escape(shown)}$", out, re.M), label
 
 
 def test_curve_command_writes_png(tmp_path):
@@ -224,7 +232,9 @@ def test_score_reader_options(text, args, nodes, edges, stderr_words):
     for words in stderr_words:
         assert words in result.stderr
     if not stderr_words:
-        assert result.stderr == ""
+        # Notes on what the network decides alone are no reader warnings.
+        assert all(line.startswith("netstrain: note: ") for line in
+                   result.stderr.splitlines()), result.stderr
 
 
 def test_score_weights_modes_give_their_efficiency():

@@ -17,6 +17,7 @@ import netstrain_tools.plotting as plotting
 from conftest import DATA, ROOT
 from netstrain_tools import __version__, read_edge_list, robustness_curves, score_network
 from netstrain_tools.scoring import SCORE_NAMES
+from netstrain_tools.uncertainty import format_estimate
 from test_cli import PYTHON, run
 
 KARATE = str(DATA / "karate.edges")
@@ -324,7 +325,8 @@ def test_plot_marks_critical_fractions_near_zero(tmp_path):
                                                          curves.critical_fraction_targeted]
     assert all(not line.get_clip_on() for line in markers)
     labels = [text.get_text() for text in axes.get_legend().get_texts()]
-    assert f"random removal, R = {curves.robustness_random:.3g}" in labels
+    assert "random removal, R = " + format_estimate(
+        curves.robustness_random, curves.robustness_random_stderr) in labels
     assert len(axes.collections) >= 2   # the two bands
 
 

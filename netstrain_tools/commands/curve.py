@@ -11,7 +11,8 @@ from typing import IO
 from ..cli import MissingError, UserError, _add_common, _bounded_float
 from ..plotting import curve_arrays, plot_curves, write_curves_csv, write_curves_npz
 from ..scoring import _robustness_curves
-from . import common
+from ..uncertainty import format_estimate
+from . import common, notes
 
 DESCRIPTION = """\
 Compute the mean largest-component fraction after every number of removed
@@ -20,7 +21,17 @@ scores, with the 10-90% spread across runs; and write a plot (--plot, format
 from the extension: .png, .pdf, .svg), a table (--csv, '-' for standard
 output), NumPy arrays (--npz) and/or one JSON object on standard output
 (--json). Dashed lines and dots mark the critical fractions; R in the legend
-is the mean of the curve over k = 1 ... n."""
+is R of Schneider et al. 2011, the mean of the curve over k = 1 ... n (not the
+stop-rule mean of 'score'). Each critical fraction and R is printed as
+estimate ± standard error [95% interval]; a number the network decides alone
+(a critical fraction of 1/n on a network that is disconnected from the
+start) comes with a note on standard error."""
+
+# The summary table's rows: label, Curves attribute.
+SUMMARY = (("critical fraction, random", "critical_fraction_random"),
+           ("critical fraction, targeted", "critical_fraction_targeted"),
+           ("R (Schneider et al. 2011), random", "robustness_random"),
+           ("R (Schneider et al. 2011), targeted", "robustness_targeted"))
 
 
 def register(commands) -> argparse.ArgumentParser:
@@ -46,7 +57,10 @@ def register(commands) -> argparse.ArgumentParser:
     curve.add_argument("--npz", metavar="OUT.npz",
                        help="write the curves, bands and critical fractions as NumPy arrays")
     curve.add_argument("--json", action="store_true",
-                       help="print the curves as one JSON object on standard output")
+                       help="print the curves as one JSON object on standard output, with "
+                       "each critical fraction and R beside its _stderr and _interval, and "
+                       "notes")
+    notes.add_largest_component(curve)
     curve.add_argument("--title", help="title of the plot (default: file, nodes, edges, runs)")
     curve.add_argument("--dpi", default=120,
                        type=_bounded_float("--dpi", 0, math.inf, low_open=True),
@@ -90,10 +104,12 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
     if args.plot:
         _check_plot_format(args.plot)
     network, digest = common.read_input(args, args.file)
+    part, _, component = notes.restrict(args, network)
     with common.thread_setting(args.threads):
-        curves = _robustness_curves(network, args.simulations, args.seed, args.multiplier,
+        curves = _robustness_curves(part, args.simulations, args.seed, args.multiplier,
                                     common.show_progress(args), common.PROGRESS_DELAY)
     common.warn_repeated_seeds(args.seed, args.multiplier, args.simulations, sys.stderr)
+    notes.write_notes(curves.notes, sys.stderr)
     # Standard output carries the data alone when the data goes there.
     status = sys.stderr if args.json or args.csv == common.STDIO else out
     if args.csv:
@@ -114,11 +130,19 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
     if args.json:
         record = {name: value.tolist() if hasattr(value, "tolist") else value
                   for name, value in curve_arrays(curves).items()}
-        record.update(num_nodes=curves.num_nodes, num_edges=curves.num_edges,
+        record.update(num_nodes=network.num_nodes, num_edges=network.num_edges,
                       simulations=curves.simulations, seed=curves.seed,
-                      multiplier=curves.multiplier)
+                      multiplier=curves.multiplier, **component, notes=list(curves.notes))
         record.update(common.provenance(args, args.file, digest))
         common.dump_json(record, out)
-    status.write(f"critical fraction: random {curves.critical_fraction_random:.6g}, "
-                 f"targeted {curves.critical_fraction_targeted:.6g}; R: random "
-                 f"{curves.robustness_random:.4g}, targeted {curves.robustness_targeted:.4g}\n")
+    _write_summary(network, curves, component, status)
+
+
+def _write_summary(network, curves, component, out: IO[str]) -> None:
+    width = max(len(label) for label, _ in SUMMARY)
+    out.write(f"{network.num_nodes} nodes, {network.num_edges} edges"
+              f"{notes.describe(component)}; {curves.simulations} runs\n")
+    out.write(f"{'':<{width}}  estimate ± stderr [95% interval]\n")
+    for label, name in SUMMARY:
+        out.write(f"{label:<{width}}  "
+                  f"{format_estimate(getattr(curves, name), getattr(curves, name + '_stderr'))}\n")

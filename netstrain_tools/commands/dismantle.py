@@ -3,7 +3,6 @@ table row per strategy, all curves in one figure."""
 from __future__ import annotations
 
 import argparse
-import math
 import sys
 from typing import IO, Any, Dict
 
@@ -13,15 +12,19 @@ from ..cli import UserError, _add_common, _bounded_float, _bounded_int
 from ..dismantling import (DEFAULT_THRESHOLD, EDGE_STRATEGIES, MEASURES, NODE_STRATEGIES,
                            Dismantling, dismantle, dismantle_edges, plot_dismantling,
                            write_dismantling_csv)
-from . import common
+from ..uncertainty import format_estimate
+from . import common, notes
 
 DESCRIPTION = """\
 Remove the nodes (or, with --edges, the rows) of a network in the order of
 each strategy and report, over --simulations seeded runs: the robustness R
-(mean largest-component fraction over all removals, Schneider et al. 2011)
-with its standard error, the dismantling fraction (fraction removed when the
-largest component first holds at most --threshold of the nodes) and the
-threshold estimate (where the mean second-largest component peaks).
+(Schneider et al. 2011: mean largest-component fraction over all removals;
+not the stop-rule mean of 'score'), the dismantling fraction (fraction
+removed when the largest component first holds at most --threshold of the
+nodes), each as estimate ± standard error [95% interval], and the threshold
+estimate (where the mean second-largest component peaks). A number the
+network decides for every strategy (threshold * n < 1 gives a dismantling
+fraction of 1.0) comes with a note on standard error.
 
 node strategies: random, degree, adaptive_degree, coreHD,
   collective_influence (--radius), betweenness, adaptive_betweenness
@@ -68,8 +71,9 @@ def register(commands) -> argparse.ArgumentParser:
     parser.add_argument("--csv", metavar="OUT.csv",
                         help="write the curves as CSV ('-': standard output)")
     parser.add_argument("--json", action="store_true",
-                        help="print one JSON object (with version, sha256 and the arguments) "
-                        "instead of the table")
+                        help="print one JSON object (with notes, version, sha256 and the "
+                        "arguments) instead of the table")
+    notes.add_largest_component(parser)
     common.add_run_options(parser)
     parser.set_defaults(run=run)
     return parser
@@ -86,9 +90,12 @@ def _strategies(args: argparse.Namespace):
 
 
 def _result_record(result: Dismantling) -> Dict[str, Any]:
-    return {"strategy": result.strategy, "radius": result.radius,
-            "recompute_every": result.recompute_every,
-            **{name: getattr(result, name) for name in MEASURES}}
+    record = {"strategy": result.strategy, "radius": result.radius,
+              "recompute_every": result.recompute_every,
+              **{name: getattr(result, name) for name in MEASURES}}
+    for name in ("robustness", "dismantling_fraction"):
+        record[f"{name}_interval"] = list(result.interval(name))
+    return record
 
 
 def run(args: argparse.Namespace, out: IO[str]) -> None:
@@ -100,9 +107,9 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
     >>> main(["dismantle", "examples/data/karate.edges", "--strategy", "degree,coreHD",
     ...       "--simulations", "5"])  # doctest: +ELLIPSIS
     examples/data/karate.edges: 34 nodes, 78 edges; nodes removed; 5 runs, seed 12345, ...
-    strategy         R   ± stderr  dismantled at   ± stderr  S peak at
-    degree     0.14273   1.52e-03        1.00000   0.00e+00    0.11765
-    coreHD     0.1...
+    strategy  R (Schneider et al. 2011) ± stderr [95% interval]  dismantled at ± stderr ...
+    degree    0.1427 ± 0.0015 [0.1397, 0.1457]                   1.00000 ± 0  ...
+    coreHD    0.14014 ± 0.00072 [0.13872, 0.14156] ...
     0
     """
     names = _strategies(args)
@@ -113,6 +120,9 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
         _check_plot_format(args.plot)
     if args.csv == common.STDIO and args.json:
         raise UserError("--json and --csv - would both go to standard output")
+    if args.order and args.largest_component:
+        raise UserError("--order gives removal orders of the whole network; it cannot be "
+                        "combined with --largest-component")
     order = None
     if args.order:
         try:
@@ -120,6 +130,7 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
         except (OSError, ValueError) as error:
             raise UserError(f"cannot read --order {args.order}: {error}") from None
     network, digest = common.read_input(args, args.file)
+    part, _, component = notes.restrict(args, network)
     if "random" in names or not args.edges:
         common.warn_repeated_seeds(args.seed, args.multiplier, args.simulations, sys.stderr)
     results = []
@@ -127,12 +138,14 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
         for name in names:
             given = order if name == "order" else None
             if args.edges:
-                results.append(dismantle_edges(network, name, args.simulations, args.seed,
+                results.append(dismantle_edges(part, name, args.simulations, args.seed,
                                                args.multiplier, args.threshold, order=given))
             else:
-                results.append(dismantle(network, name, args.simulations, args.seed,
+                results.append(dismantle(part, name, args.simulations, args.seed,
                                          args.multiplier, args.threshold, args.radius,
                                          args.recompute_every, order=given))
+    if results:
+        notes.write_notes(results[0].notes, sys.stderr)
     if args.csv:
         common.write_output("CSV", args.csv,
                             lambda target: write_dismantling_csv(results, target), out)
@@ -144,7 +157,8 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
     if args.json:
         record = dict(num_nodes=network.num_nodes, num_edges=network.num_edges,
                       edges=args.edges, simulations=args.simulations, seed=args.seed,
-                      multiplier=args.multiplier, threshold=args.threshold,
+                      multiplier=args.multiplier, threshold=args.threshold, **component,
+                      notes=list(results[0].notes) if results else [],
                       results=[_result_record(result) for result in results])
         record.update(common.provenance(args, args.file, digest))
         common.dump_json(record, out)
@@ -152,20 +166,18 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
     if args.csv == common.STDIO:
         return
     what = "rows" if args.edges else "nodes"
-    out.write(f"{args.file}: {network.num_nodes} nodes, {network.num_edges} edges; "
-              f"{what} removed; {args.simulations} runs, seed {args.seed}, "
-              f"multiplier {args.multiplier}, threshold {args.threshold:g}\n")
-    width = max(len("strategy"), *(len(result.strategy) for result in results))
-    out.write(f"{'strategy':<{width}}  {'R':>8} {'± stderr':>10}  {'dismantled at':>13} "
-              f"{'± stderr':>10}  {'S peak at':>9}\n")
-    for r in results:
-        out.write(f"{r.strategy:<{width}}  {r.robustness:8.5f} {_error(r.robustness_stderr)}  "
-                  f"{r.dismantling_fraction:13.5f} {_error(r.dismantling_fraction_stderr)}  "
-                  f"{r.second_largest_peak_at:9.5f}\n")
+    out.write(f"{args.file}: {network.num_nodes} nodes, {network.num_edges} edges"
+              f"{notes.describe(component)}; {what} removed; {args.simulations} runs, "
+              f"seed {args.seed}, multiplier {args.multiplier}, threshold {args.threshold:g}\n")
+    rows = [("strategy", "R (Schneider et al. 2011) ± stderr [95% interval]",
+             "dismantled at ± stderr [95% interval]", "S peak at")]
+    rows += [(r.strategy, format_estimate(r.robustness, r.robustness_stderr),
+              format_estimate(r.dismantling_fraction, r.dismantling_fraction_stderr),
+              f"{r.second_largest_peak_at:.5f}") for r in results]
+    widths = [max(len(row[i]) for row in rows) for i in range(len(rows[0]))]
+    for row in rows:
+        out.write("  ".join(cell.ljust(width) for cell, width in zip(row, widths)).rstrip()
+                  + "\n")
     for path in (args.csv, args.plot):
         if path:
             out.write(f"wrote {path}\n")
-
-
-def _error(value: float) -> str:
-    return f"{value:10.2e}" if math.isfinite(value) else f"{'-':>10}"

@@ -5,6 +5,7 @@ from __future__ import annotations
 
 import argparse
 import csv
+import sys
 from typing import IO
 
 from ..cli import UserError, _bounded_int
@@ -12,7 +13,8 @@ from ..efficiency import (DEFAULT_SEED, edge_lengths, efficiency, nodal_efficien
                           vulnerability)
 from ..local_efficiency import local_efficiency
 from ..reader_options import add_reader_arguments
-from . import common
+from ..uncertainty import format_estimate
+from . import common, notes
 
 DESCRIPTION = """\
 Print the global efficiency E of a network (the mean of 1/d over all ordered
@@ -20,8 +22,9 @@ pairs of distinct nodes, an unreachable pair adding 0; Latora and Marchiori
 2001), its ideal E_ideal (1, the complete graph, or with --coordinates the
 straight-line distances) and the normalised efficiency E / E_ideal. Distances
 are the weights of a weighted network, else the straight-line edge lengths
-with --coordinates, else hops. --sources K estimates from K sampled sources
-with a standard error and a 95% interval."""
+with --coordinates, else hops. --sources K estimates from K sampled sources:
+estimate ± standard error [95% interval]. A network with no edges (efficiency
+0) comes with a note on standard error."""
 
 
 def register(commands) -> argparse.ArgumentParser:
@@ -57,6 +60,7 @@ def register(commands) -> argparse.ArgumentParser:
                         help=f"seed of the sampled sources (default {DEFAULT_SEED})")
     parser.add_argument("--json", action="store_true",
                         help="print one JSON object (with version, sha256 and the arguments)")
+    notes.add_largest_component(parser)
     add_reader_arguments(parser)
     common.add_run_options(parser)
     parser.set_defaults(run=run)
@@ -97,13 +101,14 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
     to_stdout = common.STDIO in (args.nodal, args.vulnerability)
     if to_stdout and args.json:
         raise UserError("--json and a CSV on standard output would mix; write one to a file")
-    network, digest = common.read_input(args, args.file)
-    coordinates = common.read_positions(args.coordinates, network)
+    whole, digest = common.read_input(args, args.file)
+    coordinates = common.read_positions(args.coordinates, whole)
+    network, coordinates, component = notes.restrict(args, whole, coordinates)
     with common.thread_setting(args.threads):
         record = efficiency(network, coordinates=coordinates, sources=args.sources,
                             seed=args.seed)
         lengths = edge_lengths(network, None, coordinates)
-        result = dict(num_nodes=network.num_nodes, num_edges=network.num_edges,
+        result = dict(num_nodes=whole.num_nodes, num_edges=whole.num_edges, **component,
                       lengths="hops" if lengths is None else
                       "weights" if network.weighted else "euclidean",
                       reference="euclidean" if coordinates is not None else "complete graph",
@@ -119,25 +124,28 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
         if args.vulnerability:
             common.write_output("vulnerability CSV", args.vulnerability, _column_writer(
                 network, "vulnerability", vulnerability(network, path_lengths)), out)
+    notes.write_notes(record.notes, sys.stderr)
     if args.json:
         result.update(common.provenance(args, args.file, digest))
         common.dump_json(result, out)
         return
     if to_stdout:
         return
-    out.write(f"{args.file}: {network.num_nodes} nodes, {network.num_edges} edges; "
-              f"lengths: {result['lengths']}; ideal: {result['reference']}\n")
-    out.write(f"efficiency             {record.value:.10g}  (E / E_ideal)\n")
+    out.write(f"{args.file}: {whole.num_nodes} nodes, {whole.num_edges} edges"
+              f"{notes.describe(component)}; lengths: {result['lengths']}; "
+              f"ideal: {result['reference']}\n")
+    if record.exact:
+        out.write(f"efficiency             {record.value:.10g}  (E / E_ideal)\n")
+    else:
+        out.write(f"efficiency             {format_estimate(record.value, record.stderr)}  "
+                  "(E / E_ideal; estimate ± stderr [95% interval])\n")
     out.write(f"raw efficiency         {record.raw:.10g}\n")
     out.write(f"ideal efficiency       {record.ideal:.10g}\n")
     if record.exact:
         out.write(f"sources                {record.sources} (exact)\n")
     else:
-        low, high = record.interval
         out.write(f"sources                {record.sources} of {network.num_nodes} "
                   f"(sampled, seed {args.seed})\n")
-        out.write(f"standard error         {record.stderr:.3g}; 95% interval "
-                  f"{low:.10g} ... {high:.10g}\n")
     if args.local:
         out.write(f"local efficiency       {result['local_efficiency']:.10g}\n")
     for path in (args.nodal, args.vulnerability):

@@ -7,20 +7,33 @@ import sys
 from typing import IO, Any, Dict, List
 
 from ..cli import UserError, _add_common, _bounded_float
-from ..scoring import (DEFAULT_MAX_SIMULATIONS, ROBUSTNESS_FUNCTIONS, SCORE_NAMES, Z_95,
-                       Scores, _score_network, score_records)
-from . import common
+from ..scoring import (DEFAULT_MAX_SIMULATIONS, ROBUSTNESS_FUNCTIONS, SCORE_NAMES, Scores,
+                       _score_network, score_records)
+from ..uncertainty import format_estimate
+from . import common, notes
 
 DESCRIPTION = """\
 Print the scores of each network: the critical fraction (fraction of nodes
-removed when the survivors first split) and the mean largest-component
-fraction, each under random and targeted (highest degree first) removal,
-averaged over --simulations seeded runs, each with its 95% interval; and the
-normalised global efficiency against the complete graph (or, with
---coordinates, against straight-line distances), an unreachable pair adding
-0; --reference-efficiency gives the legacy global efficiency instead, -1 when
-some pair of nodes is unreachable. Several files give one table row (or JSON line) each;
-'-' reads standard input."""
+removed when the survivors first split, counted from the first removal) and
+the stop-rule mean of the largest-component fraction (a run stops once its
+largest component holds at most max(1, n/100) nodes, the remaining steps
+counting 1; not R of Schneider et al. 2011, which 'curve' and 'dismantle'
+report), each under random and targeted (highest degree first) removal,
+averaged over --simulations seeded runs, each as estimate ± standard error
+[95% interval]; and the normalised global efficiency against the complete
+graph (or, with --coordinates, against straight-line distances), an
+unreachable pair adding 0; --reference-efficiency gives the legacy global
+efficiency instead, -1 when some pair of nodes is unreachable. Several files
+give one table row (or JSON line) each; '-' reads standard input. A number
+the network decides alone (a critical fraction of 1/n on a network that is
+disconnected from the start) comes with a note on standard error."""
+
+# The table's names of the scores: the stop-rule means say what they are.
+LABELS = {"size_largest_component_random": "size_largest_component_random (stop-rule mean)",
+          "size_largest_component_targeted":
+          "size_largest_component_targeted (stop-rule mean)"}
+# Header of the single-file table's value column.
+ESTIMATE_HEADER = "estimate ± stderr [95% interval]"
 
 
 def _score_list(text: str) -> List[str]:
@@ -50,8 +63,8 @@ def register(commands) -> argparse.ArgumentParser:
     _add_common(score)
     score.add_argument("--json", action="store_true",
                        help="print one JSON object per file and line (keys: the scores, "
-                       "<score>_stderr and <score>_interval, num_nodes, num_edges, file, "
-                       "sha256, version and the arguments used) instead of a table")
+                       "<score>_stderr and <score>_interval, num_nodes, num_edges, notes, "
+                       "file, sha256, version and the arguments used) instead of a table")
     score.add_argument("--coordinates", metavar="POSFILE",
                        help="node positions, one 'x y' row per node id 0, 1, ...: efficiency "
                        "then uses straight-line distances as reference (and as edge lengths "
@@ -64,8 +77,7 @@ def register(commands) -> argparse.ArgumentParser:
                        "runs until every 95%% half-width is at most EPS (at most "
                        f"{DEFAULT_MAX_SIMULATIONS} runs); the same arguments give the same "
                        "runs")
-    score.add_argument("--largest-component", action="store_true",
-                       help="score the largest connected component only")
+    notes.add_largest_component(score)
     score.add_argument("--reference-efficiency", action="store_true",
                        help="efficiency by the legacy global_efficiency (-1 when a pair is "
                        "unreachable)")
@@ -87,6 +99,7 @@ def _record(scores: Scores, args, path: str, digest: str) -> Dict[str, Any]:
     if args.largest_component:
         record.update(component_nodes=scores.component_nodes,
                       component_edges=scores.component_edges)
+    record["notes"] = list(scores.notes)
     record.update(common.provenance(args, path, digest))
     return record
 
@@ -95,14 +108,7 @@ def _mean_and_error(scores: Scores, name: str) -> str:
     value = getattr(scores, name)
     if name not in ROBUSTNESS_FUNCTIONS:
         return f"{value:.6g}"
-    half = Z_95 * getattr(scores, f"{name}_stderr")
-    if not math.isfinite(half):
-        return f"{value:.4f}"
-    # Enough decimals to show the half-width's first two digits below 0.001.
-    # A half-width of 0 (every run the same): three digits of the value.
-    scale = half if half > 0 else abs(value) / 100 if value else 1.0
-    decimals = min(12, max(4, 1 - math.floor(math.log10(scale))))
-    return f"{value:.{decimals}f} ± {half:.{decimals}f}"
+    return format_estimate(value, getattr(scores, f"{name}_stderr"))
 
 
 def _efficiency_note(scores: Scores) -> str:
@@ -125,12 +131,15 @@ def _describe(path: str, scores: Scores) -> str:
 
 def _write_one(path: str, scores: Scores, out: IO[str]) -> None:
     out.write(f"{_describe(path, scores)}; {scores.simulations} runs, seed {scores.seed}, "
-              f"multiplier {scores.multiplier}; ± is the 95% half-width\n")
+              f"multiplier {scores.multiplier}\n")
     names = scores.computed
-    width = max(map(len, names))
-    for name in names:
+    labels = [LABELS.get(name, name) for name in names]
+    width = max(map(len, labels + ["score"]))
+    if any(name in ROBUSTNESS_FUNCTIONS for name in names):
+        out.write(f"{'score':<{width}}  {ESTIMATE_HEADER}\n")
+    for name, label in zip(names, labels):
         note = _efficiency_note(scores) if name == "global_efficiency" else ""
-        out.write(f"{name:<{width}}  {_mean_and_error(scores, name)}{note}\n")
+        out.write(f"{label:<{width}}  {_mean_and_error(scores, name)}{note}\n")
 
 
 def _write_rows(results, out: IO[str]) -> None:
@@ -138,7 +147,8 @@ def _write_rows(results, out: IO[str]) -> None:
     header = ["file", "nodes", "edges"]
     if results[0][1].component_nodes is not None:
         header += ["component_nodes", "component_edges"]
-    header += ["runs", *names]
+    header += ["runs", *(f"{name} ± stderr [95% interval]" if name in ROBUSTNESS_FUNCTIONS
+                         else name for name in names)]
     rows = [header]
     for path, scores in results:
         row = ["<stdin>" if path == common.STDIO else path, str(scores.num_nodes),
@@ -148,8 +158,9 @@ def _write_rows(results, out: IO[str]) -> None:
         rows.append(row + [str(scores.simulations)] +
                     [_mean_and_error(scores, name) for name in names])
     widths = [max(len(row[i]) for row in rows) for i in range(len(header))]
-    out.write(f"seed {results[0][1].seed}, multiplier {results[0][1].multiplier}; "
-              "± is the 95% half-width\n")
+    out.write(f"seed {results[0][1].seed}, multiplier {results[0][1].multiplier}"
+              + ("; size_largest_component_*: the stop-rule mean"
+                 if any(name in LABELS for name in names) else "") + "\n")
     for row in rows:
         out.write("  ".join(cell.ljust(width) for cell, width in zip(row, widths)).rstrip()
                   + "\n")
@@ -163,7 +174,7 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
     >>> import sys
     >>> from netstrain_tools.cli import main
     >>> main(["score", "examples/data/karate.edges", "--scores", "global_efficiency"])
-    examples/data/karate.edges: 34 nodes, 78 edges; 100 runs, seed 12345, multiplier 1; ...
+    examples/data/karate.edges: 34 nodes, 78 edges; 100 runs, seed 12345, multiplier 1
     global_efficiency  0.492008  (against the complete graph)
     0
     """
@@ -182,6 +193,9 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
                                     DEFAULT_MAX_SIMULATIONS, args.largest_component,
                                     common.show_progress(args), common.PROGRESS_DELAY,
                                     reference_efficiency=args.reference_efficiency)
+        notes.write_notes(scores.notes, sys.stderr,
+                          (path if path != common.STDIO else "<stdin>")
+                          if len(args.files) > 1 else None)
         if any(name in ROBUSTNESS_FUNCTIONS for name in scores.computed) \
                 and scores.simulations not in warned:
             warned.add(scores.simulations)
