@@ -343,16 +343,23 @@ EfficiencyEstimate estimate_efficiency(const HarmonicGraph& graph,
     // finite-population correction for drawing without replacement.
     const double mean_ideal = ideal_total / static_cast<double>(k);
     CompensatedSum squares;
+    // Sources with equal sums (a vertex-transitive graph) have no spread,
+    // though the rounded ratio leaves residuals of a unit in the last place.
+    bool equal = true;
     for (long long i = 0; i < k; ++i) {
         const double a = sums.per_source[static_cast<std::size_t>(i)].value();
         const double b = points != nullptr
                              ? ideal_sums.per_source[static_cast<std::size_t>(i)].value()
                              : static_cast<double>(n - 1);
+        equal = equal && a == sums.per_source[0].value() &&
+                (points == nullptr || b == ideal_sums.per_source[0].value());
         const double residual = a - estimate.value * b;
         squares.add(residual * residual);
     }
     if (k < 2) {
         estimate.standard_error = std::numeric_limits<double>::quiet_NaN();
+    } else if (equal) {
+        estimate.standard_error = 0.0;
     } else {
         const double variance = squares.value() / static_cast<double>(k - 1);
         const double correction = (1.0 - static_cast<double>(k) / n) / static_cast<double>(k);

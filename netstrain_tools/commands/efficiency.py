@@ -134,14 +134,17 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
     out.write(f"{args.file}: {whole.num_nodes} nodes, {whole.num_edges} edges"
               f"{notes.describe(component)}; lengths: {result['lengths']}; "
               f"ideal: {result['reference']}\n")
-    if record.exact:
+    # Sampled sources may all have the same sums (a cycle): the standard
+    # error is then 0, and the sources line still says they were sampled.
+    sampled = record.sources < network.num_nodes
+    if not sampled:
         out.write(f"efficiency             {record.value:.10g}  (E / E_ideal)\n")
     else:
         out.write(f"efficiency             {format_estimate(record.value, record.stderr)}  "
                   "(E / E_ideal; estimate ± stderr [95% interval])\n")
     out.write(f"raw efficiency         {record.raw:.10g}\n")
     out.write(f"ideal efficiency       {record.ideal:.10g}\n")
-    if record.exact:
+    if not sampled:
         out.write(f"sources                {record.sources} (exact)\n")
     else:
         out.write(f"sources                {record.sources} of {network.num_nodes} "
