@@ -28,8 +28,8 @@ def two_triangles():
 @pytest.mark.parametrize("net, words, critical", [
     # disconnected from the start: every run is in pieces after one removal
     (two_triangles(), ["disconnected", "2 components", "of every run is 1/6"], 1 / 6),
-    (network(7, [[0, 1], [2, 3], [4, 5]]), ["disconnected", "4 components",
-                                           "of every run is 1/7"], 1 / 7),
+    (network(7, [[0, 1], [2, 3], [4, 5]]),
+     ["disconnected", "4 components", "of every run is 1/7"], 1 / 7),
     (network(5, []), ["disconnected", "5 components", "no edges", "of every run is 1/5"],
      1 / 5),
     # self-loops join nothing
