@@ -201,9 +201,11 @@ def plot_curves(curves, path: PathOrFile, title: Optional[str] = None, dpi: floa
     """Figure of both curves against the fraction of nodes removed: each with
     its 10-90% band across runs shaded when given and R (Schneider et al.
     2011: the mean of the curve over k = 1 ... n) in the legend, and a dashed
-    line and a marker at each critical fraction, kept visible near 0; each
-    number in the legend as `value ± stderr [95% interval]`. The format follows the file
-    name's extension (png, pdf, svg, ...) unless `format` says it.
+    line and a marker at each critical fraction, kept visible near 0 (the
+    legend says when the network was disconnected from the start); each
+    number in the legend as `value ± stderr [95% interval]`. The format
+    follows the file name's extension (png, pdf, svg, ...) unless `format`
+    says it.
 
     Time: O(n).
 
@@ -239,6 +241,9 @@ def plot_curves(curves, path: PathOrFile, title: Optional[str] = None, dpi: floa
     FigureCanvasAgg(figure)
     axes = figure.add_subplot()
     x = curves.fraction_removed
+    # A critical fraction of 1/n near the left edge says why it is there.
+    trivial = (" (disconnected from the start)"
+               if any(note.startswith("disconnected") for note in curves.notes) else "")
     for values, band, strategy, label, colour in (
             (curves.random, curves.random_band, "random", "random", "tab:blue"),
             (curves.targeted, curves.targeted_band, "targeted",
@@ -251,7 +256,8 @@ def plot_curves(curves, path: PathOrFile, title: Optional[str] = None, dpi: floa
         axes.plot(x, values, color=colour, label=f"{label} removal, R = {robustness}")
         axes.axvline(critical, color=colour, linestyle="--", linewidth=1,
                      label=f"critical fraction, {strategy}: " + format_estimate(
-                         critical, getattr(curves, f"critical_fraction_{strategy}_stderr")))
+                         critical, getattr(curves, f"critical_fraction_{strategy}_stderr"))
+                     + trivial)
         if math.isfinite(critical):
             # On top of the axes and unclipped: a critical fraction near 0
             # would otherwise vanish under the left spine.

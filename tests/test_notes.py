@@ -233,3 +233,26 @@ def test_the_two_largest_component_scores_are_named_apart(args, words):
     text = " ".join(result.stdout.split())
     for word in words:
         assert word in text, word
+
+
+@pytest.mark.parametrize("net, disconnected", [(two_triangles(), True),
+                                               (network(3, [[0, 1], [1, 2]]), False)])
+def test_curve_plot_says_a_critical_fraction_comes_from_a_disconnected_network(
+        net, disconnected, monkeypatch, tmp_path):
+    pytest.importorskip("matplotlib")
+    import io
+
+    from matplotlib.figure import Figure
+
+    from netstrain_tools.plotting import plot_curves
+
+    figures = []
+    real = Figure.savefig
+    monkeypatch.setattr(Figure, "savefig",
+                        lambda self, *a, **k: figures.append(self) or real(self, *a, **k))
+    plot_curves(robustness_curves(net, 5), io.BytesIO(), format="png")
+    labels = [text.get_text() for text in figures[0].axes[0].get_legend().get_texts()]
+    critical = [label for label in labels if label.startswith("critical fraction")]
+    assert len(critical) == 2
+    assert all(label.endswith("(disconnected from the start)") == disconnected
+               for label in critical), labels
