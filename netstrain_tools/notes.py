@@ -52,6 +52,8 @@ def component_roots(network: Network) -> np.ndarray:
     for u, v in network.edges.tolist():
         ru, rv = find(u), find(v)
         if ru != rv:
+            # The lower index becomes the root: roots name their components
+            # by their lowest node.
             parent[max(ru, rv)] = min(ru, rv)
     return np.array([find(x) for x in range(network.num_nodes)], dtype=np.int64)
 
