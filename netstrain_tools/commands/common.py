@@ -315,6 +315,44 @@ def show_progress(args: argparse.Namespace) -> bool:
     return not args.quiet and sys.stderr.isatty()
 
 
+def progress(args: argparse.Namespace, total: Optional[int], unit: str,
+             description: Optional[str] = None) -> Any:
+    """The command's progress bar: on a terminal and without --quiet, a tqdm
+    bar on standard error that appears once the work has lasted
+    PROGRESS_DELAY seconds, also inside one long compiled call; else a
+    stand-in that ignores updates. `bar.describe(name)` names the strategy
+    or measure running.
+
+    Examples
+    --------
+    >>> import argparse
+    >>> from netstrain_tools.commands.common import progress
+    >>> with progress(argparse.Namespace(quiet=True), 2, "strategies") as bar:
+    ...     bar.describe("degree"); bar.update(1)
+    """
+    from ..progress import progress_bar
+
+    return progress_bar(total, show_progress(args), unit, PROGRESS_DELAY, description)
+
+
+def announce_long_work(args: argparse.Namespace, parts) -> None:
+    """The note on standard error, before work predicted to take longer than
+    a minute, of how long it will take and how to shorten it (see
+    commands.estimate); none with --quiet.
+
+    Examples
+    --------
+    >>> import argparse
+    >>> from netstrain_tools.commands.common import announce_long_work
+    >>> from netstrain_tools.commands.estimate import Part
+    >>> announce_long_work(argparse.Namespace(quiet=True, threads=1),
+    ...                    [Part("vulnerability", 1e6, 1, "leave it out")])
+    """
+    from .estimate import announce
+
+    announce(parts, getattr(args, "threads", None), args.quiet, sys.stderr)
+
+
 def read_positions(path: Optional[str], network: Network) -> Optional[Any]:
     """The node positions of a --coordinates file for `network`, or None
     without a file; an unreadable file is a UserError naming it.
