@@ -187,3 +187,28 @@ def test_dismantle_figure_panels_legend_axis_and_bands(monkeypatch, capsys, tmp_
         result.largest.tolist() for result in results.values()]
     band = top.collections[0].get_paths()[0].vertices[:, 1]
     assert band.min() >= 0 and band.max() <= 1
+
+
+@pytest.mark.parametrize("strategy, engine", [("random", "random"), ("degree", "targeted")])
+def test_band_runs_are_the_dismantling_runs(ns, strategy, engine):
+    """The plot's bands come from run_curves: its runs must be the
+    dismantling runs, so the mean of the per-run curves has their bits."""
+    from netstrain_tools.progress import _SilentBar
+    from netstrain_tools.scoring import _curve_runs
+
+    for network in (read_network(KARATE), read_network(POWER)):
+        mean, band = _curve_runs(ns, network, engine, 7, 99, 3, _SilentBar())
+        result = dismantle(network, strategy, 7, 99, 3)
+        assert mean.tobytes() == result.largest.tobytes()
+        assert (band[0] <= band[1]).all()
+
+
+def test_bands_left_out_when_the_runs_would_not_fit(monkeypatch, capsys, tmp_path):
+    pytest.importorskip("matplotlib")
+    import netstrain_tools.commands.dismantle as command
+
+    monkeypatch.setattr(command, "BAND_MEMORY", 1000)
+    captured = captured_figure(monkeypatch, [
+        "dismantle", KARATE, "--strategy", "random", "--simulations", "10",
+        "--plot", str(tmp_path / "d.png")], capsys)
+    assert not captured["figure"].axes[0].collections

@@ -78,6 +78,10 @@ def register(commands) -> argparse.ArgumentParser:
     return parser
 
 
+# The per-run curves behind the plot's bands are held at most this large.
+BAND_MEMORY = 256 << 20
+
+
 def _strategies(args: argparse.Namespace):
     names = [name.strip() for name in args.strategy.split(",") if name.strip()]
     valid = EDGE_STRATEGIES if args.edges else NODE_STRATEGIES
@@ -193,6 +197,12 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
         common.warn_repeated_seeds(args.seed, args.multiplier, args.simulations, sys.stderr)
     banded = [] if args.edges or not args.plot else \
         [name for name in names if name in ("random", "degree")]
+    band_bytes = 4 * args.simulations * (network.num_nodes + 1)
+    if banded and band_bytes > BAND_MEMORY:
+        if not args.quiet:
+            sys.stderr.write(f"netstrain: note: no 10-90% bands in the plot: the per-run "
+                             f"curves would take {band_bytes / 2 ** 20:.0f} MiB\n")
+        banded = []
     common.announce_long_work(args, [
         strategy_runs(name, network.num_nodes, network.num_edges,
                       args.simulations * (2 if name in banded else 1), args.edges,
