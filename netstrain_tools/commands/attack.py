@@ -44,7 +44,7 @@ def add_attack_options(parser: argparse.ArgumentParser) -> None:
     (['degree'], [0.0, 0.1])
     """
     group = parser.add_argument_group(
-        "efficiency under attack", "normalised efficiency after the first round(f n) nodes "
+        "efficiency under attack", "normalised efficiency after the first round(f n) nodes\n"
         "of each run's removal order are isolated, for every fraction f")
     group.add_argument("--attack", metavar="STRATEGY[,STRATEGY...]", type=_parse_strategies,
                        help=f"node strategies, separated by commas: "
@@ -81,6 +81,8 @@ def _parse_strategies(text: str) -> List[str]:
             raise argparse.ArgumentTypeError(
                 f"--attack: {name!r} is no node strategy; use one of "
                 f"{', '.join(NODE_STRATEGIES)}")
+        if names.count(name) > 1:
+            raise argparse.ArgumentTypeError(f"--attack: {name!r} is named twice")
     return names
 
 

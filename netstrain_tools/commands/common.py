@@ -42,7 +42,8 @@ def add_run_options(parser: argparse.ArgumentParser) -> None:
                         help="worker threads (sets NETSTRAIN_NUM_THREADS for the call; "
                         "default: every CPU available); results do not depend on it")
     parser.add_argument("--quiet", action="store_true",
-                        help="no progress bar (one is shown on a terminal for long work)")
+                        help="no progress bars (shown on a terminal for work over a "
+                        "second) and no note of long work")
 
 
 @contextlib.contextmanager

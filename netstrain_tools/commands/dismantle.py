@@ -98,6 +98,9 @@ def _strategies(args: argparse.Namespace):
                             f"(edge strategies: {', '.join(EDGE_STRATEGIES)})")
         raise UserError(f"--strategy: {name!r} is no {'edge' if args.edges else 'node'} "
                         f"strategy; use one of {', '.join(valid)}")
+    repeated = sorted({name for name in names if names.count(name) > 1})
+    if repeated:
+        raise UserError(f"--strategy: {repeated[0]!r} is named twice")
     if "order" in names and not args.order:
         raise UserError("--strategy order needs the removal orders: --order ORDER.npy, "
                         f"one permutation of the {'row' if args.edges else 'node'} indices "
