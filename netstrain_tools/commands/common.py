@@ -336,9 +336,9 @@ def progress(args: argparse.Namespace, total: Optional[int], unit: str,
     return progress_bar(total, show_progress(args), unit, PROGRESS_DELAY, description)
 
 
-def announce_long_work(args: argparse.Namespace, parts) -> None:
+def announce_long_work(args: argparse.Namespace, parts, what: str = "this") -> None:
     """The note on standard error, before work predicted to take longer than
-    a minute, of how long it will take and how to shorten it (see
+    a minute, of how long `what` will take and how to shorten it (see
     commands.estimate); none with --quiet.
 
     Examples
@@ -351,7 +351,7 @@ def announce_long_work(args: argparse.Namespace, parts) -> None:
     """
     from .estimate import announce
 
-    announce(parts, getattr(args, "threads", None), args.quiet, sys.stderr)
+    announce(parts, getattr(args, "threads", None), args.quiet, sys.stderr, what)
 
 
 def read_positions(path: Optional[str], network: Network) -> Optional[Any]:

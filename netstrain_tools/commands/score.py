@@ -195,7 +195,9 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
     for path in args.files:
         network, digest = common.read_input(args, path)
         coordinates = common.read_positions(args.coordinates, network)
-        common.announce_long_work(args, _work(args, network, coordinates is not None))
+        common.announce_long_work(args, _work(args, network, coordinates is not None),
+                                  "this" if args.precision is None else
+                                  f"the first {2 * PRECISION_FIRST_BLOCK} runs")
         with common.thread_setting(args.threads):
             scores = _score_network(network, args.simulations, args.seed, args.multiplier,
                                     None, coordinates, args.scores, args.precision,
