@@ -120,9 +120,15 @@ def test_dismantle_json_holds_every_curve_and_field(capsys):
     (["efficiency", KARATE, "--attack", "order"], ["--order ORDER.npy"], []),
     (["efficiency", KARATE, "--attack", "degree,order", "--order", "{orders}"],
      ["(100, 34)"], []),
+    (["efficiency", KARATE, "--attack", "order", "--order", "{repeats}", "--simulations", "2"],
+     ["--order", "not a permutation"], []),
+    (["dismantle", KARATE, "--strategy", "order", "--order", "{repeats}", "--simulations", "2"],
+     ["--order", "not a permutation"], []),
 ])
 def test_mistakes_are_refused_with_a_hint(capsys, tmp_path, orders, argv, words, not_words):
-    argv = [arg.format(orders=orders, tmp=tmp_path) for arg in argv]
+    repeats = tmp_path / "repeats.npy"
+    np.save(repeats, np.zeros((2, 34), np.int32))
+    argv = [arg.format(orders=orders, tmp=tmp_path, repeats=repeats) for arg in argv]
     status, out, err = main(capsys, *argv)
     assert status == 2 and err.count("\n") == 1, err
     assert all(word in err for word in words), err

@@ -136,11 +136,16 @@ def _run_attacks(args, network, coordinates, given: Optional[np.ndarray],
     curves = []
     for name in args.attack or ():
         bar.describe(f"attack {name}")
-        curve = efficiency_under_attack(
-            network, given if name == "order" else name, _fractions(args), _simulations(args),
-            args.seed, 1 if args.multiplier is None else args.multiplier,
-            coordinates=coordinates, radius=2 if args.radius is None else args.radius,
-            recompute_every=_recompute_every(args))
+        try:
+            curve = efficiency_under_attack(
+                network, given if name == "order" else name, _fractions(args),
+                _simulations(args), args.seed, 1 if args.multiplier is None else args.multiplier,
+                coordinates=coordinates, radius=2 if args.radius is None else args.radius,
+                recompute_every=_recompute_every(args))
+        except ValueError as error:
+            if name != "order":
+                raise
+            raise UserError(f"--order {args.order}: {error}") from None
         curves.append((name, curve))
         bar.update(1)
     return curves

@@ -216,13 +216,19 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
         for name in names:
             bar.describe(name)
             given = order if name == "order" else None
-            if args.edges:
-                results.append(dismantle_edges(network, name, args.simulations, args.seed,
-                                               args.multiplier, args.threshold, order=given))
-            else:
-                results.append(dismantle(network, name, args.simulations, args.seed,
-                                         args.multiplier, args.threshold, args.radius,
-                                         args.recompute_every, order=given))
+            try:
+                if args.edges:
+                    results.append(dismantle_edges(network, name, args.simulations, args.seed,
+                                                   args.multiplier, args.threshold,
+                                                   order=given))
+                else:
+                    results.append(dismantle(network, name, args.simulations, args.seed,
+                                             args.multiplier, args.threshold, args.radius,
+                                             args.recompute_every, order=given))
+            except ValueError as error:
+                if given is None:
+                    raise
+                raise UserError(f"--order {args.order}: {error}") from None
             bar.update(1)
         bands = _bands(args, network, results, bar) if banded else {}
     if args.csv:
