@@ -255,7 +255,7 @@ def _write_csv_rows(results, handle) -> None:
 def plot_dismantling(results, path, title=None, dpi=120, bands=None) -> None:
     """One figure of every result's largest-component curve (top panel) and
     second-largest curve (bottom panel) against the fraction removed; see
-    `netstrain_tools.plotting.plot_dismantling`. The format follows the file
+    `netstrain_tools.dismantling_plot.plot_dismantling`. The format follows the file
     name's extension, and the file is written atomically.
     Time: O(K * strategies).
 
@@ -270,6 +270,6 @@ def plot_dismantling(results, path, title=None, dpi=120, bands=None) -> None:
     >>> os.path.getsize(path) > 0
     True
     """
-    from .plotting import plot_dismantling as plot
+    from .dismantling_plot import plot_dismantling as plot
 
     plot(results, path, title, dpi, bands)

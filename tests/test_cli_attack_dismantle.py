@@ -9,6 +9,7 @@ import pytest
 
 import netstrain_tools.cli as cli
 import netstrain_tools.plotting as plotting
+from netstrain_tools.dismantling_plot import plot_dismantling
 from conftest import DATA
 from netstrain_tools import dismantle, dismantle_edges, efficiency_under_attack, read_network
 
@@ -141,7 +142,7 @@ def test_plot_functions_refuse_oversized_figures():
     results = [dismantle(network, "degree", 2)]
     for dpi in (9000, 5):
         with pytest.raises(ValueError, match="dpi"):
-            plotting.plot_dismantling(results, io.BytesIO(), dpi=dpi, format="png")
+            plot_dismantling(results, io.BytesIO(), dpi=dpi, format="png")
     from matplotlib.figure import Figure
 
     with pytest.raises(ValueError, match="million pixels"):

@@ -235,7 +235,7 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
         common.write_output("CSV", args.csv,
                             lambda target: write_dismantling_csv(results, target), out)
     if args.plot:
-        from ..plotting import plot_dismantling
+        from ..dismantling_plot import plot_dismantling
 
         title = args.title or (f"{args.file}: {network.num_nodes} nodes, "
                                f"{network.num_edges} edges, {args.simulations} runs")
