@@ -63,11 +63,16 @@ class _TimedBar(_SilentBar):
     """
 
     def __init__(self, total: Optional[int], unit: str, delay: float,
-                 description: Optional[str] = None, stream=None):
+                 description: Optional[str] = None, stream=None, rate: bool = True):
         from tqdm import tqdm
 
+        # Steps of very unequal cost (one strategy, one measure) have no
+        # meaningful rate or time left: such a bar shows the time elapsed.
+        steps = None if rate else ("{desc}: {percentage:3.0f}%|{bar}| {n_fmt}/{total_fmt} "
+                                   "{unit} [{elapsed}]")
         self._bar = tqdm(total=total, unit=unit, file=stream or sys.stderr, delay=delay,
-                         leave=False, dynamic_ncols=True, desc=description)
+                         leave=False, dynamic_ncols=True, desc=description,
+                         bar_format=steps)
         self.total = total
         self._start = time.monotonic()
         self._delay = delay
@@ -123,10 +128,11 @@ class _TimedBar(_SilentBar):
 
 
 def progress_bar(total: Optional[int], enabled: bool, unit: str, delay: float = 0.0,
-                 description: Optional[str] = None) -> "_SilentBar":
+                 description: Optional[str] = None, rate: bool = True) -> "_SilentBar":
     """A bar on standard error when `enabled` (and tqdm is installed) that
     appears after `delay` seconds, named `description` until `describe`
-    renames it; else a stand-in whose methods do nothing. Both have
+    renames it (with `rate` False: steps of unequal cost, shown without rate
+    or time left); else a stand-in whose methods do nothing. Both have
     update(count), describe(name), refresh() and close(), and are context
     managers.
 
@@ -143,4 +149,4 @@ def progress_bar(total: Optional[int], enabled: bool, unit: str, delay: float = 
             enabled = False
     if not enabled:
         return _SilentBar()
-    return _TimedBar(total, unit, delay, description)
+    return _TimedBar(total, unit, delay, description, rate=rate)

@@ -558,8 +558,11 @@ def _score_network(network, simulations, seed, multiplier, reference, coordinate
         fields[f"{name}_stderr"] = stat.stderr
     kind = None
     if "global_efficiency" in names:
+        from .progress import progress_bar
+
         # One compiled call: the bar names it and shows the time it takes.
-        with _progress_bar(1, progress, "measure", progress_delay, "global_efficiency") as bar:
+        with progress_bar(1, progress, "measure", progress_delay, "global_efficiency",
+                          rate=False) as bar:
             if reference_efficiency or reference is not None:
                 edges, weights, distances, kind = efficiency_inputs(network, reference,
                                                                     coordinates)

@@ -321,8 +321,9 @@ def progress(args: argparse.Namespace, total: Optional[int], unit: str,
     """The command's progress bar: on a terminal and without --quiet, a tqdm
     bar on standard error that appears once the work has lasted
     PROGRESS_DELAY seconds, also inside one long compiled call; else a
-    stand-in that ignores updates. `bar.describe(name)` names the strategy
-    or measure running.
+    stand-in that ignores updates. Its steps (strategies, measures) differ
+    in cost, so it shows the time elapsed, not a rate. `bar.describe(name)`
+    names the strategy or measure running.
 
     Examples
     --------
@@ -333,7 +334,8 @@ def progress(args: argparse.Namespace, total: Optional[int], unit: str,
     """
     from ..progress import progress_bar
 
-    return progress_bar(total, show_progress(args), unit, PROGRESS_DELAY, description)
+    return progress_bar(total, show_progress(args), unit, PROGRESS_DELAY, description,
+                        rate=False)
 
 
 def announce_long_work(args: argparse.Namespace, parts, what: str = "this") -> None:
