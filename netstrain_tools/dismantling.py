@@ -10,14 +10,13 @@ and a figure of several strategies' curves.
 from __future__ import annotations
 
 import dataclasses
-import os
 from typing import Optional, Tuple
 
 import numpy as np
 
 from .network import Network
 from .notes import dismantling_notes
-from .uncertainty import format_estimate, interval
+from .uncertainty import interval
 
 NODE_STRATEGIES = ("random", "degree", "adaptive_degree", "coreHD", "collective_influence",
                    "betweenness", "adaptive_betweenness", "order")
@@ -275,11 +274,12 @@ def _write_csv_rows(results, handle) -> None:
         writer.writerow(row)
 
 
-def plot_dismantling(results, path, title=None) -> None:
-    """One figure of every result's largest-component curve (solid) and
-    second-largest curve (thin, dashed, right-hand scale) against the
-    fraction removed; the format follows the file name's extension, and the
-    file is written atomically. Time: O(K * strategies).
+def plot_dismantling(results, path, title=None, dpi=120, bands=None) -> None:
+    """One figure of every result's largest-component curve (top panel) and
+    second-largest curve (bottom panel) against the fraction removed; see
+    `netstrain_tools.dismantling_plot.plot_dismantling`. The format follows the file
+    name's extension, and the file is written atomically.
+    Time: O(K * strategies).
 
     Examples
     --------
@@ -292,38 +292,6 @@ def plot_dismantling(results, path, title=None) -> None:
     >>> os.path.getsize(path) > 0
     True
     """
-    from matplotlib.backends.backend_agg import FigureCanvasAgg
-    from matplotlib.figure import Figure
+    from .dismantling_plot import plot_dismantling as plot
 
-    figure = Figure(figsize=(7.2, 4.8), layout="constrained")
-    FigureCanvasAgg(figure)
-    axes = figure.add_subplot()
-    second_axes = axes.twinx()
-    colours = ("tab:blue", "tab:red", "tab:green", "tab:purple", "tab:orange", "tab:brown",
-               "tab:pink", "tab:gray", "tab:olive", "tab:cyan")
-    for i, result in enumerate(results):
-        colour = colours[i % len(colours)]
-        x = result.fraction_removed
-        axes.plot(x, result.largest, color=colour,
-                  label=f"{result.strategy}, R = "
-                  f"{format_estimate(result.robustness, result.robustness_stderr)}")
-        second_axes.plot(x, result.second_largest, color=colour, linestyle="--",
-                         linewidth=0.8)
-    what = "rows" if results and results[0].edges else "nodes"
-    axes.set_xlim(0, 1)
-    axes.set_ylim(0, 1.02)
-    axes.set_xlabel(f"fraction of {what} removed")
-    axes.set_ylabel("largest component / nodes (solid)")
-    second_axes.set_ylabel("second-largest component / nodes (dashed)")
-    second_axes.set_ylim(bottom=0)
-    if title is None and results:
-        title = (f"{results[0].num_nodes} nodes, {results[0].num_edges} edges, "
-                 f"{results[0].simulations} runs")
-    axes.set_title(title or "")
-    axes.grid(True, alpha=0.3)
-    axes.legend(loc="upper right", fontsize="small")
-    from .plotting import replaced_atomically
-
-    format = os.path.splitext(os.fspath(path))[1].lstrip(".").lower()
-    with replaced_atomically(path, binary=True) as handle:
-        figure.savefig(handle, dpi=120, format=format)
+    plot(results, path, title, dpi, bands)

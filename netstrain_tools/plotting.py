@@ -24,6 +24,36 @@ BAND_COLUMNS = ("random_p10", "random_p90", "targeted_p10", "targeted_p90")
 
 PathOrFile = Union[str, "os.PathLike[str]", IO[str]]
 
+# Resolution and raster size bounds of a figure: at 1200 dpi the largest
+# figure here (the dismantling figure of 10 strategies) has about 80 million
+# pixels, some 320 MB while drawn.
+MIN_DPI = 10
+MAX_DPI = 1200
+MAX_PIXELS = 80_000_000
+
+
+def check_resolution(figure, dpi: float) -> None:
+    """Raises ValueError when `dpi` lies outside MIN_DPI ... MAX_DPI or the
+    figure would have more than MAX_PIXELS pixels at that resolution.
+
+    Examples
+    --------
+    >>> from matplotlib.figure import Figure
+    >>> from netstrain_tools.plotting import check_resolution
+    >>> check_resolution(Figure(figsize=(6, 4)), 9000)
+    Traceback (most recent call last):
+    ...
+    ValueError: dpi: 9000 is outside 10 ... 1200
+    """
+    if not MIN_DPI <= dpi <= MAX_DPI:
+        raise ValueError(f"dpi: {dpi:g} is outside {MIN_DPI} ... {MAX_DPI}")
+    width, height = figure.get_size_inches()
+    pixels = width * dpi * height * dpi
+    if pixels > MAX_PIXELS:
+        raise ValueError(f"the figure would have {pixels / 1e6:.0f} million pixels at "
+                         f"{dpi:g} dpi, more than {MAX_PIXELS // 1_000_000} million; lower the "
+                         "dpi")
+
 
 def _mode_for_new_file(path: str) -> int:
     """The permissions the file would get from open(): the old file's, else
@@ -238,6 +268,7 @@ def plot_curves(curves, path: PathOrFile, title: Optional[str] = None, dpi: floa
     from matplotlib.figure import Figure
 
     figure = Figure(figsize=(6.4, 4.4), layout="constrained")
+    check_resolution(figure, dpi)
     FigureCanvasAgg(figure)
     axes = figure.add_subplot()
     x = curves.fraction_removed

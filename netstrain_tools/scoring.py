@@ -384,30 +384,12 @@ def _ranges(first: int, last: int, size: int) -> Iterator[Tuple[int, int]]:
         first += size
 
 
-def _progress_bar(total, enabled: bool, unit: str, delay: float = 0.0):
+def _progress_bar(total, enabled: bool, unit: str, delay: float = 0.0,
+                  description: Optional[str] = None):
     """A tqdm bar on standard error, or a stand-in that ignores updates."""
-    if enabled:
-        try:
-            from tqdm import tqdm
-        except ImportError:
-            enabled = False
-    if not enabled:
-        class Silent:
-            total = None
+    from .progress import progress_bar
 
-            def update(self, count=1):
-                pass
-
-            def refresh(self):
-                pass
-
-            def close(self):
-                pass
-        return Silent()
-    import sys
-
-    return tqdm(total=total, unit=unit, file=sys.stderr, delay=delay, leave=False,
-                dynamic_ncols=True)
+    return progress_bar(total, enabled, unit, delay, description)
 
 
 def _score_runs(netstrain, network, names, simulations, seed, multiplier, precision,
@@ -438,6 +420,7 @@ def _score_runs(netstrain, network, names, simulations, seed, multiplier, precis
                              PRECISION_FIRST_BLOCK if done == 0 else 2 * done)
             for first, last in _ranges(done + 1, target, block):
                 for name in names:
+                    bar.describe(name)
                     stats[name].add(np.asarray(netstrain.run_scores(
                         name, n, m, edges, first, last, seed, multiplier)))
                     bar.update(last - first + 1)
@@ -566,12 +549,21 @@ def _score_network(network, simulations, seed, multiplier, reference, coordinate
         fields[name] = stat.score
         fields[f"{name}_stderr"] = stat.stderr
     kind = None
-    if "global_efficiency" in names and (reference_efficiency or reference is not None):
-        edges, weights, distances, kind = efficiency_inputs(network, reference, coordinates)
-        fields["global_efficiency"] = netstrain.global_efficiency(
-            network.num_nodes, len(edges), edges, weights, distances)
-    elif "global_efficiency" in names:
-        fields["global_efficiency"], kind = _normalised_efficiency(network, coordinates)
+    if "global_efficiency" in names:
+        from .progress import progress_bar
+
+        # One compiled call: the bar names it and shows the time it takes.
+        with progress_bar(1, progress, "measure", progress_delay, "global_efficiency",
+                          rate=False) as bar:
+            if reference_efficiency or reference is not None:
+                edges, weights, distances, kind = efficiency_inputs(network, reference,
+                                                                    coordinates)
+                fields["global_efficiency"] = netstrain.global_efficiency(
+                    network.num_nodes, len(edges), edges, weights, distances)
+            else:
+                fields["global_efficiency"], kind = _normalised_efficiency(network,
+                                                                           coordinates)
+            bar.update(1)
     if largest_component_only:
         fields.update(component_nodes=network.num_nodes, component_edges=network.num_edges)
     fields["notes"] = robustness_notes(network, robustness)
@@ -767,9 +759,11 @@ def _robustness_curves(network, simulations, seed, multiplier, progress,
     names = ("critical_fraction_random", "critical_fraction_targeted")
     bar = _progress_bar(4 * simulations, progress, "runs", progress_delay)
     try:
-        curves = {strategy: _curve_runs(netstrain, network, strategy, simulations, seed,
-                                        multiplier, bar)
-                  for strategy in ("random", "targeted")}
+        curves = {}
+        for strategy in ("random", "targeted"):
+            bar.describe(f"largest_component_{strategy} curve")
+            curves[strategy] = _curve_runs(netstrain, network, strategy, simulations, seed,
+                                           multiplier, bar)
         stats, _ = _score_runs(netstrain, network, names, simulations, seed, multiplier,
                                None, DEFAULT_MAX_SIMULATIONS, False, 0.0, bar)
     finally:

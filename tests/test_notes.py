@@ -9,7 +9,8 @@ import pytest
 
 import netstrain
 from netstrain_tools import (Network, dismantle, dismantle_edges, efficiency,
-                             largest_component, robustness_curves, score_network)
+                             efficiency_under_attack, largest_component, robustness_curves,
+                             score_network)
 from netstrain_tools.dismantling import NODE_STRATEGIES
 from netstrain_tools.notes import component_roots
 from test_cli import KARATE, run, run_input
@@ -215,6 +216,27 @@ def test_dismantle_refuses_order_with_largest_component(tmp_path):
     result = run_input("dismantle", "-", "--strategy", "order", "--order", order,
                        "--largest-component", stdin=SPLIT)
     assert result.returncode == 2 and "--largest-component" in result.stderr
+
+
+def test_efficiency_attack_refuses_order_with_largest_component(tmp_path):
+    order = tmp_path / "order.npy"
+    np.save(order, np.arange(8))
+    result = run_input("efficiency", "-", "--nodes", 8, "--attack", "order", "--order", order,
+                       "--largest-component", stdin=SPLIT)
+    assert result.returncode == 2 and "--largest-component" in result.stderr
+
+
+def test_efficiency_attack_on_the_largest_component():
+    part = largest_component(network(8, [[0, 1], [1, 2], [2, 0], [3, 4], [4, 5], [5, 6]]))
+    result = run_input("efficiency", "-", "--nodes", 8, "--largest-component", "--json",
+                       "--attack", "degree", "--fractions", "0,0.5", "--simulations", 3,
+                       stdin=SPLIT)
+    assert result.returncode == 0, result.stderr
+    [record] = json.loads(result.stdout)["attack"]
+    expected = efficiency_under_attack(part, "degree", [0, 0.5], simulations=3)
+    assert record["removed"] == [0, 2]
+    assert record["value"] == expected.value.tolist()
+    assert record["stderr"] == expected.stderr.tolist()
 
 
 @pytest.mark.parametrize("args, words", [

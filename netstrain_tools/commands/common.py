@@ -42,7 +42,8 @@ def add_run_options(parser: argparse.ArgumentParser) -> None:
                         help="worker threads (sets NETSTRAIN_NUM_THREADS for the call; "
                         "default: every CPU available); results do not depend on it")
     parser.add_argument("--quiet", action="store_true",
-                        help="no progress bar (one is shown on a terminal for long work)")
+                        help="no progress bars (shown on a terminal for work over a "
+                        "second) and no note of long work")
 
 
 @contextlib.contextmanager
@@ -313,6 +314,46 @@ def show_progress(args: argparse.Namespace) -> bool:
     False
     """
     return not args.quiet and sys.stderr.isatty()
+
+
+def progress(args: argparse.Namespace, total: Optional[int], unit: str,
+             description: Optional[str] = None) -> Any:
+    """The command's progress bar: on a terminal and without --quiet, a tqdm
+    bar on standard error that appears once the work has lasted
+    PROGRESS_DELAY seconds, also inside one long compiled call; else a
+    stand-in that ignores updates. Its steps (strategies, measures) differ
+    in cost, so it shows the time elapsed, not a rate. `bar.describe(name)`
+    names the strategy or measure running.
+
+    Examples
+    --------
+    >>> import argparse
+    >>> from netstrain_tools.commands.common import progress
+    >>> with progress(argparse.Namespace(quiet=True), 2, "strategies") as bar:
+    ...     bar.describe("degree"); bar.update(1)
+    """
+    from ..progress import progress_bar
+
+    return progress_bar(total, show_progress(args), unit, PROGRESS_DELAY, description,
+                        rate=False)
+
+
+def announce_long_work(args: argparse.Namespace, parts, what: str = "this") -> None:
+    """The note on standard error, before work predicted to take longer than
+    a minute, of how long `what` will take and how to shorten it (see
+    commands.estimate); none with --quiet.
+
+    Examples
+    --------
+    >>> import argparse
+    >>> from netstrain_tools.commands.common import announce_long_work
+    >>> from netstrain_tools.commands.estimate import Part
+    >>> announce_long_work(argparse.Namespace(quiet=True, threads=1),
+    ...                    [Part("vulnerability", 1e6, 1, "leave it out")])
+    """
+    from .estimate import announce
+
+    announce(parts, getattr(args, "threads", None), args.quiet, sys.stderr, what)
 
 
 def read_positions(path: Optional[str], network: Network) -> Optional[Any]:

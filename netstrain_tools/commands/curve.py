@@ -3,7 +3,6 @@ arrays or JSON."""
 from __future__ import annotations
 
 import argparse
-import math
 import os
 import sys
 from typing import IO
@@ -13,6 +12,7 @@ from ..plotting import curve_arrays, plot_curves, write_curves_csv, write_curves
 from ..scoring import _robustness_curves
 from ..uncertainty import format_estimate
 from . import common, notes
+from .estimate import sweeps
 
 DESCRIPTION = """\
 Compute the mean largest-component fraction after every number of removed
@@ -61,13 +61,30 @@ def register(commands) -> argparse.ArgumentParser:
                        "each critical fraction and R beside its _stderr and _interval, and "
                        "notes")
     notes.add_largest_component(curve)
-    curve.add_argument("--title", help="title of the plot (default: file, nodes, edges, runs)")
-    curve.add_argument("--dpi", default=120,
-                       type=_bounded_float("--dpi", 0, math.inf, low_open=True),
-                       help="resolution of a raster plot in dots per inch (default 120)")
+    add_plot_options(curve)
     common.add_run_options(curve)
     curve.set_defaults(run=run)
     return curve
+
+
+def add_plot_options(parser: argparse.ArgumentParser) -> None:
+    """--title and --dpi, of every command that plots.
+
+    Examples
+    --------
+    >>> import argparse
+    >>> from netstrain_tools.commands.curve import add_plot_options
+    >>> parser = argparse.ArgumentParser()
+    >>> add_plot_options(parser)
+    >>> parser.parse_args(["--dpi", "300"]).dpi
+    300.0
+    """
+    from ..plotting import MAX_DPI, MIN_DPI
+
+    parser.add_argument("--title", help="title of the plot (default: file, nodes, edges, runs)")
+    parser.add_argument("--dpi", default=120, type=_bounded_float("--dpi", MIN_DPI, MAX_DPI),
+                        help=f"resolution of a raster plot in dots per inch, {MIN_DPI} ... "
+                        f"{MAX_DPI} (default 120)")
 
 
 def _check_plot_format(path: str) -> None:
@@ -105,6 +122,11 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
         _check_plot_format(args.plot)
     network, digest = common.read_input(args, args.file)
     part, _, component = notes.restrict(args, network)
+    common.announce_long_work(args, [
+        sweeps(f"largest_component_{strategy} curve", part.num_nodes, part.num_edges,
+               args.simulations, "fewer --simulations") for strategy in ("random", "targeted")
+    ] + [sweeps(f"critical_fraction_{strategy}", part.num_nodes, part.num_edges,
+                args.simulations, "fewer --simulations") for strategy in ("random", "targeted")])
     with common.thread_setting(args.threads):
         curves = _robustness_curves(part, args.simulations, args.seed, args.multiplier,
                                     common.show_progress(args), common.PROGRESS_DELAY)

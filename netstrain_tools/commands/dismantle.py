@@ -9,11 +9,12 @@ from typing import IO, Any, Dict
 import numpy as np
 
 from ..cli import UserError, _add_common, _bounded_float, _bounded_int
-from ..dismantling import (DEFAULT_THRESHOLD, EDGE_STRATEGIES, MEASURES, NODE_STRATEGIES,
-                           Dismantling, dismantle, dismantle_edges, plot_dismantling,
-                           write_dismantling_csv)
+from ..dismantling import (DEFAULT_THRESHOLD, EDGE_STRATEGIES, NODE_STRATEGIES, Dismantling,
+                           dismantle, dismantle_edges, write_dismantling_csv)
 from ..uncertainty import format_estimate
 from . import common, notes
+from .curve import add_plot_options
+from .estimate import strategy_runs
 
 DESCRIPTION = """\
 Remove the nodes (or, with --edges, the rows) of a network in the order of
@@ -65,37 +66,115 @@ def register(commands) -> argparse.ArgumentParser:
                         type=_bounded_int("--recompute-every", 1, 2 ** 31 - 1),
                         help="adaptive_betweenness: removals between recomputations (default 1)")
     parser.add_argument("--order", metavar="ORDER.npy",
-                        help="removal orders for the 'order' strategy: an integer array of "
-                        "shape (K,) or (simulations, K)")
+                        help="removal orders for the 'order' strategy: a .npy file of "
+                        "integers, one permutation of the node indices 0 ... n-1 (of the row "
+                        "indices with --edges) for every run, or one such row per run")
     parser.add_argument("--plot", metavar="OUT.png", help="write all strategies' curves here")
+    add_plot_options(parser)
     parser.add_argument("--csv", metavar="OUT.csv",
                         help="write the curves as CSV ('-': standard output)")
     parser.add_argument("--json", action="store_true",
-                        help="print one JSON object (with notes, version, sha256 and the "
-                        "arguments) instead of the table")
+                        help="print one JSON object (each strategy's measures, intervals "
+                        "and curves, notes, version, sha256 and the arguments) instead of the "
+                        "table")
     notes.add_largest_component(parser)
     common.add_run_options(parser)
     parser.set_defaults(run=run)
     return parser
 
 
+# The per-run curves behind the plot's bands are held at most this large.
+BAND_MEMORY = 256 << 20
+
+
 def _strategies(args: argparse.Namespace):
     names = [name.strip() for name in args.strategy.split(",") if name.strip()]
     valid = EDGE_STRATEGIES if args.edges else NODE_STRATEGIES
     for name in names or [""]:
-        if name not in valid:
-            raise UserError(f"--strategy: {name!r} is no {'edge' if args.edges else 'node'} "
-                            f"strategy; use one of {', '.join(valid)}")
+        if name in valid:
+            continue
+        if name in EDGE_STRATEGIES:
+            raise UserError(f"--strategy: {name!r} is no node strategy but an edge "
+                            "strategy: add --edges "
+                            f"(node strategies: {', '.join(NODE_STRATEGIES)})")
+        if name in NODE_STRATEGIES:
+            raise UserError(f"--strategy: {name!r} is no edge strategy but a node "
+                            "strategy: drop --edges "
+                            f"(edge strategies: {', '.join(EDGE_STRATEGIES)})")
+        raise UserError(f"--strategy: {name!r} is no {'edge' if args.edges else 'node'} "
+                        f"strategy; use one of {', '.join(valid)}")
+    repeated = sorted({name for name in names if names.count(name) > 1})
+    if repeated:
+        raise UserError(f"--strategy: {repeated[0]!r} is named twice")
+    if "order" in names and not args.order:
+        raise UserError("--strategy order needs the removal orders: --order ORDER.npy, "
+                        f"one permutation of the {'row' if args.edges else 'node'} indices "
+                        "for every run or one per run")
+    if args.order and "order" not in names:
+        raise UserError("--order is read by --strategy order only")
     return names
 
 
+def read_orders(args: argparse.Namespace, size: int, what: str) -> np.ndarray:
+    """The --order file's array, checked against the network: shape (size,)
+    or (--simulations, size). Shared by dismantle and efficiency --attack.
+
+    Examples
+    --------
+    >>> import argparse, os, tempfile
+    >>> import numpy as np
+    >>> from netstrain_tools.commands.dismantle import read_orders
+    >>> path = os.path.join(tempfile.mkdtemp(), "order.npy")
+    >>> np.save(path, np.arange(3))
+    >>> read_orders(argparse.Namespace(order=path, simulations=5), 4, "node")
+    Traceback (most recent call last):
+    ...
+    netstrain_tools.cli.UserError: --order ...: int64 array of shape (3,); this network needs \
+permutations of its 4 node indices: shape (4,), one order for every run, or (5, 4), one per run
+    """
+    try:
+        order = np.load(args.order, allow_pickle=False)
+    except (OSError, ValueError) as error:
+        raise UserError(f"cannot read --order {args.order}: {error}") from None
+    if order.dtype.kind not in "iu" or not (
+            order.shape == (size,) or order.shape == (args.simulations, size)):
+        raise UserError(f"--order {args.order}: {order.dtype} array of shape {order.shape}; "
+                        f"this network needs permutations of its {size} {what} indices: "
+                        f"shape ({size},), one order for every run, or ({args.simulations}, "
+                        f"{size}), one per run")
+    return order
+
+
 def _result_record(result: Dismantling) -> Dict[str, Any]:
-    record = {"strategy": result.strategy, "radius": result.radius,
-              "recompute_every": result.recompute_every,
-              **{name: getattr(result, name) for name in MEASURES}}
+    record = result.as_dict()
+    record["fraction_removed"] = result.fraction_removed.tolist()
     for name in ("robustness", "dismantling_fraction"):
         record[f"{name}_interval"] = list(result.interval(name))
     return record
+
+
+def _bands(args, network, results, bar):
+    """The 10-90% bands of the largest component where the per-run curves
+    are at hand: node strategies random and degree, whose runs are those of
+    run_curves."""
+    from ..progress import _SilentBar
+    from ..scoring import _curve_runs
+
+    bands = {}
+    if args.edges:
+        return bands
+    import netstrain
+
+    for result in results:
+        engine = {"random": "random", "degree": "targeted"}.get(result.strategy)
+        if engine is None:
+            continue
+        bar.describe(f"{result.strategy} band")
+        _, bands[result.strategy], _ = _curve_runs(
+            netstrain, network, engine, args.simulations, args.seed, args.multiplier,
+            _SilentBar())
+        bar.update(1)
+    return bands
 
 
 def run(args: argparse.Namespace, out: IO[str]) -> None:
@@ -123,37 +202,59 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
     if args.order and args.largest_component:
         raise UserError("--order gives removal orders of the whole network; it cannot be "
                         "combined with --largest-component")
-    order = None
-    if args.order:
-        try:
-            order = np.load(args.order, allow_pickle=False)
-        except (OSError, ValueError) as error:
-            raise UserError(f"cannot read --order {args.order}: {error}") from None
     network, digest = common.read_input(args, args.file)
     part, _, component = notes.restrict(args, network)
+    order = None
+    if args.order:
+        order = read_orders(args, part.num_edges if args.edges else part.num_nodes,
+                            "row" if args.edges else "node")
     if "random" in names or not args.edges:
         common.warn_repeated_seeds(args.seed, args.multiplier, args.simulations, sys.stderr)
+    banded = [] if args.edges or not args.plot else \
+        [name for name in names if name in ("random", "degree")]
+    band_bytes = 4 * args.simulations * (part.num_nodes + 1)
+    if banded and band_bytes > BAND_MEMORY:
+        if not args.quiet:
+            sys.stderr.write(f"netstrain: note: no 10-90% bands in the plot: the per-run "
+                             f"curves would take {band_bytes / 2 ** 20:.0f} MiB\n")
+        banded = []
+    common.announce_long_work(args, [
+        strategy_runs(name, part.num_nodes, part.num_edges,
+                      args.simulations * (2 if name in banded else 1), args.edges,
+                      args.recompute_every) for name in names])
     results = []
-    with common.thread_setting(args.threads):
+    with common.thread_setting(args.threads), \
+            common.progress(args, len(names) + len(banded), "strategies") as bar:
         for name in names:
+            bar.describe(name)
             given = order if name == "order" else None
-            if args.edges:
-                results.append(dismantle_edges(part, name, args.simulations, args.seed,
-                                               args.multiplier, args.threshold, order=given))
-            else:
-                results.append(dismantle(part, name, args.simulations, args.seed,
-                                         args.multiplier, args.threshold, args.radius,
-                                         args.recompute_every, order=given))
+            try:
+                if args.edges:
+                    results.append(dismantle_edges(part, name, args.simulations, args.seed,
+                                                   args.multiplier, args.threshold,
+                                                   order=given))
+                else:
+                    results.append(dismantle(part, name, args.simulations, args.seed,
+                                             args.multiplier, args.threshold, args.radius,
+                                             args.recompute_every, order=given))
+            except ValueError as error:
+                if given is None:
+                    raise
+                raise UserError(f"--order {args.order}: {error}") from None
+            bar.update(1)
+        bands = _bands(args, part, results, bar) if banded else {}
     if results:
         notes.write_notes(results[0].notes, sys.stderr)
     if args.csv:
         common.write_output("CSV", args.csv,
                             lambda target: write_dismantling_csv(results, target), out)
     if args.plot:
-        title = (f"{args.file}: {network.num_nodes} nodes, {network.num_edges} edges, "
-                 f"{args.simulations} runs")
-        common.write_output("plot", args.plot,
-                            lambda target: plot_dismantling(results, target, title), out)
+        from ..dismantling_plot import plot_dismantling
+
+        title = args.title or (f"{args.file}: {part.num_nodes} nodes, "
+                               f"{part.num_edges} edges, {args.simulations} runs")
+        common.write_output("plot", args.plot, lambda target: plot_dismantling(
+            results, target, title, args.dpi, bands), out)
     if args.json:
         record = dict(num_nodes=network.num_nodes, num_edges=network.num_edges,
                       edges=args.edges, simulations=args.simulations, seed=args.seed,

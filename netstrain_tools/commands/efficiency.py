@@ -6,7 +6,9 @@ from __future__ import annotations
 import argparse
 import csv
 import sys
-from typing import IO
+from typing import IO, List
+
+import numpy as np
 
 from ..cli import UserError, _bounded_int
 from ..efficiency import (DEFAULT_SEED, edge_lengths, efficiency, nodal_efficiency,
@@ -14,7 +16,8 @@ from ..efficiency import (DEFAULT_SEED, edge_lengths, efficiency, nodal_efficien
 from ..local_efficiency import local_efficiency
 from ..reader_options import add_reader_arguments
 from ..uncertainty import format_estimate
-from . import common, notes
+from . import attack, common, notes
+from .estimate import Part, efficiency_pass, local_pass, strategy_runs
 
 DESCRIPTION = """\
 Print the global efficiency E of a network (the mean of 1/d over all ordered
@@ -23,8 +26,14 @@ pairs of distinct nodes, an unreachable pair adding 0; Latora and Marchiori
 straight-line distances) and the normalised efficiency E / E_ideal. Distances
 are the weights of a weighted network, else the straight-line edge lengths
 with --coordinates, else hops. --sources K estimates from K sampled sources:
-estimate ± standard error [95% interval]. A network with no edges (efficiency
-0) comes with a note on standard error."""
+estimate ± standard error [95% interval]. --attack STRATEGY gives the
+normalised efficiency after removing each of --fractions of the nodes in
+the strategy's order, averaged over --simulations runs, each as estimate ±
+standard error [95% interval]. A network with no edges (efficiency 0) comes
+with a note on standard error.
+
+example:
+  netstrain efficiency examples/data/power.edges --attack degree,coreHD --fractions 0,0.05,0.1"""
 
 
 def register(commands) -> argparse.ArgumentParser:
@@ -57,10 +66,12 @@ def register(commands) -> argparse.ArgumentParser:
                         help="estimate from K sampled sources (K >= nodes: exact)")
     parser.add_argument("--seed", metavar="S", default=DEFAULT_SEED,
                         type=_bounded_int("--seed", 0, 2 ** 32 - 1),
-                        help=f"seed of the sampled sources (default {DEFAULT_SEED})")
+                        help=f"seed of the sampled sources and of the --attack runs "
+                        f"(default {DEFAULT_SEED})")
     parser.add_argument("--json", action="store_true",
                         help="print one JSON object (with version, sha256 and the arguments)")
     notes.add_largest_component(parser)
+    attack.add_attack_options(parser)
     add_reader_arguments(parser)
     common.add_run_options(parser)
     parser.set_defaults(run=run)
@@ -84,6 +95,48 @@ def _column_writer(network, name, values):
     return write
 
 
+def _steps(args) -> List[str]:
+    steps = ["efficiency"]
+    if args.local:
+        steps.append("local_efficiency")
+    if args.nodal:
+        steps.append("nodal_efficiency")
+    if args.vulnerability:
+        steps.append("vulnerability")
+    return steps + [f"attack {name}" for name in args.attack or ()]
+
+
+def _work(args, network, weighted: bool, positions: bool) -> List[Part]:
+    """The parts of the command's work, for the estimate of its time."""
+    n, m = network.num_nodes, network.num_edges
+    sampled = args.sources is not None and args.sources < n
+    parts = [efficiency_pass("efficiency", n, m, weighted, args.sources, positions,
+                             shorten="" if sampled else
+                             "--sources K estimates it from K sampled sources")]
+    if args.local:
+        edges = np.asarray(network.edges).reshape(-1)
+        parts.append(local_pass(np.bincount(edges, minlength=n) if n else []))
+    if args.nodal:
+        parts.append(efficiency_pass("nodal_efficiency", n, m, weighted,
+                                     shorten="leave out --nodal (it has no sampled form)"))
+    if args.vulnerability:
+        parts.append(efficiency_pass(
+            "vulnerability", n, m, weighted, passes=n + 1,
+            shorten="leave out --vulnerability (n + 1 efficiency passes, no sampled form), "
+            "or use a smaller network such as its largest component"))
+    for name in args.attack or ():
+        runs = attack._simulations(args)
+        orders = strategy_runs(name, n, m, runs, False, attack._recompute_every(args))
+        passes = efficiency_pass(f"attack {name}", n, m, weighted, None, positions,
+                                 passes=runs * len(attack._fractions(args)),
+                                 shorten="fewer --simulations or --fractions")
+        parts.append(Part(passes.name, passes.seconds + orders.seconds,
+                          max(passes.pieces, orders.pieces),
+                          passes.shorten if orders.shorten == "fewer --simulations"
+                          else f"{passes.shorten}; {orders.shorten}"))
+    return parts
+
+
 def run(args: argparse.Namespace, out: IO[str]) -> None:
     """Runs `netstrain efficiency` with the parsed `args`, writing to `out`.
 
@@ -96,34 +149,56 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
     efficiency             0.49...
     0
     """
+    attack._check(args)
     common.check_outputs([("nodal CSV", args.nodal),
-                          ("vulnerability CSV", args.vulnerability)], [args.file])
-    to_stdout = common.STDIO in (args.nodal, args.vulnerability)
+                          ("vulnerability CSV", args.vulnerability),
+                          ("attack CSV", args.attack_csv)], [args.file])
+    to_stdout = common.STDIO in (args.nodal, args.vulnerability, args.attack_csv)
     if to_stdout and args.json:
         raise UserError("--json and a CSV on standard output would mix; write one to a file")
     whole, digest = common.read_input(args, args.file)
     coordinates = common.read_positions(args.coordinates, whole)
     network, coordinates, component = notes.restrict(args, whole, coordinates)
-    with common.thread_setting(args.threads):
+    orders = attack._orders(args, network)
+    lengths = edge_lengths(network, None, coordinates)
+    common.announce_long_work(args, _work(args, network, lengths is not None,
+                                          coordinates is not None))
+    steps = _steps(args)
+    with common.thread_setting(args.threads), \
+            common.progress(args, len(steps), "measures") as bar:
+        bar.describe("efficiency")
         record = efficiency(network, coordinates=coordinates, sources=args.sources,
                             seed=args.seed)
-        lengths = edge_lengths(network, None, coordinates)
+        bar.update(1)
         result = dict(num_nodes=whole.num_nodes, num_edges=whole.num_edges, **component,
                       lengths="hops" if lengths is None else
                       "weights" if network.weighted else "euclidean",
                       reference="euclidean" if coordinates is not None else "complete graph",
                       **record.as_dict())
         result["interval"] = list(record.interval)
-        if args.local:
-            result["local_efficiency"] = local_efficiency(
-                network, lengths if lengths is not None else "hops")[0]
         path_lengths = lengths if lengths is not None else "hops"
+        if args.local:
+            bar.describe("local_efficiency")
+            result["local_efficiency"] = local_efficiency(network, path_lengths)[0]
+            bar.update(1)
         if args.nodal:
+            bar.describe("nodal_efficiency")
+            values = nodal_efficiency(network, path_lengths)
+            bar.update(1)
             common.write_output("nodal CSV", args.nodal, _column_writer(
-                network, "nodal_efficiency", nodal_efficiency(network, path_lengths)), out)
+                network, "nodal_efficiency", values), out)
         if args.vulnerability:
+            bar.describe("vulnerability")
+            values = vulnerability(network, path_lengths)
+            bar.update(1)
             common.write_output("vulnerability CSV", args.vulnerability, _column_writer(
-                network, "vulnerability", vulnerability(network, path_lengths)), out)
+                network, "vulnerability", values), out)
+        curves = attack._run_attacks(args, network, coordinates, orders, bar)
+    if curves:
+        result["attack"] = attack._records(curves, network.num_nodes)
+        if args.attack_csv:
+            common.write_output("attack CSV", args.attack_csv, attack._csv_writer(
+                curves, network.num_nodes), out)
     notes.write_notes(record.notes, sys.stderr)
     if args.json:
         result.update(common.provenance(args, args.file, digest))
@@ -151,6 +226,8 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
                   f"(sampled, seed {args.seed})\n")
     if args.local:
         out.write(f"local efficiency       {result['local_efficiency']:.10g}\n")
-    for path in (args.nodal, args.vulnerability):
+    if curves:
+        attack._write_table(curves, network.num_nodes, out)
+    for path in (args.nodal, args.vulnerability, args.attack_csv):
         if path:
             out.write(f"wrote {path}\n")

@@ -7,10 +7,11 @@ import sys
 from typing import IO, Any, Dict, List
 
 from ..cli import UserError, _add_common, _bounded_float
-from ..scoring import (DEFAULT_MAX_SIMULATIONS, ROBUSTNESS_FUNCTIONS, SCORE_NAMES, Scores,
-                       _score_network, score_records)
+from ..scoring import (DEFAULT_MAX_SIMULATIONS, PRECISION_FIRST_BLOCK, ROBUSTNESS_FUNCTIONS,
+                       SCORE_NAMES, Scores, _score_network, score_records)
 from ..uncertainty import format_estimate
 from . import common, notes
+from .estimate import Part, efficiency_pass, sweeps
 
 DESCRIPTION = """\
 Print the scores of each network: the critical fraction (fraction of nodes
@@ -166,6 +167,24 @@ def _write_rows(results, out: IO[str]) -> None:
                   + "\n")
 
 
+def _work(args, network, positions: bool) -> List[Part]:
+    """The parts of scoring one network, for the estimate of its time; with
+    --precision the first two blocks, the least it runs."""
+    runs = 2 * PRECISION_FIRST_BLOCK if args.precision is not None else args.simulations
+    names = args.scores or SCORE_NAMES
+    hint = "fewer --simulations" if args.precision is None else "a larger --precision"
+    parts = [sweeps(name, network.num_nodes, network.num_edges, runs,
+                    f"{hint}, or --scores without it") for name in names
+             if name in ROBUSTNESS_FUNCTIONS]
+    if "global_efficiency" in names:
+        parts.append(efficiency_pass(
+            "global_efficiency", network.num_nodes, network.num_edges,
+            network.weighted or positions, straight_line=positions,
+            shorten="--scores without global_efficiency ('netstrain efficiency --sources K' "
+            "estimates it)"))
+    return parts
+
+
 def run(args: argparse.Namespace, out: IO[str]) -> None:
     """Runs `netstrain score` with the parsed arguments, writing to `out`.
 
@@ -187,6 +206,9 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
     for path in args.files:
         network, digest = common.read_input(args, path)
         coordinates = common.read_positions(args.coordinates, network)
+        common.announce_long_work(args, _work(args, network, coordinates is not None),
+                                  "this" if args.precision is None else
+                                  f"the first {2 * PRECISION_FIRST_BLOCK} runs")
         with common.thread_setting(args.threads):
             scores = _score_network(network, args.simulations, args.seed, args.multiplier,
                                     None, coordinates, args.scores, args.precision,

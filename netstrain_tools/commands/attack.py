@@ -1,0 +1,219 @@
+"""`netstrain efficiency --attack`: efficiency under attack from the shell,
+with the dismantling strategies' options, as a table, CSV and JSON."""
+from __future__ import annotations
+
+import argparse
+import csv
+import math
+from typing import IO, Any, Dict, List, Optional, Tuple
+
+import numpy as np
+
+from ..cli import UserError, _bounded_int
+from ..dismantling import NODE_STRATEGIES
+from ..efficiency import AttackEfficiency, efficiency_under_attack
+from ..uncertainty import format_estimate, interval
+
+DEFAULT_FRACTIONS = (0.0, 0.05, 0.1, 0.2, 0.3, 0.5)
+DEFAULT_SIMULATIONS = 100
+
+
+def _parse_fractions(text: str) -> List[float]:
+    values = []
+    for field in text.split(","):
+        try:
+            value = float(field)
+        except ValueError:
+            value = math.nan
+        if not 0.0 <= value <= 1.0:
+            raise argparse.ArgumentTypeError(
+                f"--fractions: {field.strip()!r} is no fraction in [0, 1]; give fractions "
+                "of the nodes separated by commas, e.g. 0,0.05,0.1")
+        values.append(value)
+    return values
+
+
+def add_attack_options(parser: argparse.ArgumentParser) -> None:
+    """--attack and the options of its runs.
+
+    Examples
+    --------
+    >>> from netstrain_tools.cli import build_parser
+    >>> args = build_parser().parse_args(["efficiency", "a.edges", "--attack", "degree",
+    ...                                   "--fractions", "0,0.1"])
+    >>> args.attack, args.fractions
+    (['degree'], [0.0, 0.1])
+    """
+    group = parser.add_argument_group(
+        "efficiency under attack", "normalised efficiency after the first round(f n) nodes\n"
+        "of each run's removal order are isolated, for every fraction f")
+    group.add_argument("--attack", metavar="STRATEGY[,STRATEGY...]", type=_parse_strategies,
+                       help=f"node strategies, separated by commas: "
+                       f"{', '.join(NODE_STRATEGIES)}")
+    group.add_argument("--fractions", metavar="F,F,...", type=_parse_fractions, default=None,
+                       help="fractions of the nodes removed (default "
+                       f"{','.join(f'{f:g}' for f in DEFAULT_FRACTIONS)})")
+    group.add_argument("--simulations", metavar="N", default=None,
+                       type=_bounded_int("--simulations", 1, 2 ** 31 - 1),
+                       help=f"runs of each attack (default {DEFAULT_SIMULATIONS})")
+    group.add_argument("--multiplier", metavar="M", default=None,
+                       type=_bounded_int("--multiplier", -2 ** 31, 2 ** 31 - 1),
+                       help="seed multiplier: run i is seeded with M * S * i (default 1)")
+    group.add_argument("--radius", metavar="L", default=None,
+                       type=_bounded_int("--radius", 1, 2 ** 31 - 1),
+                       help="collective_influence radius (default 2)")
+    group.add_argument("--recompute-every", metavar="B", default=None,
+                       type=_bounded_int("--recompute-every", 1, 2 ** 31 - 1),
+                       help="adaptive_betweenness: removals between recomputations "
+                       "(default 1)")
+    group.add_argument("--order", metavar="ORDER.npy",
+                       help="removal orders for the 'order' strategy: a .npy file of "
+                       "integers, one permutation of the node indices for every run, or one "
+                       "such row per run")
+    group.add_argument("--attack-csv", metavar="OUT.csv",
+                       help="write the curves as CSV ('-': standard output): fraction, "
+                       "removed, then each strategy's efficiency and standard error")
+
+
+def _parse_strategies(text: str) -> List[str]:
+    names = [name.strip() for name in text.split(",") if name.strip()]
+    for name in names or [""]:
+        if name not in NODE_STRATEGIES:
+            raise argparse.ArgumentTypeError(
+                f"--attack: {name!r} is no node strategy; use one of "
+                f"{', '.join(NODE_STRATEGIES)}")
+        if names.count(name) > 1:
+            raise argparse.ArgumentTypeError(f"--attack: {name!r} is named twice")
+    return names
+
+
+def _fractions(args) -> List[float]:
+    return list(DEFAULT_FRACTIONS) if args.fractions is None else args.fractions
+
+
+def _simulations(args) -> int:
+    return DEFAULT_SIMULATIONS if args.simulations is None else args.simulations
+
+
+def _recompute_every(args) -> int:
+    return 1 if args.recompute_every is None else args.recompute_every
+
+
+def _check(args) -> None:
+    """Options of the attack given without --attack, or 'order' without
+    --order (and the reverse), are refused before any work."""
+    if not args.attack:
+        given = [option for option, value in (
+            ("--fractions", args.fractions), ("--simulations", args.simulations),
+            ("--multiplier", args.multiplier), ("--radius", args.radius),
+            ("--recompute-every", args.recompute_every), ("--order", args.order),
+            ("--attack-csv", args.attack_csv)) if value is not None]
+        if given:
+            raise UserError(f"{given[0]} is read with --attack STRATEGY only")
+        return
+    if "order" in args.attack and not args.order:
+        raise UserError("--attack order needs the removal orders: --order ORDER.npy, one "
+                        "permutation of the node indices for every run or one per run")
+    if args.order and "order" not in args.attack:
+        raise UserError("--order is read by --attack order only")
+    if args.order and getattr(args, "largest_component", False):
+        raise UserError("--order gives removal orders of the whole network; it cannot be "
+                        "combined with --largest-component")
+
+
+def _orders(args, network) -> Optional[np.ndarray]:
+    """The --order file as (runs, n) orders, or None."""
+    if not args.attack or "order" not in args.attack:
+        return None
+    from .dismantle import read_orders
+
+    runs = _simulations(args)
+    given = read_orders(argparse.Namespace(order=args.order, simulations=runs),
+                        network.num_nodes, "node")
+    return np.ascontiguousarray(np.broadcast_to(given, (runs, network.num_nodes)))
+
+
+def _run_attacks(args, network, coordinates, given: Optional[np.ndarray],
+                 bar) -> List[Tuple[str, AttackEfficiency]]:
+    """The efficiency-under-attack curves of every --attack strategy, in
+    order, each a step of `bar`."""
+    curves = []
+    for name in args.attack or ():
+        bar.describe(f"attack {name}")
+        try:
+            curve = efficiency_under_attack(
+                network, given if name == "order" else name, _fractions(args),
+                _simulations(args), args.seed, 1 if args.multiplier is None else args.multiplier,
+                coordinates=coordinates, radius=2 if args.radius is None else args.radius,
+                recompute_every=_recompute_every(args))
+        except ValueError as error:
+            if name != "order":
+                raise
+            raise UserError(f"--order {args.order}: {error}") from None
+        curves.append((name, curve))
+        bar.update(1)
+    return curves
+
+
+def _removed(curve: AttackEfficiency, num_nodes: int) -> List[int]:
+    """Nodes removed at each fraction: floor(f n + 1/2)."""
+    return [int(math.floor(f * num_nodes + 0.5)) for f in curve.fractions.tolist()]
+
+
+def _records(curves, num_nodes: int) -> List[Dict[str, Any]]:
+    """One JSON record per strategy; interval[i] is the 95% interval of
+    value[i]."""
+    return [{"strategy": name, "fractions": curve.fractions.tolist(),
+             "removed": _removed(curve, num_nodes), "value": curve.value.tolist(),
+             "stderr": curve.stderr.tolist(),
+             "interval": [list(interval(float(value), float(error)))
+                          for value, error in zip(curve.value, curve.stderr)],
+             "simulations": curve.simulations, "seed": curve.seed,
+             "multiplier": curve.multiplier} for name, curve in curves]
+
+
+def _csv_writer(curves, num_nodes: int):
+    """write(target) of the CSV: fraction, removed, then per strategy
+    efficiency_<strategy> and efficiency_<strategy>_stderr."""
+    def rows(stream):
+        writer = csv.writer(stream, lineterminator="\n")
+        header = ["fraction", "removed"]
+        for name, _ in curves:
+            header += [f"efficiency_{name}", f"efficiency_{name}_stderr"]
+        writer.writerow(header)
+        first = curves[0][1]
+        for i, (f, k) in enumerate(zip(first.fractions.tolist(), _removed(first, num_nodes))):
+            row = [repr(f), k]
+            for _, curve in curves:
+                row += [repr(float(curve.value[i])), repr(float(curve.stderr[i]))]
+            writer.writerow(row)
+
+    def write(target):
+        if isinstance(target, str):
+            from ..plotting import replaced_atomically
+
+            with replaced_atomically(target) as stream:
+                rows(stream)
+        else:
+            rows(target)
+    return write
+
+
+def _write_table(curves, num_nodes: int, out: IO[str]) -> None:
+    """The curves as a table: one row per fraction, one column per strategy,
+    each cell estimate ± stderr [95% interval]."""
+    first = curves[0][1]
+    out.write(f"efficiency under attack: {first.simulations} runs, seed {first.seed}, "
+              f"multiplier {first.multiplier}\n")
+    cells = [["fraction", "removed",
+              *(f"{name} ± stderr [95% interval]" for name, _ in curves)]]
+    for i, (f, k) in enumerate(zip(first.fractions.tolist(), _removed(first, num_nodes))):
+        cells.append([f"{f:g}", str(k), *(_mean(curve, i) for _, curve in curves)])
+    widths = [max(len(row[j]) for row in cells) for j in range(len(cells[0]))]
+    for row in cells:
+        out.write("  ".join(cell.ljust(width) for cell, width in zip(row, widths)).rstrip()
+                  + "\n")
+
+
+def _mean(curve: AttackEfficiency, i: int) -> str:
+    return format_estimate(float(curve.value[i]), float(curve.stderr[i]))
