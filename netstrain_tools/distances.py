@@ -92,13 +92,25 @@ def euclidean_reference(coordinates) -> np.ndarray:
     # Row by row keeps the memory at the output itself, not n^2 temporaries.
     for i in range(n - 1):
         row = np.sqrt(((points[i + 1:] - points[i]) ** 2).sum(axis=1))
-        zero = np.flatnonzero(row == 0)
-        if len(zero):
-            raise ValueError(f"coordinates: nodes {i} and {i + 1 + zero[0]} share a position, "
-                             "so their reference distance would be 0")
+        with np.errstate(divide="ignore", over="ignore"):
+            bad = np.flatnonzero(~np.isfinite(1.0 / row))
+        if len(bad):
+            j = i + 1 + int(bad[0])
+            raise ValueError(f"coordinates: nodes {i} and {j} "
+                             f"{_too_close(points[i], points[j], 'reference distance')}")
         result[start:start + len(row)] = row
         start += len(row)
     return result
+
+
+def _too_close(a, b, what: str) -> str:
+    """Why two positions give no usable distance: the same point, or points
+    so close that the distance underflows or its reciprocal overflows."""
+    if np.array_equal(a, b):
+        return f"share a position, so their {what} would be 0"
+    apart = float(np.max(np.abs(np.asarray(a) - np.asarray(b))))
+    return (f"lie only {apart!r} apart: too close for their {what} in double precision "
+            "(its square underflows, or 1/distance overflows)")
 
 
 def euclidean_edge_lengths(network, coordinates) -> np.ndarray:
@@ -131,7 +143,17 @@ def euclidean_edge_lengths(network, coordinates) -> np.ndarray:
     if len(points) != network.num_nodes:
         raise ValueError(f"coordinates: {len(points)} rows for {network.num_nodes} nodes")
     delta = points[network.edges[:, 0]] - points[network.edges[:, 1]]
-    return np.sqrt((delta ** 2).sum(axis=1))
+    lengths = np.sqrt((delta ** 2).sum(axis=1))
+    # A zero length is a self-loop's or two nodes' at one position; a
+    # length 0 or 1/length that overflows from distinct points is rounding.
+    with np.errstate(divide="ignore", over="ignore"):
+        bad = ~np.isfinite(1.0 / lengths) & np.any(delta != 0, axis=1)
+    if bad.any():
+        row = int(np.argmax(bad))
+        u, v = network.edges[row].tolist()
+        raise ValueError(f"coordinates: the edge of row {row} joins nodes {u} and {v}, which "
+                         f"{_too_close(points[u], points[v], 'edge length')}")
+    return lengths
 
 
 def _as_points(coordinates) -> np.ndarray:
@@ -146,8 +168,9 @@ def _as_points(coordinates) -> np.ndarray:
 COORDINATE_KEYS = (None, "row", "label")
 
 
-def read_coordinates(path, network=None, *,
-                     key: Optional[str] = None) -> np.ndarray:
+def read_coordinates(path, network=None, *, key: Optional[str] = None,
+                     dimensions: Optional[int] = None,
+                     max_input_size: Optional[int] = None) -> np.ndarray:
     """Node positions from a text file (`-`: standard input; .gz, .bz2, .xz
     are decompressed), each row the same number of coordinates (`x y`, or
     `x y z`, ...), the columns separated as in edge lists (tab, comma or
@@ -164,7 +187,14 @@ def read_coordinates(path, network=None, *,
         ignored, a label given twice is an error.
     key=None: "label" when the first field of the first row is no number,
         else "row" (so a file of integer ids and coordinates, `id x y`, needs
-        key="label").
+        key="label" or `dimensions`).
+    dimensions: the number of coordinates of a position (None: any, the
+        same in every row). With it, key=None takes a first row of
+        `dimensions` fields as "row" and one of `dimensions` + 1 fields as
+        "label" (`id x y` for dimensions=2), and any other count of fields
+        is refused, naming the line.
+    max_input_size: as in `read_network`.
+    The file is read once, as a stream (a named pipe works).
     Raises NetworkFormatError naming the line or node at fault.
     Time: O(file size + n).
 
@@ -176,6 +206,10 @@ def read_coordinates(path, network=None, *,
         The network whose nodes the rows are matched to.
     key : {None, "row", "label"}
         How rows are matched to nodes, as above.
+    dimensions : int, optional
+        Coordinates per position, as above.
+    max_input_size : int, optional
+        Bound on the file's bytes after decompression.
 
     Returns
     -------
@@ -203,13 +237,16 @@ def read_coordinates(path, network=None, *,
 
     if key not in COORDINATE_KEYS:
         raise ValueError(f"key: expected None, 'row' or 'label', got {key!r}")
+    if dimensions is not None and (isinstance(dimensions, bool) or not isinstance(
+            dimensions, int) or dimensions < 1):
+        raise ValueError(f"dimensions: expected a positive integer, got {dimensions!r}")
     if network is not None:
         network = as_network(network)
     source = source_name(path)
     rows, names, lines = [], [], []
-    width = None
+    width = dimensions
     delimiter = None
-    with open_binary(path) as handle:
+    with open_binary(path, max_input_size) as handle:
         for number, text in iter_lines(handle, source):
             text = data_text(text, source, number)
             if text is None:
@@ -218,7 +255,11 @@ def read_coordinates(path, network=None, *,
                 delimiter = choose_delimiter(text)
             fields = split_fields(text, delimiter, True, source, number)
             if key is None:
-                key = "row" if is_number(fields[0]) else "label"
+                if dimensions is not None and len(fields) not in (dimensions, dimensions + 1):
+                    raise NetworkFormatError(source, _shape_problem(len(fields), dimensions),
+                                             number)
+                key = ("label" if not is_number(fields[0]) or dimensions is not None
+                       and len(fields) == dimensions + 1 else "row")
             if key == "label":
                 if len(fields) < 2:
                     raise NetworkFormatError(source, "expected a label and coordinates",
@@ -229,8 +270,9 @@ def read_coordinates(path, network=None, *,
             if width is None:
                 width = len(fields)
             elif len(fields) != width:
-                raise NetworkFormatError(source, f"expected {width} coordinates like the "
-                                         f"first row, found {len(fields)}", number)
+                like = "like the first row" if dimensions is None else "per position"
+                raise NetworkFormatError(source, f"expected {width} coordinates {like}, "
+                                         f"found {len(fields)}", number)
             values = []
             for field in fields:
                 value, problem = parse_number(field, "coordinate")
@@ -262,6 +304,12 @@ def read_coordinates(path, network=None, *,
                                      f"for ids 0 ... {len(points) - 1}")
         order.append(id_)
     return points[np.array(order, dtype=np.intp)].reshape(len(order), points.shape[1])
+
+
+def _shape_problem(count: int, dimensions: int) -> str:
+    names = " ".join("xyzw"[i] if dimensions <= 4 else f"x{i + 1}" for i in range(dimensions))
+    return (f"found {count} fields, but positions are {dimensions} coordinates: "
+            f"'{names}' rows (row i for node id i) or '{'label ' + names}' rows")
 
 
 def _by_label(points, names, lines, network: Network, source) -> np.ndarray:

@@ -7,12 +7,11 @@ import math
 import sys
 from typing import IO, Any, Dict
 
-import numpy as np
-
 from ..cli import UserError, _add_common, _bounded_float, _bounded_int
 from ..dismantling import (DEFAULT_THRESHOLD, EDGE_STRATEGIES, MEASURES, NODE_STRATEGIES,
                            Dismantling, dismantle, dismantle_edges, plot_dismantling,
                            write_dismantling_csv)
+from ..readers.opening import source_name
 from . import common
 
 DESCRIPTION = """\
@@ -113,12 +112,8 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
         _check_plot_format(args.plot)
     if args.csv == common.STDIO and args.json:
         raise UserError("--json and --csv - would both go to standard output")
-    order = None
-    if args.order:
-        try:
-            order = np.load(args.order, allow_pickle=False)
-        except (OSError, ValueError) as error:
-            raise UserError(f"cannot read --order {args.order}: {error}") from None
+    common.check_standard_input(("FILE", args.file), ("--order", args.order))
+    order = common.read_order(args.order, args.max_input_size) if args.order else None
     network, digest = common.read_input(args, args.file)
     if "random" in names or not args.edges:
         common.warn_repeated_seeds(args.seed, args.multiplier, args.simulations, sys.stderr)
@@ -137,7 +132,7 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
         common.write_output("CSV", args.csv,
                             lambda target: write_dismantling_csv(results, target), out)
     if args.plot:
-        title = (f"{args.file}: {network.num_nodes} nodes, {network.num_edges} edges, "
+        title = (f"{source_name(args.file)}: {network.num_nodes} nodes, {network.num_edges} edges, "
                  f"{args.simulations} runs")
         common.write_output("plot", args.plot,
                             lambda target: plot_dismantling(results, target, title), out)
@@ -152,7 +147,7 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
     if args.csv == common.STDIO:
         return
     what = "rows" if args.edges else "nodes"
-    out.write(f"{args.file}: {network.num_nodes} nodes, {network.num_edges} edges; "
+    out.write(f"{source_name(args.file)}: {network.num_nodes} nodes, {network.num_edges} edges; "
               f"{what} removed; {args.simulations} runs, seed {args.seed}, "
               f"multiplier {args.multiplier}, threshold {args.threshold:g}\n")
     width = max(len("strategy"), *(len(result.strategy) for result in results))

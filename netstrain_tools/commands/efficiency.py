@@ -12,6 +12,7 @@ from ..efficiency import (DEFAULT_SEED, edge_lengths, efficiency, nodal_efficien
                           vulnerability)
 from ..local_efficiency import local_efficiency
 from ..reader_options import add_reader_arguments
+from ..readers.opening import source_name
 from . import common
 
 DESCRIPTION = """\
@@ -97,8 +98,9 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
     to_stdout = common.STDIO in (args.nodal, args.vulnerability)
     if to_stdout and args.json:
         raise UserError("--json and a CSV on standard output would mix; write one to a file")
+    common.check_standard_input(("FILE", args.file), ("--coordinates", args.coordinates))
     network, digest = common.read_input(args, args.file)
-    coordinates = common.read_positions(args.coordinates, network)
+    coordinates = common.read_positions(args.coordinates, network, args.max_input_size)
     with common.thread_setting(args.threads):
         record = efficiency(network, coordinates=coordinates, sources=args.sources,
                             seed=args.seed)
@@ -125,7 +127,7 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
         return
     if to_stdout:
         return
-    out.write(f"{args.file}: {network.num_nodes} nodes, {network.num_edges} edges; "
+    out.write(f"{source_name(args.file)}: {network.num_nodes} nodes, {network.num_edges} edges; "
               f"lengths: {result['lengths']}; ideal: {result['reference']}\n")
     out.write(f"efficiency             {record.value:.10g}  (E / E_ideal)\n")
     out.write(f"raw efficiency         {record.raw:.10g}\n")

@@ -8,8 +8,10 @@ the file and the line.
 from __future__ import annotations
 
 import array
+import math
 import re
 import sys
+import unicodedata
 from typing import Iterator, List, Optional, Tuple
 
 import numpy as np
@@ -33,6 +35,46 @@ NODE_ID = re.compile(r"[0-9]+")
 CONTROL = re.compile(r"[\x00-\x08\x0a-\x1f\x7f-\x9f]")
 
 BOM = "\ufeff"
+
+# Characters that show nothing: Unicode's format characters (Cf: zero-width
+# spaces, byte-order marks, bidirectional controls, ...), the line and
+# paragraph separators, and the fillers that render as blanks. Inside a name
+# they make two names that look the same differ (a byte-order mark in the
+# middle of two files joined by cat). The zero-width (non-)joiner is text
+# between two non-ASCII characters (Persian, Indic scripts, emoji).
+_INVISIBLE_RANGES = (
+    (0x00AD, 0x00AD), (0x034F, 0x034F), (0x0600, 0x0605), (0x061C, 0x061C),
+    (0x06DD, 0x06DD), (0x070F, 0x070F), (0x0890, 0x0891), (0x08E2, 0x08E2),
+    (0x115F, 0x1160), (0x17B4, 0x17B5), (0x180E, 0x180E), (0x200B, 0x200B),
+    (0x200E, 0x200F), (0x2028, 0x202E), (0x2060, 0x2064), (0x2066, 0x206F),
+    (0x3164, 0x3164), (0xFEFF, 0xFEFF), (0xFFA0, 0xFFA0), (0xFFF9, 0xFFFB),
+    (0x110BD, 0x110BD), (0x110CD, 0x110CD), (0x13430, 0x1343F), (0x1BCA0, 0x1BCA3),
+    (0x1D173, 0x1D17A), (0xE0001, 0xE0001), (0xE0020, 0xE007F))
+INVISIBLE = re.compile("[" + "".join(f"\\U{low:08x}-\\U{high:08x}"
+                                     for low, high in _INVISIBLE_RANGES) + "]"
+                       "|(?:^|(?<=[\x00-\x7f]))[\u200c\u200d]|[\u200c\u200d](?=[\x00-\x7f]|$)")
+
+
+def invisible_problem(text: str) -> Optional[str]:
+    """Why `text` is refused for a character that shows nothing, or None.
+
+    Examples
+    --------
+    >>> from netstrain_tools.readers.edgelist import invisible_problem
+    >>> invisible_problem("Oslo\u200b Bergen")
+    'invisible character U+200B (ZERO WIDTH SPACE) in a name; names are visible text'
+    >>> invisible_problem("\u0645\u06cc\u200c\u062e\u0648\u0627\u0647\u0645 Tehran") is None
+    True
+    """
+    bad = INVISIBLE.search(text)
+    if bad is None:
+        return None
+    char = bad.group()
+    name = unicodedata.name(char, "unnamed")
+    why = f"invisible character U+{ord(char):04X} ({name})"
+    if char == BOM:
+        why += ", a byte-order mark inside the file: were two files joined?"
+    return why + " in a name; names are visible text"
 
 
 def _show(field: str, limit: int = 40) -> str:
@@ -187,33 +229,51 @@ def data_text(text: str, source, number) -> Optional[str]:
     if bad:
         raise NetworkFormatError(source, f"control character U+{ord(bad.group()):04X}; "
                                  "labels and numbers are printable text", number)
+    if not text.isascii():
+        problem = invisible_problem(text)
+        if problem:
+            raise NetworkFormatError(source, problem, number)
     return text
 
 
 def choose_delimiter(text: str) -> str:
     r"""Column separator of a file, from its first data line: "tab" if the
-    line has a tab, else "comma" if it has a comma, else "whitespace".
+    line has a tab, else "comma" if it has a comma, else "semicolon" if it
+    has a semicolon, else "whitespace". (A line with both commas and
+    semicolons is then refused by `split_fields` as mixing separators.)
 
     Examples
     --------
     >>> from netstrain_tools.readers.edgelist import choose_delimiter
     >>> choose_delimiter("a,b\t1"), choose_delimiter("a, b"), choose_delimiter("a b")
     ('tab', 'comma', 'whitespace')
+    >>> choose_delimiter("a;b;2")
+    'semicolon'
     """
     if "\t" in text:
         return "tab"
     if "," in text:
         return "comma"
+    if ";" in text:
+        return "semicolon"
     return "whitespace"
+
+
+# With a detected separator, these in a field mean the file mixes separators.
+OTHER_SEPARATORS = {"comma": ";", "semicolon": ",", "whitespace": ",;"}
 
 
 def split_fields(text: str, delimiter: str, chosen: bool, source, number) -> List[str]:
     r"""Fields of a data line split by `delimiter`. `chosen` says the separator
     was detected rather than given: then a comma- or semicolon-separated field
-    may not hold blanks, which would mean the file mixes separators.
+    may not hold blanks, and no field may hold another separator (a semicolon
+    in a comma-separated line, a comma in a semicolon-separated one, either
+    in a whitespace-separated one), which would mean the file mixes
+    separators (or writes decimal commas).
 
     Raises NetworkFormatError naming `source` and line `number` for an empty
-    field, and for inner blanks in a detected comma or semicolon separation.
+    field, and for inner blanks or another separator in a detected comma,
+    semicolon or whitespace separation.
 
     Examples
     --------
@@ -226,11 +286,20 @@ def split_fields(text: str, delimiter: str, chosen: bool, source, number) -> Lis
     Traceback (most recent call last):
     ...
     netstrain_tools.network.NetworkFormatError: f.txt: line 1: field with inner spaces ...
+    >>> split_fields("0;1;1,5", "comma", True, "f.txt", 1)
+    Traceback (most recent call last):
+    ...
+    netstrain_tools.network.NetworkFormatError: f.txt: line 1: field '0;1;1' holds ';', but ...
     """
     if delimiter == "whitespace":
-        return [f for f in text.replace("\t", " ").split(" ") if f]
+        fields = [f for f in text.replace("\t", " ").split(" ") if f]
+        if chosen:
+            _refuse_mixed(fields, delimiter, source, number)
+        return fields
     separator = DELIMITERS[delimiter]
     fields = [f.strip(" \t") for f in text.split(separator)]
+    if chosen and delimiter != "tab":
+        _refuse_mixed(fields, delimiter, source, number)
     if any(not f for f in fields):
         raise NetworkFormatError(source, f"empty field in a {delimiter}-separated line",
                                  number)
@@ -239,6 +308,20 @@ def split_fields(text: str, delimiter: str, chosen: bool, source, number) -> Lis
                                  f"separated line; give delimiter {delimiter!r} to allow "
                                  "names with spaces", number)
     return fields
+
+
+def _refuse_mixed(fields, delimiter, source, number):
+    others = OTHER_SEPARATORS[delimiter]
+    for field in fields:
+        for other in others:
+            if other in field:
+                decimal = (" (or writes decimal commas, which numbers do not take)"
+                           if other == "," else "")
+                raise NetworkFormatError(
+                    source, f"field {_show(field)} holds {other!r}, but the columns are "
+                    f"separated by {DELIMITER_WORDS[delimiter]} (as chosen from the first "
+                    f"data line): the file mixes separators{decimal}; give delimiter "
+                    f"(--delimiter) to read it otherwise", number)
 
 
 def is_number(field: str) -> bool:
@@ -274,10 +357,16 @@ def parse_number(field: str, what: str) -> Tuple[Optional[float], Optional[str]]
     return value, None
 
 
+# The smallest length whose reciprocal, the pair's efficiency 1/d, is finite.
+MIN_LENGTH = 5.56268464626801e-309
+assert 1.0 / MIN_LENGTH < math.inf and 1.0 / math.nextafter(MIN_LENGTH, 0) == math.inf
+
+
 def parse_weight(field: str, weights: str) -> Tuple[Optional[float], Optional[str]]:
     """(length, None) for a weight field read as `weights` ("lengths" or
     "strengths"), or (None, why it is refused): weights are finite and
-    positive, and a strength's length 1/strength is finite.
+    positive, and a length (the weight, or 1/strength) is finite, positive
+    and has a finite reciprocal (at least MIN_LENGTH).
 
     Examples
     --------
@@ -299,10 +388,16 @@ def parse_weight(field: str, weights: str) -> Tuple[Optional[float], Optional[st
         length = 1.0 / value
         if length == float("inf"):
             return None, f"strength {_show(field)} is so small that 1/strength overflows"
+        if not MIN_LENGTH <= length:
+            return None, (f"strength {_show(field)} is so large that its length 1/strength "
+                          "has no finite reciprocal")
         return length, None
     if value == 0:
         return None, (f"weight {_show(field)} is zero: a zero length puts two nodes at "
                       "distance 0 and makes global efficiency infinite")
+    if value < MIN_LENGTH:
+        return None, (f"weight {_show(field)} is so small that 1/weight, the efficiency "
+                      "of its two ends, overflows")
     return value, None
 
 
@@ -344,6 +439,63 @@ def note(message: str) -> None:
     print(message, file=sys.stderr)
 
 
+# Names of the two node columns of an edge list that make a first line of
+# names a header even above lines of names (compared without case, blanks,
+# '_', '-' and '.'), and names of a weight column.
+NODE_COLUMN_PAIRS = frozenset(frozenset(pair) for pair in (
+    ("from", "to"), ("source", "target"), ("src", "dst"), ("src", "dest"), ("src", "tgt"),
+    ("origin", "destination"), ("orig", "dest"), ("head", "tail"), ("start", "end"),
+    ("u", "v"), ("i", "j"), ("fromnode", "tonode"), ("sourcenode", "targetnode"),
+    ("fromid", "toid"), ("sourceid", "targetid"), ("nodea", "nodeb"),
+    ("interactora", "interactorb"), ("left", "right")))
+WEIGHT_COLUMNS = frozenset((
+    "weight", "weights", "w", "length", "len", "distance", "dist", "value", "cost",
+    "capacity", "strength", "score", "combinedscore", "time", "flow", "count", "km",
+    "miles", "similarity", "correlation", "resistance", "impedance"))
+_NOT_IN_WORDS = re.compile(r"[\s_.\-]+")
+
+
+def column_words(fields) -> bool:
+    """Whether `fields` (2 or 3) name the columns of an edge list: a known
+    pair of node columns (from/to, source/target, u/v, ..., or two names
+    alike but for a last 1 and 2: node1/node2, protein1/protein2), then
+    optionally a known weight column (weight, length, value, ...).
+    Letter case, blanks, '_', '-' and '.' do not matter.
+
+    Examples
+    --------
+    >>> from netstrain_tools.readers.edgelist import column_words
+    >>> column_words(["Source", "Target", "Weight"]), column_words(["node_1", "node_2"])
+    (True, True)
+    >>> column_words(["Oslo", "Bergen"]), column_words(["from", "to", "Oslo"])
+    (False, False)
+    """
+    words = [_NOT_IN_WORDS.sub("", field.lower()) for field in fields]
+    if len(words) == 3 and words[2] not in WEIGHT_COLUMNS:
+        return False
+    a, b = words[0], words[1]
+    if frozenset((a, b)) in NODE_COLUMN_PAIRS:
+        return True
+    return (len(a) > 1 and a[:-1] == b[:-1] and a[:-1].isalpha()
+            and {a[-1], b[-1]} == {"1", "2"})
+
+
+def _header_hint(number) -> str:
+    """What an error on a first line that may be a header adds."""
+    return f" (if line {number} is a header, header=True or --header skips it)"
+
+
+def _first_appearance(edges):
+    """(edges, old ids) with the nodes numbered in order of first appearance
+    in the rows; old ids[new] is a node's former number."""
+    flat = edges.reshape(-1)
+    ids, first = np.unique(flat, return_index=True)
+    old = ids[np.argsort(first, kind="stable")]
+    new = np.empty(int(ids[-1]) + 1, dtype=np.int32)
+    new[old] = np.arange(len(old), dtype=np.int32)
+    return new[edges], old
+
+
 def parse_edge_list(lines, source="<edge list>", num_nodes: Optional[int] = None, *,
                     header: Optional[bool] = None, delimiter: Optional[str] = None,
                     simplify: bool = False, weights: str = "lengths") -> Network:
@@ -377,9 +529,11 @@ def parse_edge_list(lines, source="<edge list>", num_nodes: Optional[int] = None
     delimiter_line = None
     skip_first = header is True
     seen_data = False
-    pending = None           # (line, fields) of a first line that may be a header
+    pending = None           # (line, fields, text) of a first line that may be a header
     header_labels = 0        # labels the pending line added
-    below = 0                # numeric data lines after the pending line
+    below = 0                # data lines after the pending line
+    below_numeric = True     # whether all their fields are numbers
+    words = False            # whether the pending line is column words
     header_line = None
     any_line = False
 
@@ -435,13 +589,17 @@ def parse_edge_list(lines, source="<edge list>", num_nodes: Optional[int] = None
         header_labels = 0
         later_first, later_weighted = first_edge, weighted
         weighted = None
-        add_edge(number, fields, at_front=True)
-        if later_weighted is not None and later_weighted != weighted:
-            has = "a weight" if later_weighted else "no weight"
-            first = "has one" if weighted else "has none"
-            raise NetworkFormatError(source, f"edge has {has}, but the first edge "
-                                     f"(line {number}) {first}; weights go on all "
-                                     "edges or none", later_first)
+        try:
+            add_edge(number, fields, at_front=True)
+            if later_weighted is not None and later_weighted != weighted:
+                has = "a weight" if later_weighted else "no weight"
+                first = "has one" if weighted else "has none"
+                raise NetworkFormatError(source, f"edge has {has}, but the first edge "
+                                         f"(line {number}) {first}; weights go on all "
+                                         "edges or none", later_first)
+        except NetworkFormatError as error:
+            raise NetworkFormatError(source, error.reason + _header_hint(number),
+                                     error.line) from None
 
     use_weights = weights != "ignore"
     strengths = weights == "strengths"
@@ -461,18 +619,24 @@ def parse_edge_list(lines, source="<edge list>", num_nodes: Optional[int] = None
             if bad:
                 raise NetworkFormatError(source, f"control character U+{ord(bad.group()):04X}; "
                                          "labels and numbers are printable text", number)
+            problem = invisible_problem(text)
+            if problem:
+                raise NetworkFormatError(source, problem, number)
         if delimiter is None:
             delimiter, delimiter_line = choose_delimiter(text), number
-        if clean and delimiter == "whitespace":
+        if clean and delimiter == "whitespace" and not (
+                chosen and ("," in text or ";" in text)):
             fields = text.split()
         else:
             fields = split_fields(text, delimiter, chosen, source, number)
         fast = expected is not None and len(fields) == expected
         if fast and pending is not None:
-            if is_number(fields[0]) and is_number(fields[1]):
-                below += 1
-            else:
-                fast = False
+            below += 1
+            if not (is_number(fields[0]) and is_number(fields[1])
+                    and (expected == 2 or use_weights or is_number(fields[2]))):
+                below_numeric = False
+                if not words:
+                    commit_pending()
         if fast:
             # The common case, inlined: an edge like the ones before it.
             if expected == 3 and use_weights:
@@ -505,41 +669,61 @@ def parse_edge_list(lines, source="<edge list>", num_nodes: Optional[int] = None
             header_line = number
             continue
         if len(fields) not in (2, 3):
-            raise NetworkFormatError(source, fields_problem(fields), number)
-        if first and header is None and not is_number(fields[0]) and not is_number(fields[1]):
-            # A header names the columns of numeric data; decided by the lines below.
+            problem = fields_problem(fields)
+            if first and header is None and not all(map(is_number, fields)):
+                problem += _header_hint(number)
+            raise NetworkFormatError(source, problem, number)
+        if first and header is None and not all(map(is_number, fields)):
+            # Maybe a header: decided by the lines below (see `is_header`).
             pending = (number, fields, text)
+            words = column_words(fields)
             if num_nodes is None:
                 label_of(fields[0])
                 label_of(fields[1])
                 header_labels = len(index)
             continue
         if pending is not None:
-            if is_number(fields[0]) and is_number(fields[1]):
-                below += 1
-            else:
-                commit_pending()
+            below += 1
+            if not all(map(is_number, fields)):
+                below_numeric = False
+                if not words:
+                    commit_pending()
         add_edge(number, fields)
         expected = 3 if weighted else 2
 
+    edges = None
+    reused = False
     if pending is not None:
-        if below:
+        edges = np.column_stack([np.frombuffer(sources, dtype=np.int32),
+                                 np.frombuffer(targets, dtype=np.int32)]).reshape(-1, 2)
+        # Whether a name of the line occurs on a later line too.
+        reused = bool(header_labels and len(edges)
+                      and np.count_nonzero(edges < header_labels))
+        if below and (below_numeric or words and not reused):
             header_line = pending[0]
             note(f"{source}: note: line {header_line} read as a header and skipped: "
                  f"{_show(pending[2], 200)} (header=False or --no-header reads it as an edge)")
         else:
             commit_pending()
-
-    edges = np.column_stack([np.frombuffer(sources, dtype=np.int32),
-                             np.frombuffer(targets, dtype=np.int32)]).reshape(-1, 2)
+            edges = None
+    if edges is None:
+        edges = np.column_stack([np.frombuffer(sources, dtype=np.int32),
+                                 np.frombuffer(targets, dtype=np.int32)]).reshape(-1, 2)
+    renumbered = None
     if header_labels and len(edges):
-        edges = edges - np.int32(header_labels)
+        if reused:
+            # Number the nodes again by first appearance without the header.
+            edges, renumbered = _first_appearance(edges)
+        else:
+            edges = edges - np.int32(header_labels)
     if not len(edges) and num_nodes is None:
         what = ("holds only a header" if header_line is not None
                 else "holds only comments and blank lines" if any_line else "is empty")
         raise NetworkFormatError(source, f"no edges: the file {what}")
     if num_nodes is None:
-        labels = tuple(index)[header_labels:]
+        labels = tuple(index)
+        labels = (labels[header_labels:] if renumbered is None
+                  else tuple(labels[i] for i in renumbered.tolist()))
         num_nodes = len(labels)
         if num_nodes > INT32_MAX:
             raise NetworkFormatError(source, f"{num_nodes} nodes exceed the int32 node ids")
@@ -570,8 +754,15 @@ def read_edge_list(path, num_nodes: Optional[int] = None, *, header: Optional[bo
         (detected or given) and with a given comma or semicolon, names may
         hold inner spaces.
     header: True skips the first data line, False reads it as an edge; None
-        skips it, with a note on standard error, when both its node fields
-        are no numbers while every data line below has numbers there.
+        skips it, with a note on standard error, when it is a header by
+        either of two rules, and reads it as an edge otherwise: (1) its
+        fields are not all numbers, while every data line below (one at
+        least) has only numbers; (2) it names the columns (see
+        `column_words`: from/to, source/target, node1/node2, u/v, ...,
+        then maybe weight, length, value, ...), data lines follow, and
+        neither of its two names occurs on any of them (so `u v` above
+        `v w` is an edge). An error on such a first line read as an edge
+        names the header option.
     weights: "lengths" (the default: a weight is an edge length, finite and
         positive), "strengths" (finite positive weights, read as lengths
         1/weight) or "ignore" (the network is unweighted).
