@@ -9,6 +9,7 @@ import pytest
 from hypothesis import given, settings, strategies as st
 
 from conftest import DATA, load_edges
+from netstrain_tools.readers.edgelist import invisible_problem
 from netstrain_tools import (Network, NetworkFormatError, euclidean_edge_lengths,
                              euclidean_reference, from_networkx, network_from_array,
                              parse_edge_list, read_coordinates, read_edge_list,
@@ -114,8 +115,10 @@ def test_read_edge_list_shipped_files(name, nodes, edges):
     assert np.array_equal(ids[relabelled.edges], rows)
 
 
+# Labels: no separators, no controls and nothing invisible, which are refused.
 label_text = st.text(st.characters(blacklist_categories=("Cs", "Z", "Cc"),
-                                   blacklist_characters="#,"), min_size=1, max_size=4)
+                                   blacklist_characters="#,;"),
+                     min_size=1, max_size=4).filter(lambda label: invisible_problem(label) is None)
 
 
 @settings(max_examples=150, deadline=None)

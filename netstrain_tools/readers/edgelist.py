@@ -642,7 +642,7 @@ def parse_edge_list(lines, source="<edge list>", num_nodes: Optional[int] = None
             if expected == 3 and use_weights:
                 field = fields[2]
                 value = float(field) if number_match(field) else None
-                if value is None or not 0 < value < infinity or strengths:
+                if value is None or not MIN_LENGTH <= value < infinity or strengths:
                     value, problem = parse_weight(field, weights)
                     if problem:
                         raise NetworkFormatError(source, problem, number)
