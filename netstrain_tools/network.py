@@ -584,8 +584,9 @@ def load_npy(handle, source) -> np.ndarray:
     if remaining is not None and size > remaining():
         from .readers.opening import InputTooLargeError
 
-        raise InputTooLargeError(source, f"the array's {size} bytes are more than the "
-                                 "file holds or the input size limit allows")
+        raise InputTooLargeError(source, f"the array's {size} bytes of data would pass the "
+                                 f"input size limit of {handle.limit} bytes (--max-input-size "
+                                 "or max_input_size= raises it)")
     array = np.empty(count, dtype=dtype)
     view = memoryview(array.view(np.uint8).reshape(-1)) if size else memoryview(b"")
     done = 0

@@ -218,8 +218,7 @@ def test_parse_edge_list_header_option(capsys):
     ("from to weight extra\n0 1 2\n", None, 1, "found 4"),
     ("Oslo Bergen\nx y\n", 5, 1, "node 'Oslo' is not a non-negative integer id"),
 ])
-def test_parse_edge_list_first_line_errors_name_the_header_option(text, num_nodes, line,
-                                                                   words):
+def test_parse_edge_list_first_line_errors_name_the_header_option(text, num_nodes, line, words):
     with pytest.raises(NetworkFormatError) as caught:
         parse(text, num_nodes)
     message = str(caught.value)

@@ -222,6 +222,10 @@ class _InputStream:
     def source(self) -> str:
         return self._source
 
+    @property
+    def limit(self) -> int:
+        return self._limit
+
     def _pull(self, size: int) -> bytes:
         """At most `size` further bytes of the inner stream, never more than
         one past the limit; b"" at its end."""
