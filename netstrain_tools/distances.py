@@ -91,9 +91,10 @@ def euclidean_reference(coordinates) -> np.ndarray:
     start = 0
     # Row by row keeps the memory at the output itself, not n^2 temporaries.
     for i in range(n - 1):
-        row = np.sqrt(((points[i + 1:] - points[i]) ** 2).sum(axis=1))
+        with np.errstate(over="ignore"):
+            row = np.sqrt(((points[i + 1:] - points[i]) ** 2).sum(axis=1))
         with np.errstate(divide="ignore", over="ignore"):
-            bad = np.flatnonzero(~np.isfinite(1.0 / row))
+            bad = np.flatnonzero(~np.isfinite(1.0 / row) | ~np.isfinite(row))
         if len(bad):
             j = i + 1 + int(bad[0])
             raise ValueError(f"coordinates: nodes {i} and {j} "
@@ -108,7 +109,12 @@ def _too_close(a, b, what: str) -> str:
     so close that the distance underflows or its reciprocal overflows."""
     if np.array_equal(a, b):
         return f"share a position, so their {what} would be 0"
-    apart = float(np.max(np.abs(np.asarray(a) - np.asarray(b))))
+    with np.errstate(over="ignore"):
+        apart = float(np.max(np.abs(np.asarray(a) - np.asarray(b))))
+        if not np.isfinite(apart) or not np.isfinite(np.sqrt(np.sum(
+                (np.asarray(a) - np.asarray(b)) ** 2))):
+            return (f"lie so far apart that their {what} overflows in double precision "
+                    "(its square is no finite number)")
     return (f"lie only {apart!r} apart: too close for their {what} in double precision "
             "(its square underflows, or 1/distance overflows)")
 
@@ -142,12 +148,15 @@ def euclidean_edge_lengths(network, coordinates) -> np.ndarray:
     points = _as_points(coordinates)
     if len(points) != network.num_nodes:
         raise ValueError(f"coordinates: {len(points)} rows for {network.num_nodes} nodes")
-    delta = points[network.edges[:, 0]] - points[network.edges[:, 1]]
-    lengths = np.sqrt((delta ** 2).sum(axis=1))
-    # A zero length is a self-loop's or two nodes' at one position; a
-    # length 0 or 1/length that overflows from distinct points is rounding.
+    with np.errstate(over="ignore"):
+        delta = points[network.edges[:, 0]] - points[network.edges[:, 1]]
+        lengths = np.sqrt((delta ** 2).sum(axis=1))
+    # An edge between two nodes whose length is 0 (one position, or a square
+    # that underflows), too short for 1/length, or overflowing; a self-loop's
+    # length 0 is left to the checks of the lengths.
     with np.errstate(divide="ignore", over="ignore"):
-        bad = ~np.isfinite(1.0 / lengths) & np.any(delta != 0, axis=1)
+        bad = ((~np.isfinite(1.0 / lengths) & (network.edges[:, 0] != network.edges[:, 1]))
+               | ~np.isfinite(lengths))
     if bad.any():
         row = int(np.argmax(bad))
         u, v = network.edges[row].tolist()

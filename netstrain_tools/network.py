@@ -570,7 +570,13 @@ def load_npy(handle, source) -> np.ndarray:
         raise NetworkFormatError(source, "expected one array (.npy), not an archive (.npz)")
     try:
         version = npy.read_magic(handle)
-        shape, fortran, dtype = npy._read_array_header(handle, version)
+        read_header = getattr(npy, "_read_array_header", None)   # all header versions
+        if read_header is not None:
+            shape, fortran, dtype = read_header(handle, version)
+        elif version == (1, 0):
+            shape, fortran, dtype = npy.read_array_header_1_0(handle)
+        else:
+            shape, fortran, dtype = npy.read_array_header_2_0(handle)
     except (ValueError, EOFError, SyntaxError) as error:
         raise NetworkFormatError(source, f"not a readable .npy array ({error})") from None
     if dtype.hasobject:

@@ -393,12 +393,16 @@ def test_as_network_takes_path_graph_or_network(tmp_path):
     ([(0, 0), (1e-320, 0), (5, 5)], "apart"),        # the square underflows
     ([(0, 0), (0, 1e-170), (5, 5)], "apart"),
     ([(0, 0), (0, 0), (5, 5)], "share a position"),
+    ([(0, 0), (0, 2e154), (5, 5)], "lie so far apart that their .* overflows"),
 ])
 def test_euclidean_distances_name_what_is_wrong(rows, key):
     network = Network(3, [[0, 1], [1, 2]], None, range(3))
     with pytest.raises(ValueError, match=f"nodes 0 and 1 .*{key}"):
         euclidean_reference(rows)
-    if key == "apart":
+    if key != "apart":
+        with pytest.raises(ValueError, match=f"row 0 joins nodes 0 and 1, which {key}"):
+            euclidean_edge_lengths(network, rows)
+    else:
         with pytest.raises(ValueError, match=f"row 0 joins nodes 0 and 1, which lie only "
                            f"{rows[1][0] or rows[1][1]!r} apart"):
             euclidean_edge_lengths(network, rows)

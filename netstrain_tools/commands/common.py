@@ -101,9 +101,10 @@ def _one_digest(path: str) -> Iterator[List[str]]:
     result: List[str] = []
     with recording_digests() as digests:
         yield result
-    if len(digests) != 1:
-        raise RuntimeError(f"reading {path} opened {len(digests)} inputs, not one")
-    result.append(digests[0][1])
+    if not digests:
+        raise RuntimeError(f"reading {path} left no digest: its reader read no stream of "
+                           "readers.opening.open_binary to its end")
+    result.append(digests[-1][1])
 
 
 def read_input(args: argparse.Namespace, path: str) -> Tuple[Network, str]:
