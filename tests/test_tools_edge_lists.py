@@ -17,7 +17,8 @@ from conftest import ROOT
 from netstrain_tools import (IndexLabels, NetworkFormatError, parse_edge_list,
                              read_edge_list, read_network)
 from netstrain_tools.readers import MAX_LINE_BYTES
-from netstrain_tools.readers.edgelist import MIN_LENGTH, invisible_problem
+from netstrain_tools.readers.edgelist import MIN_LENGTH
+from netstrain_tools.readers.names import invisible_problem
 
 PYTHON = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
 

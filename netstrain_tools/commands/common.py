@@ -365,7 +365,8 @@ def read_order(path: str, max_input_size: Optional[int] = None) -> Any:
     ...
     netstrain_tools.cli.UserError: cannot read --order .../half.npy: expected integer ...
     """
-    from ..network import NetworkFormatError, load_npy
+    from ..network import NetworkFormatError
+    from ..readers.arrays import load_npy
     from ..readers.opening import open_binary, source_name
 
     source = source_name(path)
