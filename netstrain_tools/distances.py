@@ -254,6 +254,7 @@ def read_coordinates(path, network=None, *, key: Optional[str] = None,
     source = source_name(path)
     rows, names, lines = [], [], []
     width = dimensions
+    by_count = False
     delimiter = None
     with open_binary(path, max_input_size) as handle:
         for number, text in iter_lines(handle, source):
@@ -267,8 +268,8 @@ def read_coordinates(path, network=None, *, key: Optional[str] = None,
                 if dimensions is not None and len(fields) not in (dimensions, dimensions + 1):
                     raise NetworkFormatError(source, _shape_problem(len(fields), dimensions),
                                              number)
-                key = ("label" if not is_number(fields[0]) or dimensions is not None
-                       and len(fields) == dimensions + 1 else "row")
+                by_count = dimensions is not None and len(fields) == dimensions + 1
+                key = "label" if by_count or not is_number(fields[0]) else "row"
             if key == "label":
                 if len(fields) < 2:
                     raise NetworkFormatError(source, "expected a label and coordinates",
@@ -297,7 +298,14 @@ def read_coordinates(path, network=None, *, key: Optional[str] = None,
         if network is None:
             raise ValueError("network: a file of labelled rows needs the network whose "
                              "labels order them")
-        return _by_label(points, names, lines, network, source)
+        try:
+            return _by_label(points, names, lines, network, source)
+        except NetworkFormatError as error:
+            if not by_count:
+                raise
+            raise NetworkFormatError(source, f"{error.reason} (rows of {dimensions + 1} "
+                                     f"fields are read as a node label and {dimensions} "
+                                     "coordinates)") from None
     if network is None:
         return points
     labels = network.labels

@@ -429,3 +429,8 @@ def test_read_coordinates_id_x_y_is_by_label_with_dimensions(tmp_path):
     path = write(tmp_path, "2 5 6\n0 1 2\n1 3 4\n", "net.pos")
     assert read_coordinates(path, network, dimensions=2).tolist() == [[1, 2], [3, 4], [5, 6]]
     assert read_coordinates(path, dimensions=None).shape == (3, 3)
+    # x y z rows are no positions in the plane: their first column names no node.
+    path = write(tmp_path, "0.5 5 6\n1.5 1 2\n2.5 3 4\n", "xyz.pos")
+    with pytest.raises(NetworkFormatError, match=r"no row for node '0' \(rows of 3 fields are "
+                       "read as a node label and 2 coordinates"):
+        read_coordinates(path, network, dimensions=2)
