@@ -591,7 +591,7 @@ def parse_edge_list(lines, source="<edge list>", num_nodes: Optional[int] = None
                 problem += _header_hint(number)
             raise NetworkFormatError(source, problem, number)
         if first and header is None and not all(map(is_number, fields)):
-            # Maybe a header: decided by the lines below (see `is_header`).
+            # Maybe a header: decided by the lines below (the rules of `header`).
             pending = (number, fields, text)
             words = column_words(fields)
             if num_nodes is None:
@@ -662,7 +662,9 @@ def read_edge_list(path, num_nodes: Optional[int] = None, *, header: Optional[bo
     One edge per line, `source target` or `source target weight`. `#` starts
     a comment that runs to the end of the line; blank lines are skipped.
     Either every edge has a weight or none has. Lines are at most 1 MiB; a
-    UTF-8 byte-order mark at the start is skipped.
+    UTF-8 byte-order mark at the start is skipped. The file is read once, as
+    a stream of `opening.open_binary`, and so bounded in size (see
+    `read_network`'s max_input_size).
 
     delimiter: the column separator of the whole file, "tab", "comma",
         "semicolon" or "whitespace" (runs of ASCII spaces and tabs); None
@@ -699,9 +701,11 @@ def read_edge_list(path, num_nodes: Optional[int] = None, *, header: Optional[bo
     Raises NetworkFormatError (a ValueError) naming the file and line for a
     line with 1 or 4+ fields, a weight outside the grammar, not finite, not
     positive, weighted and unweighted edges mixed, an id outside
-    0 ... num_nodes-1, a control character, bytes that are no UTF-8, an
-    overlong line, binary data or a file without edges; OSError when the file
-    cannot be read.
+    0 ... num_nodes-1, a control character, a character that shows nothing
+    inside a name (`names.invisible_problem`), separators mixed in a file
+    whose separator was detected, bytes that are no UTF-8, an overlong line,
+    binary data or a file without edges; OSError when the file cannot be
+    read.
     Time: O(file size + m log m).
 
     Examples
