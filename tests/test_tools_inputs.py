@@ -277,3 +277,12 @@ def test_standard_input_is_named_stdin_in_the_first_line(command):
     result = _netstrain(*command, stdin=(DATA / "karate.edges").read_bytes())
     assert result.returncode == 0, result.stderr
     assert result.stdout.startswith(b"<stdin>: 34 nodes, 78 edges")
+
+
+def test_hash_covers_bytes_the_reader_left_unread(tmp_path):
+    # numpy's format ends with the array; bytes after it are still the file's.
+    stored = _npy_bytes(np.array([[0, 1]], dtype=np.int32)) + b"trailing bytes"
+    path = write(tmp_path, stored, "net.npy")
+    with recording_digests() as digests:
+        read_network(path)
+    assert digests == [(str(path), hashlib.sha256(stored).hexdigest())]
