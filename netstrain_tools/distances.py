@@ -195,8 +195,9 @@ def read_coordinates(path, network=None, *, key: Optional[str] = None,
         the labels of `network` (needed) as text; rows for other labels are
         ignored, a label given twice is an error.
     key=None: "label" when the first field of the first row is no number,
-        else "row" (so a file of integer ids and coordinates, `id x y`, needs
-        key="label" or `dimensions`).
+        else "row"; a file of 3 or more columns whose first holds integers
+        in every row (`id x y`, or points with integer x) is then refused
+        as ambiguous: give key="label" or `dimensions`.
     dimensions: the number of coordinates of a position (None: any, the
         same in every row). With it, key=None takes a first row of
         `dimensions` fields as "row" and one of `dimensions` + 1 fields as
@@ -255,6 +256,8 @@ def read_coordinates(path, network=None, *, key: Optional[str] = None,
     rows, names, lines = [], [], []
     width = dimensions
     by_count = False
+    guessed = key is None and dimensions is None
+    integer_first = True      # whether every row starts with an integer
     delimiter = None
     with open_binary(path, max_input_size) as handle:
         for number, text in iter_lines(handle, source):
@@ -270,6 +273,7 @@ def read_coordinates(path, network=None, *, key: Optional[str] = None,
                                              number)
                 by_count = dimensions is not None and len(fields) == dimensions + 1
                 key = "label" if by_count or not is_number(fields[0]) else "row"
+            integer_first = integer_first and fields[0].isascii() and fields[0].isdigit()
             if key == "label":
                 if len(fields) < 2:
                     raise NetworkFormatError(source, "expected a label and coordinates",
@@ -294,6 +298,11 @@ def read_coordinates(path, network=None, *, key: Optional[str] = None,
                 values.append(value)
             rows.append(values)
     points = np.array(rows, dtype=np.float64).reshape(len(rows), width or 0)
+    if guessed and key == "row" and rows and width >= 3 and integer_first:
+        raise NetworkFormatError(source, f"every row starts with an integer: are the rows "
+                                 f"node ids and {width - 1} coordinates (key='label' or "
+                                 f"dimensions={width - 1}) or points in {width} dimensions "
+                                 f"(dimensions={width})?")
     if key == "label":
         if network is None:
             raise ValueError("network: a file of labelled rows needs the network whose "

@@ -342,12 +342,15 @@ def test_read_coordinates_by_label(tmp_path, text, key):
 
 
 def test_read_coordinates_by_integer_label(tmp_path):
-    # Integer ids in the first column need key="label": by default a number
-    # there is a coordinate.
+    # Integer ids in the first column need key="label" (or dimensions): by
+    # default such a file is refused as ambiguous, never read as 3-D points.
     network = read_edge_list(write(tmp_path, "7 3\n"))
     path = write(tmp_path, "3 30 31\n7 70 71\n", "net.pos")
     assert read_coordinates(path, network, key="label").tolist() == [[70, 71], [30, 31]]
-    assert read_coordinates(path).shape == (2, 3)
+    assert read_coordinates(path, network, dimensions=2).tolist() == [[70, 71], [30, 31]]
+    with pytest.raises(NetworkFormatError, match="every row starts with an integer"):
+        read_coordinates(path)
+    assert read_coordinates(path, dimensions=3).shape == (2, 3)
 
 
 @pytest.mark.parametrize("text, words", [
@@ -428,7 +431,11 @@ def test_read_coordinates_id_x_y_is_by_label_with_dimensions(tmp_path):
     network = Network(3, [[0, 1], [1, 2]], None, ("0", "1", "2"))
     path = write(tmp_path, "2 5 6\n0 1 2\n1 3 4\n", "net.pos")
     assert read_coordinates(path, network, dimensions=2).tolist() == [[1, 2], [3, 4], [5, 6]]
-    assert read_coordinates(path, dimensions=None).shape == (3, 3)
+    assert read_coordinates(path, dimensions=3).shape == (3, 3)
+    with pytest.raises(NetworkFormatError, match="every row starts with an integer: are the "
+                       r"rows node ids and 2 coordinates \(key='label' or dimensions=2\)"):
+        read_coordinates(path, network)
+    assert read_coordinates(path, network, key="label").tolist() == [[1, 2], [3, 4], [5, 6]]
     # x y z rows are no positions in the plane: their first column names no node.
     path = write(tmp_path, "0.5 5 6\n1.5 1 2\n2.5 3 4\n", "xyz.pos")
     with pytest.raises(NetworkFormatError, match=r"no row for node '0' \(rows of 3 fields are "
