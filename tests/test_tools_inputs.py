@@ -116,6 +116,25 @@ def _netstrain(*args, stdin=None, timeout=120):
                           env=child_environment(None))
 
 
+def _feed(fifo, data):
+    try:
+        with open(fifo, "wb") as handle:
+            handle.write(data)
+    except BrokenPipeError:
+        pass            # the reader stopped early: the test says why
+
+
+def _release(fifo, writer):
+    """Let a writer still blocked on opening `fifo` (its reader died first)
+    through, then wait for it."""
+    if writer.is_alive():
+        try:
+            os.close(os.open(fifo, os.O_RDONLY | os.O_NONBLOCK))
+        except OSError:
+            pass
+    writer.join(timeout=10)
+
+
 def _sha256(path):
     return hashlib.sha256(path.read_bytes()).hexdigest()
 
@@ -128,13 +147,11 @@ def test_score_reads_a_pipe_once_and_hashes_what_it_read(tmp_path, how):
         fifo = tmp_path / "net.fifo"
         os.mkfifo(fifo)
 
-        def feed():
-            with open(fifo, "wb") as handle:
-                handle.write(source.read_bytes())
-        writer = threading.Thread(target=feed, daemon=True)
+        writer = threading.Thread(target=_feed, args=(fifo, source.read_bytes()),
+                                  daemon=True)
         writer.start()
         result = _netstrain(*args, fifo, timeout=60)
-        writer.join(timeout=10)
+        _release(fifo, writer)
     elif how == "dev-stdin":
         result = _netstrain(*args, "/dev/stdin", stdin=source.read_bytes(), timeout=60)
     else:
@@ -158,20 +175,17 @@ def test_coordinates_and_order_from_pipes(tmp_path):
     os.mkfifo(order)
     buffer = _npy_bytes(np.arange(34, dtype=np.int64)[::-1].copy())
 
-    def feed(path, data):
-        with open(path, "wb") as handle:
-            handle.write(data)
-    threads = [threading.Thread(target=feed, args=(positions, (DATA / "power.pos")
-                                                   .read_bytes()), daemon=True),
-               threading.Thread(target=feed, args=(order, buffer), daemon=True)]
+    threads = [threading.Thread(target=_feed, args=(positions, (DATA / "power.pos")
+                                                    .read_bytes()), daemon=True),
+               threading.Thread(target=_feed, args=(order, buffer), daemon=True)]
     for thread in threads:
         thread.start()
     power = _netstrain("efficiency", DATA / "power.edges", "--coordinates", positions,
                        timeout=60)
     dismantled = _netstrain("dismantle", DATA / "karate.edges", "--strategy", "order",
                             "--order", order, "--simulations", "1", timeout=60)
-    for thread in threads:
-        thread.join(timeout=10)
+    for fifo, thread in zip((positions, order), threads):
+        _release(fifo, thread)
     assert power.returncode == 0 and b"ideal: euclidean" in power.stdout, power.stderr
     assert dismantled.returncode == 0 and b"order" in dismantled.stdout, dismantled.stderr
 
