@@ -91,14 +91,32 @@ def euclidean_reference(coordinates) -> np.ndarray:
     start = 0
     # Row by row keeps the memory at the output itself, not n^2 temporaries.
     for i in range(n - 1):
-        row = np.sqrt(((points[i + 1:] - points[i]) ** 2).sum(axis=1))
-        zero = np.flatnonzero(row == 0)
-        if len(zero):
-            raise ValueError(f"coordinates: nodes {i} and {i + 1 + zero[0]} share a position, "
-                             "so their reference distance would be 0")
+        with np.errstate(over="ignore"):
+            row = np.sqrt(((points[i + 1:] - points[i]) ** 2).sum(axis=1))
+        with np.errstate(divide="ignore", over="ignore"):
+            bad = np.flatnonzero(~np.isfinite(1.0 / row) | ~np.isfinite(row))
+        if len(bad):
+            j = i + 1 + int(bad[0])
+            raise ValueError(f"coordinates: nodes {i} and {j} "
+                             f"{_too_close(points[i], points[j], 'reference distance')}")
         result[start:start + len(row)] = row
         start += len(row)
     return result
+
+
+def _too_close(a, b, what: str) -> str:
+    """Why two positions give no usable distance: the same point, or points
+    so close that the distance underflows or its reciprocal overflows."""
+    if np.array_equal(a, b):
+        return f"share a position, so their {what} would be 0"
+    with np.errstate(over="ignore"):
+        apart = float(np.max(np.abs(np.asarray(a) - np.asarray(b))))
+        if not np.isfinite(apart) or not np.isfinite(np.sqrt(np.sum(
+                (np.asarray(a) - np.asarray(b)) ** 2))):
+            return (f"lie so far apart that their {what} overflows in double precision "
+                    "(its square is no finite number)")
+    return (f"lie only {apart!r} apart: too close for their {what} in double precision "
+            "(its square underflows, or 1/distance overflows)")
 
 
 def euclidean_edge_lengths(network, coordinates) -> np.ndarray:
@@ -130,8 +148,21 @@ def euclidean_edge_lengths(network, coordinates) -> np.ndarray:
     points = _as_points(coordinates)
     if len(points) != network.num_nodes:
         raise ValueError(f"coordinates: {len(points)} rows for {network.num_nodes} nodes")
-    delta = points[network.edges[:, 0]] - points[network.edges[:, 1]]
-    return np.sqrt((delta ** 2).sum(axis=1))
+    with np.errstate(over="ignore"):
+        delta = points[network.edges[:, 0]] - points[network.edges[:, 1]]
+        lengths = np.sqrt((delta ** 2).sum(axis=1))
+    # An edge between two nodes whose length is 0 (one position, or a square
+    # that underflows), too short for 1/length, or overflowing; a self-loop's
+    # length 0 is left to the checks of the lengths.
+    with np.errstate(divide="ignore", over="ignore"):
+        bad = ((~np.isfinite(1.0 / lengths) & (network.edges[:, 0] != network.edges[:, 1]))
+               | ~np.isfinite(lengths))
+    if bad.any():
+        row = int(np.argmax(bad))
+        u, v = network.edges[row].tolist()
+        raise ValueError(f"coordinates: the edge of row {row} joins nodes {u} and {v}, which "
+                         f"{_too_close(points[u], points[v], 'edge length')}")
+    return lengths
 
 
 def _as_points(coordinates) -> np.ndarray:
@@ -146,8 +177,9 @@ def _as_points(coordinates) -> np.ndarray:
 COORDINATE_KEYS = (None, "row", "label")
 
 
-def read_coordinates(path, network=None, *,
-                     key: Optional[str] = None) -> np.ndarray:
+def read_coordinates(path, network=None, *, key: Optional[str] = None,
+                     dimensions: Optional[int] = None,
+                     max_input_size: Optional[int] = None) -> np.ndarray:
     """Node positions from a text file (`-`: standard input; .gz, .bz2, .xz
     are decompressed), each row the same number of coordinates (`x y`, or
     `x y z`, ...), the columns separated as in edge lists (tab, comma or
@@ -163,8 +195,16 @@ def read_coordinates(path, network=None, *,
         the labels of `network` (needed) as text; rows for other labels are
         ignored, a label given twice is an error.
     key=None: "label" when the first field of the first row is no number,
-        else "row" (so a file of integer ids and coordinates, `id x y`, needs
-        key="label").
+        else "row"; a file of 3 or more columns whose first holds integers
+        in every row (`id x y`, or points with integer x) is then refused
+        as ambiguous: give key="label" or `dimensions`.
+    dimensions: the number of coordinates of a position (None: any, the
+        same in every row). With it, key=None takes a first row of
+        `dimensions` fields as "row" and one of `dimensions` + 1 fields as
+        "label" (`id x y` for dimensions=2), and any other count of fields
+        is refused, naming the line.
+    max_input_size: as in `read_network`.
+    The file is read once, as a stream (a named pipe works).
     Raises NetworkFormatError naming the line or node at fault.
     Time: O(file size + n).
 
@@ -176,6 +216,10 @@ def read_coordinates(path, network=None, *,
         The network whose nodes the rows are matched to.
     key : {None, "row", "label"}
         How rows are matched to nodes, as above.
+    dimensions : int, optional
+        Coordinates per position, as above.
+    max_input_size : int, optional
+        Bound on the file's bytes after decompression.
 
     Returns
     -------
@@ -203,13 +247,19 @@ def read_coordinates(path, network=None, *,
 
     if key not in COORDINATE_KEYS:
         raise ValueError(f"key: expected None, 'row' or 'label', got {key!r}")
+    if dimensions is not None and (isinstance(dimensions, bool) or not isinstance(
+            dimensions, int) or dimensions < 1):
+        raise ValueError(f"dimensions: expected a positive integer, got {dimensions!r}")
     if network is not None:
         network = as_network(network)
     source = source_name(path)
     rows, names, lines = [], [], []
-    width = None
+    width = dimensions
+    by_count = False
+    guessed = key is None and dimensions is None
+    integer_first = True      # whether every row starts with an integer
     delimiter = None
-    with open_binary(path) as handle:
+    with open_binary(path, max_input_size) as handle:
         for number, text in iter_lines(handle, source):
             text = data_text(text, source, number)
             if text is None:
@@ -218,7 +268,12 @@ def read_coordinates(path, network=None, *,
                 delimiter = choose_delimiter(text)
             fields = split_fields(text, delimiter, True, source, number)
             if key is None:
-                key = "row" if is_number(fields[0]) else "label"
+                if dimensions is not None and len(fields) not in (dimensions, dimensions + 1):
+                    raise NetworkFormatError(source, _shape_problem(len(fields), dimensions),
+                                             number)
+                by_count = dimensions is not None and len(fields) == dimensions + 1
+                key = "label" if by_count or not is_number(fields[0]) else "row"
+            integer_first = integer_first and fields[0].isascii() and fields[0].isdigit()
             if key == "label":
                 if len(fields) < 2:
                     raise NetworkFormatError(source, "expected a label and coordinates",
@@ -229,8 +284,9 @@ def read_coordinates(path, network=None, *,
             if width is None:
                 width = len(fields)
             elif len(fields) != width:
-                raise NetworkFormatError(source, f"expected {width} coordinates like the "
-                                         f"first row, found {len(fields)}", number)
+                like = "like the first row" if dimensions is None else "per position"
+                raise NetworkFormatError(source, f"expected {width} coordinates {like}, "
+                                         f"found {len(fields)}", number)
             values = []
             for field in fields:
                 value, problem = parse_number(field, "coordinate")
@@ -242,11 +298,23 @@ def read_coordinates(path, network=None, *,
                 values.append(value)
             rows.append(values)
     points = np.array(rows, dtype=np.float64).reshape(len(rows), width or 0)
+    if guessed and key == "row" and rows and width >= 3 and integer_first:
+        raise NetworkFormatError(source, f"every row starts with an integer: are the rows "
+                                 f"node ids and {width - 1} coordinates (key='label' or "
+                                 f"dimensions={width - 1}) or points in {width} dimensions "
+                                 f"(dimensions={width})?")
     if key == "label":
         if network is None:
             raise ValueError("network: a file of labelled rows needs the network whose "
                              "labels order them")
-        return _by_label(points, names, lines, network, source)
+        try:
+            return _by_label(points, names, lines, network, source)
+        except NetworkFormatError as error:
+            if not by_count:
+                raise
+            raise NetworkFormatError(source, f"{error.reason} (rows of {dimensions + 1} "
+                                     f"fields are read as a node label and {dimensions} "
+                                     "coordinates)") from None
     if network is None:
         return points
     labels = network.labels
@@ -262,6 +330,12 @@ def read_coordinates(path, network=None, *,
                                      f"for ids 0 ... {len(points) - 1}")
         order.append(id_)
     return points[np.array(order, dtype=np.intp)].reshape(len(order), points.shape[1])
+
+
+def _shape_problem(count: int, dimensions: int) -> str:
+    names = " ".join("xyzw"[i] if dimensions <= 4 else f"x{i + 1}" for i in range(dimensions))
+    return (f"found {count} fields, but positions are {dimensions} coordinates: "
+            f"'{names}' rows (row i for node id i) or '{'label ' + names}' rows")
 
 
 def _by_label(points, names, lines, network: Network, source) -> np.ndarray:

@@ -299,6 +299,16 @@ def as_lengths(values, weights: str, source, unit="row",
             where = row if positions is None else positions(row)
             raise NetworkFormatError(source, "strength so small that 1/strength overflows",
                                      where, unit)
+    # A length whose reciprocal (the efficiency of its two ends) overflows.
+    with np.errstate(divide="ignore", over="ignore"):
+        bad = ~np.isfinite(1.0 / values)
+    if bad.any():
+        row = int(np.argmax(bad))
+        where = row if positions is None else positions(row)
+        what = (f"weight {values[row]!r} is so small" if weights == "lengths" else
+                f"strength {1.0 / values[row]!r} is so large that its length")
+        raise NetworkFormatError(source, f"{what} that 1/length, the efficiency of its "
+                                 "two ends, overflows", where, unit)
     return values
 
 
@@ -526,34 +536,30 @@ def read_npy(path, num_nodes: Optional[int] = None, *, weights: str = "lengths",
     >>> network.num_nodes, network.edges.tolist()
     (3, [[0, 1], [1, 2]])
     """
-    import io
-
-    from .readers.opening import open_binary, source_name, split_name
+    from .readers.arrays import load_npy
+    from .readers.opening import open_binary, source_name
 
     source = source_name(path)
-    try:
-        if split_name(path)[1] or source == "<stdin>":
-            with open_binary(path) as handle:
-                array = np.load(io.BytesIO(handle.read()), allow_pickle=False)
-        else:
-            array = np.load(path, allow_pickle=False)
-    except (ValueError, EOFError) as error:
-        raise NetworkFormatError(source, f"not a readable .npy array ({error})") from None
-    if not isinstance(array, np.ndarray):
-        raise NetworkFormatError(source, "expected one array (.npy), not an archive (.npz)")
+    with open_binary(path) as handle:
+        array = load_npy(handle, source)
     return network_from_array(array, num_nodes, source, weights=weights, simplify=simplify)
 
 
 def read_network(path, num_nodes: Optional[int] = None, *, header: Optional[bool] = None,
                  delimiter: Optional[str] = None, simplify: bool = False,
-                 weights: str = "lengths") -> Network:
+                 weights: str = "lengths",
+                 max_input_size: Optional[int] = None) -> Network:
     """Network from a file, by its name: .npy by `read_npy`; .graphml, .gml and
     .net or .pajek through networkx's readers (`read_graph_file`); anything
     else, and `-` (standard input), as an edge list by `read_edge_list`. A
     further .gz, .bz2 or .xz suffix decompresses the file first.
 
     `header` and `delimiter` apply to edge lists only; `num_nodes`, `simplify`
-    and `weights` to every format (see `read_edge_list`).
+    and `weights` to every format (see `read_edge_list`). The file is read
+    once, as a stream. `max_input_size` bounds its size in bytes after
+    decompression (default DEFAULT_MAX_INPUT_SIZE, 4 GiB): a larger input
+    raises InputTooLargeError (a NetworkFormatError) once that many bytes
+    are read, before more is decompressed.
     Time: O(file size), O(m log m) for the repeated-row count.
 
     Examples
@@ -568,10 +574,15 @@ def read_network(path, num_nodes: Optional[int] = None, *, header: Optional[bool
     netstrain_tools.network.NetworkFormatError: examples/data/karate.edges: line 3: ...
     """
     from .readers.formats import read_graph_file
-    from .readers.opening import split_name
+    from .readers.opening import check_max_input_size, input_limit, split_name
 
     check_reader_options(header=header, delimiter=delimiter, simplify=simplify,
                          weights=weights)
+    if max_input_size is not None:
+        check_max_input_size(max_input_size)
+        with input_limit(max_input_size):
+            return read_network(path, num_nodes, header=header, delimiter=delimiter,
+                                simplify=simplify, weights=weights)
     kind, _ = split_name(path)
     if kind != "edges":
         for name, value in (("header", header), ("delimiter", delimiter)):

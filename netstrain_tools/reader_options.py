@@ -3,6 +3,7 @@ reads a network file."""
 from __future__ import annotations
 
 import argparse
+import re
 
 from .network import INT32_MAX, Network, read_network
 
@@ -17,9 +18,32 @@ def _node_count(text):
     return value
 
 
+_SIZE_UNITS = {"": 1, "k": 1 << 10, "m": 1 << 20, "g": 1 << 30, "t": 1 << 40}
+
+
+def input_size(text: str) -> int:
+    """argparse type of --max-input-size: a positive byte count, with an
+    optional unit K, M, G or T (powers of 1024; KiB, MB, ... alike).
+
+    Examples
+    --------
+    >>> from netstrain_tools.reader_options import input_size
+    >>> input_size("8G"), input_size("500MiB"), input_size("4096")
+    (8589934592, 524288000, 4096)
+    """
+    match = re.fullmatch(r"\s*([0-9]+)\s*([kmgt]?)(?:i?b)?\s*", text, re.IGNORECASE)
+    if not match or len(match.group(1)) > 30:
+        raise argparse.ArgumentTypeError(f"--max-input-size must be a byte count such as "
+                                         f"500M or 8G, not {text!r}")
+    value = int(match.group(1)) * _SIZE_UNITS[match.group(2).lower()]
+    if value <= 0:
+        raise argparse.ArgumentTypeError(f"--max-input-size must be positive, not {text!r}")
+    return value
+
+
 def add_reader_arguments(parser: argparse.ArgumentParser) -> None:
-    """Add --nodes, --header/--no-header, --delimiter, --simplify and
-    --weights to an argparse parser.
+    """Add --nodes, --header/--no-header, --delimiter, --simplify,
+    --weights and --max-input-size to an argparse parser.
 
     The parsed values are the keyword arguments of `read_network` of the
     same names (--nodes: `num_nodes`).
@@ -52,6 +76,9 @@ def add_reader_arguments(parser: argparse.ArgumentParser) -> None:
                         choices=("lengths", "strengths", "ignore"),
                         help="read a weight column as edge lengths (default), as strengths "
                         "(length 1/weight), or ignore it")
+    parser.add_argument("--max-input-size", metavar="SIZE", default=None, type=input_size,
+                        help="refuse an input file larger than SIZE bytes after "
+                        "decompression, such as 500M or 16G (default 4G)")
 
 
 class ReadError(ValueError):
@@ -83,7 +110,8 @@ def read_network_from_args(args: argparse.Namespace, path) -> Network:
 
     try:
         return read_network(path, args.nodes, header=args.header, delimiter=args.delimiter,
-                            simplify=args.simplify, weights=args.weights)
+                            simplify=args.simplify, weights=args.weights,
+                            max_input_size=getattr(args, "max_input_size", None))
     except OSError as error:
         raise ReadError(f"cannot read {path}: {error.strerror or error}") from None
     except MissingDependencyError as error:

@@ -241,3 +241,18 @@ def test_bands_left_out_when_the_runs_would_not_fit(monkeypatch, capsys, tmp_pat
         "dismantle", KARATE, "--strategy", "random", "--simulations", "10",
         "--plot", str(tmp_path / "d.png")], capsys)
     assert not captured["figure"].axes[0].collections
+
+
+def test_attack_orders_read_compressed_as_dismantle_reads_them(capsys, orders, tmp_path):
+    import gzip
+
+    packed = tmp_path / "orders.npy.gz"
+    with open(orders, "rb") as plain:
+        packed.write_bytes(gzip.compress(plain.read()))
+    results = []
+    for path in (orders, str(packed)):
+        status, out, err = main(capsys, "efficiency", KARATE, "--attack", "order", "--order",
+                                path, "--simulations", "2", "--fractions", "0,0.5", "--json")
+        assert status == 0, err
+        results.append(json.loads(out)["attack"])
+    assert results[0] == results[1]

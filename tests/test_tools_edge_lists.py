@@ -2,10 +2,12 @@
 header and separator detection, repeated rows, weight modes, standard input,
 and node labels that cost no memory per node."""
 import io
+import math
 import os
 import subprocess
 import sys
 import textwrap
+import unicodedata
 
 import numpy as np
 import pytest
@@ -15,6 +17,8 @@ from conftest import ROOT
 from netstrain_tools import (IndexLabels, NetworkFormatError, parse_edge_list,
                              read_edge_list, read_network)
 from netstrain_tools.readers import MAX_LINE_BYTES
+from netstrain_tools.readers.edgelist import MIN_LENGTH
+from netstrain_tools.readers.names import invisible_problem
 
 PYTHON = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable
 
@@ -58,6 +62,19 @@ REFUSED = [
     ("0 1 2\n1 2 0\n", None, {"weights": "strengths"}, 2, "strength '0' is zero"),
     ("0 1\n1\x1c2 3\n", None, {}, 2, "control character U+001C"),
     ("0 1\n1 2\x00\n", None, {}, 2, "control character U+0000"),
+    # Lengths whose reciprocal, the efficiency of the two ends, overflows.
+    ("0 1 1e-320\n", None, {}, 1, "weight '1e-320' is so small that 1/weight"),
+    ("0 1 2\n1 2 1e-310\n", None, {}, 2, "weight '1e-310' is so small"),
+    (f"0 1 {math.nextafter(MIN_LENGTH, 0)!r}\n", None, {}, 1, "so small that 1/weight"),
+    ("0 1 2\n1 2 1e-320\n", None, {"weights": "strengths"}, 2, "1/strength overflows"),
+    # Characters that show nothing, inside names.
+    ("a\u200bb c\n", None, {}, 1, "invisible character U+200B (ZERO WIDTH SPACE)"),
+    ("0 1\n\ufeff1 2\n", None, {}, 2, "U+FEFF (ZERO WIDTH NO-BREAK SPACE), a byte-order mark"),
+    ("0 1\nx\u2060 y\n", None, {}, 2, "U+2060 (WORD JOINER)"),
+    ("Ol\u00ado Bergen\n", None, {}, 1, "U+00AD (SOFT HYPHEN)"),
+    ("a\u202eb c\n", None, {}, 1, "U+202E (RIGHT-TO-LEFT OVERRIDE)"),
+    ("a\u200cb c\n", None, {}, 1, "U+200C"),                 # a joiner beside ASCII
+    ("\u3164 c\n", None, {}, 1, "U+3164 (HANGUL FILLER)"),
 ]
 
 
@@ -80,6 +97,11 @@ ACCEPTED = [
      [0.5, 2.0]),
     ("a b heavy\nb c 0\n", {"weights": "ignore"}, ("a", "b", "c"), [[0, 1], [1, 2]], None),
     ("0 1\r\n1 2 # c\x01omment\r\n", {}, ("0", "1", "2"), [[0, 1], [1, 2]], None),
+    (f"a b {MIN_LENGTH!r}\n", {}, ("a", "b"), [[0, 1]], [MIN_LENGTH]),
+    ("a b 1e308\n", {"weights": "strengths"}, ("a", "b"), [[0, 1]], [1e-308]),
+    # A zero-width non-joiner inside a Persian word is text.
+    ("\u0645\u06cc\u200c\u062e\u0648\u0627\u0647\u0645 b\n", {},
+     ("\u0645\u06cc\u200c\u062e\u0648\u0627\u0647\u0645", "b"), [[0, 1]], None),
 ]
 
 
@@ -89,6 +111,15 @@ def test_parse_edge_list_accepts(text, options, labels, edges, weights):
     assert network.labels == labels and network.edges.tolist() == edges
     assert (network.weights is None if weights is None
             else network.weights.tolist() == weights)
+
+
+def test_invisible_characters_cover_the_unicode_database():
+    """Every format character and line or paragraph separator this Python
+    knows is refused inside a name (the joiners beside ASCII)."""
+    missed = [f"U+{code:04X}" for code in range(0x80, 0x110000)
+              if unicodedata.category(chr(code)) in ("Cf", "Zl", "Zp")
+              and invisible_problem(f"a{chr(code)}b") is None]
+    assert missed == []
 
 
 def test_read_edge_list_byte_order_mark_triangle(tmp_path):
@@ -128,6 +159,17 @@ def test_parse_edge_list_refuses_files_without_edges(text, words):
     ("# a comment\nsource target weight\n0 1 0.5\n1 2 2\n", None, ("0", "1", "2"),
      [[0, 1], [1, 2]], [0.5, 2.0]),
     ("source\ttarget\tweight\n2\t0\t1.5\n", 3, ("0", "1", "2"), [[2, 0]], [1.5]),
+    ("a 1\n2 3\n", None, ("2", "3"), [[0, 1]], None),           # not all numbers above
+    # Column words above lines of names.
+    ("from\tto\nOslo\tBergen\nBergen\tStavanger\n", None, ("Oslo", "Bergen", "Stavanger"),
+     [[0, 1], [1, 2]], None),
+    ("Source,Target,Weight\nOslo,Bergen,463\n", None, ("Oslo", "Bergen"), [[0, 1]], [463.0]),
+    ("node_1 node_2\nx y\n", None, ("x", "y"), [[0, 1]], None),
+    ("U V LENGTH\nx y 2\n", None, ("x", "y"), [[0, 1]], [2.0]),
+    ("from to\n0 1\n", 2, ("0", "1"), [[0, 1]], None),
+    # Names of the first line again below it: numbered by first appearance after it.
+    ("0 1 weight\n1 2 2.5\n0 1 1\n", None, ("1", "2", "0"), [[0, 1], [2, 0]], [2.5, 1.0]),
+    ("x 1\n1 2\n2 3\n", None, ("1", "2", "3"), [[0, 1], [1, 2]], None),
 ])
 def test_parse_edge_list_detects_header(capsys, text, num_nodes, labels, edges, weights):
     network = parse(text, num_nodes)
@@ -143,7 +185,14 @@ def test_parse_edge_list_detects_header(capsys, text, num_nodes, labels, edges, 
     ("a b\nc d\n", ("a", "b", "c", "d"), [[0, 1], [2, 3]]),       # names all through
     ("a b\n0 1\nc d\n", ("a", "b", "0", "1", "c", "d"), [[0, 1], [2, 3], [4, 5]]),
     ("source target\n", ("source", "target"), [[0, 1]]),         # nothing below it
-    ("a 1\n2 3\n", ("a", "1", "2", "3"), [[0, 1], [2, 3]]),      # one field a number
+    # Column words whose names occur below: the nodes u, v, from.
+    ("u v\nv w\n", ("u", "v", "w"), [[0, 1], [1, 2]]),
+    ("from to\nx from\n", ("from", "to", "x"), [[0, 1], [2, 0]]),
+    ("source target\n0 1\nx target\n", ("source", "target", "0", "1", "x"),
+     [[0, 1], [2, 3], [4, 1]]),
+    # Not column words: a pair unknown, or a third field no weight's name.
+    ("to from2\nx y\n", ("to", "from2", "x", "y"), [[0, 1], [2, 3]]),
+    ("node1 node3\nx y\n", ("node1", "node3", "x", "y"), [[0, 1], [2, 3]]),
 ])
 def test_parse_edge_list_keeps_edges_that_look_like_no_header(capsys, text, labels, edges):
     network = parse(text)
@@ -162,6 +211,60 @@ def test_parse_edge_list_header_option(capsys):
         parse("source target\n", header=True)
     with pytest.raises(TypeError, match="header"):
         parse(text, header="yes")
+
+
+@pytest.mark.parametrize("text, num_nodes, line, words", [
+    ("a b w\nc d 1\n", None, 1, "weight 'w' is not a number"),
+    ("from to Oslo\nx y 1\n", None, 1, "weight 'Oslo' is not a number"),
+    ("from to weight extra\n0 1 2\n", None, 1, "found 4"),
+    ("Oslo Bergen\nx y\n", 5, 1, "node 'Oslo' is not a non-negative integer id"),
+])
+def test_parse_edge_list_first_line_errors_name_the_header_option(text, num_nodes, line, words):
+    with pytest.raises(NetworkFormatError) as caught:
+        parse(text, num_nodes)
+    message = str(caught.value)
+    assert caught.value.line == line and words in message
+    assert "(if line 1 is a header, header=True or --header skips it)" in message
+    assert "\n" not in message
+
+
+HEADER_WORDS = [("from", "to"), ("Source", "Target"), ("source", "target", "weight"),
+                ("Node1", "Node2", "Weight"), ("u", "v"), ("SRC", "DST", "value"),
+                ("protein_1", "protein_2", "combined_score")]
+
+
+@settings(max_examples=150, deadline=None)
+@given(words=st.sampled_from(HEADER_WORDS),
+       rows=st.lists(st.tuples(st.sampled_from(["Oslo", "Bergen", "a b", "x", "from", "u",
+                                                "Target", "Node1", "7"]),
+                               st.sampled_from(["Oslo", "Bergen", "x", "to", "v", "2"]),
+                               st.integers(1, 9)), min_size=1, max_size=8),
+       separator=st.sampled_from(["\t", ","]), capital=st.booleans())
+def test_parse_edge_list_column_words_against_model(words, rows, separator, capital):
+    """A first line of column words is a header exactly when none of its
+    two names occurs on a later line; as a header it is left out, else it
+    is the first edge (the model: header=True or header=False)."""
+    if capital:
+        words = tuple(word.upper() for word in words)
+    weighted = len(words) == 3
+    if separator == ",":
+        rows = [(u.replace(" ", "_"), v, w) for u, v, w in rows]
+    lines = [separator.join(words)] + [
+        separator.join([u, v] + ([str(w)] if weighted else [])) for u, v, w in rows]
+    text = "\n".join(lines) + "\n"
+    later = {name for u, v, _ in rows for name in (u, v)}
+    header = (not {words[0], words[1]} & later
+              or all(name.isdigit() for name in later))
+    if not header and weighted:
+        with pytest.raises(NetworkFormatError, match="line 1: weight .* --header skips it"):
+            parse(text)
+        return
+    network = parse(text)
+    model = parse(text, header=header)
+    assert network.labels == model.labels
+    assert network.edges.tolist() == model.edges.tolist()
+    if header:
+        assert network.num_edges == len(rows)
 
 
 def test_parse_edge_list_header_first_line_weight_checked_when_edge():
@@ -183,7 +286,8 @@ def test_parse_edge_list_header_first_line_weight_checked_when_edge():
     ("New York,Boston\n", {"delimiter": "comma"}, ("New York", "Boston")),
     ("a b;c d;2\n", {"delimiter": "semicolon"}, ("a b", "c d")),
     ("a,b c,d\n", {"delimiter": "whitespace"}, ("a,b", "c,d")),
-    ("a b\nc,d e\n", {}, ("a", "b", "c,d", "e")),                 # whitespace file
+    ("a;b\nb;c\n", {}, ("a", "b", "c")),                            # semicolons detected
+    ("a\tb;c,d\n", {}, ("a", "b;c,d")),                            # anything in tab fields
 ])
 def test_parse_edge_list_delimiter(text, options, labels):
     assert parse(text, **options).labels == labels
@@ -194,6 +298,13 @@ def test_parse_edge_list_delimiter(text, options, labels):
     ("New York,Boston\n", {}, 1, "inner spaces"),
     ("a;b\n", {"delimiter": "comma"}, 1, "found 1 (separated by commas, as delimiter says"),
     ("a\t\tb\n", {}, 1, "empty field in a tab-separated line"),
+    # Separators mixed in a file whose separator was detected.
+    ("0;1;1,5\n", {}, 1, "field '0;1;1' holds ';', but the columns are separated by commas"),
+    ("0;1;2\n1;2;2,5\n", {}, 2, "field '2,5' holds ','"),
+    ("0,1\n1;2,3\n", {}, 2, "field '1;2' holds ';'"),
+    ("a b\nc,d e\n", {}, 2, "field 'c,d' holds ','"),
+    ("0 1\n1 2;3\n", {}, 2, "field '2;3' holds ';'"),
+    ("0 1\n" * 3 + "1 2,5\n", {}, 4, "mixes separators (or writes decimal commas"),
 ])
 def test_parse_edge_list_delimiter_refuses(text, options, line, words):
     with pytest.raises(NetworkFormatError) as caught:

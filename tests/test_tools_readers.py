@@ -13,6 +13,7 @@ from netstrain_tools import (Network, NetworkFormatError, euclidean_edge_lengths
                              euclidean_reference, from_networkx, network_from_array,
                              parse_edge_list, read_coordinates, read_edge_list,
                              read_network, read_npy)
+from netstrain_tools.readers.names import invisible_problem
 
 
 def write(tmp_path, text, name="net.edges", mode="w"):
@@ -114,8 +115,10 @@ def test_read_edge_list_shipped_files(name, nodes, edges):
     assert np.array_equal(ids[relabelled.edges], rows)
 
 
+# Labels: no separators, no controls and nothing invisible, which are refused.
 label_text = st.text(st.characters(blacklist_categories=("Cs", "Z", "Cc"),
-                                   blacklist_characters="#,"), min_size=1, max_size=4)
+                                   blacklist_characters="#,;"),
+                     min_size=1, max_size=4).filter(lambda label: invisible_problem(label) is None)
 
 
 @settings(max_examples=150, deadline=None)
@@ -339,12 +342,15 @@ def test_read_coordinates_by_label(tmp_path, text, key):
 
 
 def test_read_coordinates_by_integer_label(tmp_path):
-    # Integer ids in the first column need key="label": by default a number
-    # there is a coordinate.
+    # Integer ids in the first column need key="label" (or dimensions): by
+    # default such a file is refused as ambiguous, never read as 3-D points.
     network = read_edge_list(write(tmp_path, "7 3\n"))
     path = write(tmp_path, "3 30 31\n7 70 71\n", "net.pos")
     assert read_coordinates(path, network, key="label").tolist() == [[70, 71], [30, 31]]
-    assert read_coordinates(path).shape == (2, 3)
+    assert read_coordinates(path, network, dimensions=2).tolist() == [[70, 71], [30, 31]]
+    with pytest.raises(NetworkFormatError, match="every row starts with an integer"):
+        read_coordinates(path)
+    assert read_coordinates(path, dimensions=3).shape == (2, 3)
 
 
 @pytest.mark.parametrize("text, words", [
@@ -384,3 +390,54 @@ def test_as_network_takes_path_graph_or_network(tmp_path):
         as_network(by_path, simplify=True)
     with pytest.raises(TypeError, match="got ndarray"):
         as_network(np.array([[0, 1]]))
+
+
+@pytest.mark.parametrize("rows, key", [
+    ([(0, 0), (1e-320, 0), (5, 5)], "apart"),        # the square underflows
+    ([(0, 0), (0, 1e-170), (5, 5)], "apart"),
+    ([(0, 0), (0, 0), (5, 5)], "share a position"),
+    ([(0, 0), (0, 2e154), (5, 5)], "lie so far apart that their .* overflows"),
+])
+def test_euclidean_distances_name_what_is_wrong(rows, key):
+    network = Network(3, [[0, 1], [1, 2]], None, range(3))
+    with pytest.raises(ValueError, match=f"nodes 0 and 1 .*{key}"):
+        euclidean_reference(rows)
+    if key != "apart":
+        with pytest.raises(ValueError, match=f"row 0 joins nodes 0 and 1, which {key}"):
+            euclidean_edge_lengths(network, rows)
+    else:
+        with pytest.raises(ValueError, match=f"row 0 joins nodes 0 and 1, which lie only "
+                           f"{rows[1][0] or rows[1][1]!r} apart"):
+            euclidean_edge_lengths(network, rows)
+
+
+@pytest.mark.parametrize("text, dimensions, words, line", [
+    ("7 1 2\n8 1 2 3\n", 2, "expected 2 coordinates per position, found 3", 2),
+    ("1\n", 2, "found 1 fields, but positions are 2 coordinates: 'x y' rows", 1),
+    ("1 2 3 4\n", 2, "'label x y' rows", 1),
+    ("1 2\n3\n", 2, "expected 2 coordinates per position, found 1", 2),
+    ("a 1 2\nb 1 2 3\n", 2, "expected 2 coordinates per position, found 3", 2),
+])
+def test_read_coordinates_column_count(tmp_path, text, dimensions, words, line):
+    network = Network(2, [[0, 1]], None, ("7", "8"))
+    path = write(tmp_path, text, "net.pos")
+    with pytest.raises(NetworkFormatError) as caught:
+        read_coordinates(path, network, dimensions=dimensions)
+    assert caught.value.line == line and words in str(caught.value)
+
+
+def test_read_coordinates_id_x_y_is_by_label_with_dimensions(tmp_path):
+    # Ids listed out of order: matched to the labels, never read as 3-D.
+    network = Network(3, [[0, 1], [1, 2]], None, ("0", "1", "2"))
+    path = write(tmp_path, "2 5 6\n0 1 2\n1 3 4\n", "net.pos")
+    assert read_coordinates(path, network, dimensions=2).tolist() == [[1, 2], [3, 4], [5, 6]]
+    assert read_coordinates(path, dimensions=3).shape == (3, 3)
+    with pytest.raises(NetworkFormatError, match="every row starts with an integer: are the "
+                       r"rows node ids and 2 coordinates \(key='label' or dimensions=2\)"):
+        read_coordinates(path, network)
+    assert read_coordinates(path, network, key="label").tolist() == [[1, 2], [3, 4], [5, 6]]
+    # x y z rows are no positions in the plane: their first column names no node.
+    path = write(tmp_path, "0.5 5 6\n1.5 1 2\n2.5 3 4\n", "xyz.pos")
+    with pytest.raises(NetworkFormatError, match=r"no row for node '0' \(rows of 3 fields are "
+                       "read as a node label and 2 coordinates"):
+        read_coordinates(path, network, dimensions=2)

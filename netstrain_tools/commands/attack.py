@@ -128,7 +128,8 @@ def _orders(args, network) -> Optional[np.ndarray]:
     from .dismantle import read_orders
 
     runs = _simulations(args)
-    given = read_orders(argparse.Namespace(order=args.order, simulations=runs),
+    given = read_orders(argparse.Namespace(order=args.order, simulations=runs,
+                                           max_input_size=args.max_input_size),
                         network.num_nodes, "node")
     return np.ascontiguousarray(np.broadcast_to(given, (runs, network.num_nodes)))
 

@@ -10,7 +10,7 @@ import math
 import os
 import sys
 import tempfile
-from typing import IO, Any, Callable, Dict, Iterator, Optional, Sequence, Tuple
+from typing import IO, Any, Callable, Dict, Iterator, List, Optional, Sequence, Tuple
 
 from ..cli import UserError, _bounded_int, _read
 from ..network import Network
@@ -74,7 +74,7 @@ def thread_setting(threads: Optional[int]) -> Iterator[None]:
 
 
 def file_sha256(path: str) -> str:
-    """Hex SHA-256 of a file's bytes. Time: O(file size).
+    """Hex SHA-256 of a file's bytes, read once. Time: O(file size).
 
     Examples
     --------
@@ -92,11 +92,30 @@ def file_sha256(path: str) -> str:
     return digest.hexdigest()
 
 
+@contextlib.contextmanager
+def _one_digest(path: str) -> Iterator[List[str]]:
+    """A list that holds, after the block, the SHA-256 of the bytes the
+    readers read from `path` inside it: hashed as they were read, so that
+    a pipe or standard input is read once."""
+    from ..readers.opening import recording_digests
+
+    result: List[str] = []
+    with recording_digests() as digests:
+        yield result
+    if not digests:
+        raise RuntimeError(f"reading {path} left no digest: its reader read no stream of "
+                           "readers.opening.open_binary to its end")
+    result.append(digests[-1][1])
+
+
 def read_input(args: argparse.Namespace, path: str) -> Tuple[Network, str]:
     """The network in `path` (standard input for '-') read with the
-    command's reader options, and the SHA-256 of the bytes read.
+    command's reader options, and the SHA-256 of the bytes read (as stored,
+    before any decompression).
 
-    Standard input is read as any file is, and messages name it '<stdin>'.
+    The file is read once, as a stream: a named pipe, process substitution
+    or /dev/stdin gives the hash of what was read. Messages name standard
+    input '<stdin>'.
 
     Examples
     --------
@@ -110,47 +129,32 @@ def read_input(args: argparse.Namespace, path: str) -> Tuple[Network, str]:
     (34, 64)
     """
     options = argparse.Namespace(**{**vars(args), "file": path})
-    if path != STDIO:
-        try:
-            network = _read(options)
-        except MemoryError as error:
-            raise MemoryError(str(error) or f"reading the network in {path} "
-                              f"({_file_size(path)})") from None
-        try:
-            return network, file_sha256(path)
-        except OSError as error:
-            raise UserError(f"cannot read {path}: {error.strerror or error}") from None
-    # The readers read standard input as a stream (their line bounds hold);
-    # the bytes are hashed on their way through.
-    hashing = _HashingReader(sys.stdin.buffer)
-    saved = sys.stdin
-    sys.stdin = argparse.Namespace(buffer=hashing)
     try:
-        network = _read(options)
-    finally:
-        sys.stdin = saved
-    return network, hashing.digest.hexdigest()
+        with _one_digest(path) as digest:
+            network = _read(options)
+    except MemoryError as error:
+        raise MemoryError(str(error) or f"reading the network in {path} "
+                          f"({_file_size(path)})") from None
+    return network, digest[0]
 
 
-class _HashingReader:
-    """A binary stream that passes reads through and hashes what they return."""
+def check_standard_input(*inputs: Tuple[str, Optional[str]]) -> None:
+    """Refuse standard input ('-') named for more than one input (what,
+    path) of a call: it can be read once only. Raises UserError.
 
-    def __init__(self, stream):
-        self._stream = stream
-        self.digest = hashlib.sha256()
-
-    def read(self, size=-1):
-        data = self._stream.read(size)
-        self.digest.update(data)
-        return data
-
-    def readinto(self, buffer):
-        count = self._stream.readinto(buffer)
-        self.digest.update(memoryview(buffer)[:count or 0])
-        return count
-
-    def __getattr__(self, name):
-        return getattr(self._stream, name)
+    Examples
+    --------
+    >>> from netstrain_tools.commands.common import check_standard_input
+    >>> check_standard_input(("FILE", "-"), ("--coordinates", "pos.txt"))
+    >>> check_standard_input(("FILE", "-"), ("--coordinates", "-"))
+    Traceback (most recent call last):
+    ...
+    netstrain_tools.cli.UserError: standard input ('-') is given as FILE and as --coordinates, ...
+    """
+    named = [what for what, path in inputs if path == STDIO]
+    if len(named) > 1:
+        raise UserError(f"standard input ('-') is given as {' and as '.join(named)}, but it "
+                        "can be read once only; give one of them as a file")
 
 
 def _file_size(path: str) -> str:
@@ -356,9 +360,13 @@ def announce_long_work(args: argparse.Namespace, parts, what: str = "this") -> N
     announce(parts, getattr(args, "threads", None), args.quiet, sys.stderr, what)
 
 
-def read_positions(path: Optional[str], network: Network) -> Optional[Any]:
+def read_positions(path: Optional[str], network: Network,
+                   max_input_size: Optional[int] = None) -> Optional[Any]:
     """The node positions of a --coordinates file for `network`, or None
-    without a file; an unreadable file is a UserError naming it.
+    without a file: 'x y' rows (row i for node id i) or 'label x y' rows,
+    two coordinates each (`read_coordinates` with dimensions=2), read once
+    as a stream; `max_input_size` as --max-input-size. An unreadable file
+    is a UserError naming it.
 
     Examples
     --------
@@ -373,6 +381,45 @@ def read_positions(path: Optional[str], network: Network) -> Optional[Any]:
     from ..distances import read_coordinates
 
     try:
-        return read_coordinates(path, network)
+        return read_coordinates(path, network, dimensions=2, max_input_size=max_input_size)
     except OSError as error:
         raise UserError(f"cannot read {path}: {error.strerror or error}") from None
+
+
+def read_order(path: str, max_input_size: Optional[int] = None) -> Any:
+    """The removal orders of an --order file: a .npy integer array (also
+    .npy.gz, .bz2, .xz) of shape (K,) or (runs, K), read once as a stream.
+    Anything else is a UserError in one line naming the file.
+
+    Examples
+    --------
+    >>> import os, tempfile
+    >>> import numpy as np
+    >>> from netstrain_tools.commands.common import read_order
+    >>> folder = tempfile.mkdtemp()
+    >>> np.save(os.path.join(folder, "order.npy"), np.array([2, 0, 1]))
+    >>> read_order(os.path.join(folder, "order.npy")).tolist()
+    [2, 0, 1]
+    >>> np.save(os.path.join(folder, "half.npy"), np.array([0.5, 1.0]))
+    >>> read_order(os.path.join(folder, "half.npy"))
+    Traceback (most recent call last):
+    ...
+    netstrain_tools.cli.UserError: cannot read --order .../half.npy: expected integer ...
+    """
+    from ..network import NetworkFormatError
+    from ..readers.arrays import load_npy
+    from ..readers.opening import open_binary, source_name
+
+    source = source_name(path)
+    try:
+        with open_binary(path, max_input_size) as handle:
+            order = load_npy(handle, source)
+    except OSError as error:
+        raise UserError(f"cannot read --order {path}: {error.strerror or error}") from None
+    except NetworkFormatError as error:
+        raise UserError(f"cannot read --order {path}: {error.reason}") from None
+    if order.dtype.kind not in "iu" or order.ndim not in (1, 2):
+        raise UserError(f"cannot read --order {path}: expected integer node (or row) "
+                        f"indices of shape (K,) or (runs, K), got a {order.dtype} array of "
+                        f"shape {order.shape}")
+    return order

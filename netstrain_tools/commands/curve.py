@@ -9,6 +9,7 @@ from typing import IO
 
 from ..cli import MissingError, UserError, _add_common, _bounded_float
 from ..plotting import curve_arrays, plot_curves, write_curves_csv, write_curves_npz
+from ..readers.opening import source_name
 from ..scoring import _robustness_curves
 from ..uncertainty import format_estimate
 from . import common, notes
@@ -144,7 +145,8 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
                             lambda target: write_curves_npz(curves, target), out)
         status.write(f"wrote {args.npz}\n")
     if args.plot:
-        title = args.title or (f"{os.path.basename(args.file)}: {curves.num_nodes} nodes, "
+        name = os.path.basename(source_name(args.file))
+        title = args.title or (f"{name}: {curves.num_nodes} nodes, "
                                f"{curves.num_edges} edges, {curves.simulations} runs")
         common.write_output("plot", args.plot,
                             lambda target: plot_curves(curves, target, title, args.dpi), out)

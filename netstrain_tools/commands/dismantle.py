@@ -4,13 +4,14 @@ from __future__ import annotations
 
 import argparse
 import sys
-from typing import IO, Any, Dict
+from typing import IO, Any, Dict, Optional
 
 import numpy as np
 
 from ..cli import UserError, _add_common, _bounded_float, _bounded_int
 from ..dismantling import (DEFAULT_THRESHOLD, EDGE_STRATEGIES, NODE_STRATEGIES, Dismantling,
                            dismantle, dismantle_edges, write_dismantling_csv)
+from ..readers.opening import source_name
 from ..uncertainty import format_estimate
 from . import common, notes
 from .curve import add_plot_options
@@ -115,9 +116,11 @@ def _strategies(args: argparse.Namespace):
     return names
 
 
-def read_orders(args: argparse.Namespace, size: int, what: str) -> np.ndarray:
-    """The --order file's array, checked against the network: shape (size,)
-    or (--simulations, size). Shared by dismantle and efficiency --attack.
+def read_orders(args: argparse.Namespace, size: int, what: str,
+                order: Optional[np.ndarray] = None) -> np.ndarray:
+    """The --order file's array (read by `common.read_order` unless `order`
+    holds it already), checked against the network: shape (size,) or
+    (--simulations, size). Shared by dismantle and efficiency --attack.
 
     Examples
     --------
@@ -132,10 +135,8 @@ def read_orders(args: argparse.Namespace, size: int, what: str) -> np.ndarray:
     netstrain_tools.cli.UserError: --order ...: int64 array of shape (3,); this network needs \
 permutations of its 4 node indices: shape (4,), one order for every run, or (5, 4), one per run
     """
-    try:
-        order = np.load(args.order, allow_pickle=False)
-    except (OSError, ValueError) as error:
-        raise UserError(f"cannot read --order {args.order}: {error}") from None
+    if order is None:
+        order = common.read_order(args.order, getattr(args, "max_input_size", None))
     if order.dtype.kind not in "iu" or not (
             order.shape == (size,) or order.shape == (args.simulations, size)):
         raise UserError(f"--order {args.order}: {order.dtype} array of shape {order.shape}; "
@@ -202,12 +203,15 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
     if args.order and args.largest_component:
         raise UserError("--order gives removal orders of the whole network; it cannot be "
                         "combined with --largest-component")
+    common.check_standard_input(("FILE", args.file), ("--order", args.order))
+    # The file read first, checked against the network once it is read.
+    given = common.read_order(args.order, args.max_input_size) if args.order else None
     network, digest = common.read_input(args, args.file)
     part, _, component = notes.restrict(args, network)
     order = None
     if args.order:
         order = read_orders(args, part.num_edges if args.edges else part.num_nodes,
-                            "row" if args.edges else "node")
+                            "row" if args.edges else "node", given)
     if "random" in names or not args.edges:
         common.warn_repeated_seeds(args.seed, args.multiplier, args.simulations, sys.stderr)
     banded = [] if args.edges or not args.plot else \
@@ -251,7 +255,7 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
     if args.plot:
         from ..dismantling_plot import plot_dismantling
 
-        title = args.title or (f"{args.file}: {part.num_nodes} nodes, "
+        title = args.title or (f"{source_name(args.file)}: {part.num_nodes} nodes, "
                                f"{part.num_edges} edges, {args.simulations} runs")
         common.write_output("plot", args.plot, lambda target: plot_dismantling(
             results, target, title, args.dpi, bands), out)
@@ -267,8 +271,9 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
     if args.csv == common.STDIO:
         return
     what = "rows" if args.edges else "nodes"
-    out.write(f"{args.file}: {network.num_nodes} nodes, {network.num_edges} edges"
-              f"{notes.describe(component)}; {what} removed; {args.simulations} runs, "
+    out.write(f"{source_name(args.file)}: {network.num_nodes} nodes, "
+              f"{network.num_edges} edges{notes.describe(component)}; {what} removed; "
+              f"{args.simulations} runs, "
               f"seed {args.seed}, multiplier {args.multiplier}, threshold {args.threshold:g}\n")
     rows = [("strategy", "R (Schneider et al. 2011) ± stderr [95% interval]",
              "dismantled at ± stderr [95% interval]", "S peak at")]

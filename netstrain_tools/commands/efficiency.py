@@ -15,6 +15,7 @@ from ..efficiency import (DEFAULT_SEED, edge_lengths, efficiency, nodal_efficien
                           vulnerability)
 from ..local_efficiency import local_efficiency
 from ..reader_options import add_reader_arguments
+from ..readers.opening import source_name
 from ..uncertainty import format_estimate
 from . import attack, common, notes
 from .estimate import Part, efficiency_pass, local_pass, strategy_runs
@@ -156,8 +157,10 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
     to_stdout = common.STDIO in (args.nodal, args.vulnerability, args.attack_csv)
     if to_stdout and args.json:
         raise UserError("--json and a CSV on standard output would mix; write one to a file")
+    common.check_standard_input(("FILE", args.file), ("--coordinates", args.coordinates),
+                                ("--order", args.order))
     whole, digest = common.read_input(args, args.file)
-    coordinates = common.read_positions(args.coordinates, whole)
+    coordinates = common.read_positions(args.coordinates, whole, args.max_input_size)
     network, coordinates, component = notes.restrict(args, whole, coordinates)
     orders = attack._orders(args, network)
     lengths = edge_lengths(network, None, coordinates)
@@ -206,7 +209,7 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
         return
     if to_stdout:
         return
-    out.write(f"{args.file}: {whole.num_nodes} nodes, {whole.num_edges} edges"
+    out.write(f"{source_name(args.file)}: {whole.num_nodes} nodes, {whole.num_edges} edges"
               f"{notes.describe(component)}; lengths: {result['lengths']}; "
               f"ideal: {result['reference']}\n")
     # Sampled sources may all have the same sums (a cycle): the standard

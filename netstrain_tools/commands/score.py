@@ -201,11 +201,13 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
         raise UserError("--coordinates needs exactly one FILE")
     if args.files.count(common.STDIO) > 1:
         raise UserError("standard input ('-') can be read once only")
+    common.check_standard_input(("FILE", args.files[0]), ("--coordinates", args.coordinates))
     results = []
     warned = set()
     for path in args.files:
         network, digest = common.read_input(args, path)
-        coordinates = common.read_positions(args.coordinates, network)
+        coordinates = common.read_positions(args.coordinates, network,
+                                            args.max_input_size)
         common.announce_long_work(args, _work(args, network, coordinates is not None),
                                   "this" if args.precision is None else
                                   f"the first {2 * PRECISION_FIRST_BLOCK} runs")

@@ -8,6 +8,7 @@ the file and the line.
 from __future__ import annotations
 
 import array
+import math
 import re
 import sys
 from typing import Iterator, List, Optional, Tuple
@@ -16,6 +17,7 @@ import numpy as np
 
 from ..network import (INT32_MAX, IndexLabels, Network, NetworkFormatError,
                        check_reader_options, finish_edges)
+from .names import BOM, column_words, invisible_problem
 
 # Longest line read, in bytes (characters for text lines). Longer lines are
 # an error, so a file without line breaks costs at most this much memory.
@@ -31,8 +33,6 @@ NOT_FINITE = re.compile(r"[+-]?(?:inf|infinity|nan)", re.IGNORECASE)
 NODE_ID = re.compile(r"[0-9]+")
 # C0 and C1 control characters and DEL; a tab is a separator.
 CONTROL = re.compile(r"[\x00-\x08\x0a-\x1f\x7f-\x9f]")
-
-BOM = "\ufeff"
 
 
 def _show(field: str, limit: int = 40) -> str:
@@ -187,33 +187,51 @@ def data_text(text: str, source, number) -> Optional[str]:
     if bad:
         raise NetworkFormatError(source, f"control character U+{ord(bad.group()):04X}; "
                                  "labels and numbers are printable text", number)
+    if not text.isascii():
+        problem = invisible_problem(text)
+        if problem:
+            raise NetworkFormatError(source, problem, number)
     return text
 
 
 def choose_delimiter(text: str) -> str:
     r"""Column separator of a file, from its first data line: "tab" if the
-    line has a tab, else "comma" if it has a comma, else "whitespace".
+    line has a tab, else "comma" if it has a comma, else "semicolon" if it
+    has a semicolon, else "whitespace". (A line with both commas and
+    semicolons is then refused by `split_fields` as mixing separators.)
 
     Examples
     --------
     >>> from netstrain_tools.readers.edgelist import choose_delimiter
     >>> choose_delimiter("a,b\t1"), choose_delimiter("a, b"), choose_delimiter("a b")
     ('tab', 'comma', 'whitespace')
+    >>> choose_delimiter("a;b;2")
+    'semicolon'
     """
     if "\t" in text:
         return "tab"
     if "," in text:
         return "comma"
+    if ";" in text:
+        return "semicolon"
     return "whitespace"
+
+
+# With a detected separator, these in a field mean the file mixes separators.
+OTHER_SEPARATORS = {"comma": ";", "semicolon": ",", "whitespace": ",;"}
 
 
 def split_fields(text: str, delimiter: str, chosen: bool, source, number) -> List[str]:
     r"""Fields of a data line split by `delimiter`. `chosen` says the separator
     was detected rather than given: then a comma- or semicolon-separated field
-    may not hold blanks, which would mean the file mixes separators.
+    may not hold blanks, and no field may hold another separator (a semicolon
+    in a comma-separated line, a comma in a semicolon-separated one, either
+    in a whitespace-separated one), which would mean the file mixes
+    separators (or writes decimal commas).
 
     Raises NetworkFormatError naming `source` and line `number` for an empty
-    field, and for inner blanks in a detected comma or semicolon separation.
+    field, and for inner blanks or another separator in a detected comma,
+    semicolon or whitespace separation.
 
     Examples
     --------
@@ -226,11 +244,20 @@ def split_fields(text: str, delimiter: str, chosen: bool, source, number) -> Lis
     Traceback (most recent call last):
     ...
     netstrain_tools.network.NetworkFormatError: f.txt: line 1: field with inner spaces ...
+    >>> split_fields("0;1;1,5", "comma", True, "f.txt", 1)
+    Traceback (most recent call last):
+    ...
+    netstrain_tools.network.NetworkFormatError: f.txt: line 1: field '0;1;1' holds ';', but ...
     """
     if delimiter == "whitespace":
-        return [f for f in text.replace("\t", " ").split(" ") if f]
+        fields = [f for f in text.replace("\t", " ").split(" ") if f]
+        if chosen:
+            _refuse_mixed(fields, delimiter, source, number)
+        return fields
     separator = DELIMITERS[delimiter]
     fields = [f.strip(" \t") for f in text.split(separator)]
+    if chosen and delimiter != "tab":
+        _refuse_mixed(fields, delimiter, source, number)
     if any(not f for f in fields):
         raise NetworkFormatError(source, f"empty field in a {delimiter}-separated line",
                                  number)
@@ -239,6 +266,20 @@ def split_fields(text: str, delimiter: str, chosen: bool, source, number) -> Lis
                                  f"separated line; give delimiter {delimiter!r} to allow "
                                  "names with spaces", number)
     return fields
+
+
+def _refuse_mixed(fields, delimiter, source, number):
+    others = OTHER_SEPARATORS[delimiter]
+    for field in fields:
+        for other in others:
+            if other in field:
+                decimal = (" (or writes decimal commas, which numbers do not take)"
+                           if other == "," else "")
+                raise NetworkFormatError(
+                    source, f"field {_show(field)} holds {other!r}, but the columns are "
+                    f"separated by {DELIMITER_WORDS[delimiter]} (as chosen from the first "
+                    f"data line): the file mixes separators{decimal}; give delimiter "
+                    f"(--delimiter) to read it otherwise", number)
 
 
 def is_number(field: str) -> bool:
@@ -274,10 +315,16 @@ def parse_number(field: str, what: str) -> Tuple[Optional[float], Optional[str]]
     return value, None
 
 
+# The smallest length whose reciprocal, the pair's efficiency 1/d, is finite.
+MIN_LENGTH = 5.56268464626801e-309
+assert 1.0 / MIN_LENGTH < math.inf and 1.0 / math.nextafter(MIN_LENGTH, 0) == math.inf
+
+
 def parse_weight(field: str, weights: str) -> Tuple[Optional[float], Optional[str]]:
     """(length, None) for a weight field read as `weights` ("lengths" or
     "strengths"), or (None, why it is refused): weights are finite and
-    positive, and a strength's length 1/strength is finite.
+    positive, and a length (the weight, or 1/strength) is finite, positive
+    and has a finite reciprocal (at least MIN_LENGTH).
 
     Examples
     --------
@@ -299,10 +346,16 @@ def parse_weight(field: str, weights: str) -> Tuple[Optional[float], Optional[st
         length = 1.0 / value
         if length == float("inf"):
             return None, f"strength {_show(field)} is so small that 1/strength overflows"
+        if not MIN_LENGTH <= length:
+            return None, (f"strength {_show(field)} is so large that its length 1/strength "
+                          "has no finite reciprocal")
         return length, None
     if value == 0:
         return None, (f"weight {_show(field)} is zero: a zero length puts two nodes at "
                       "distance 0 and makes global efficiency infinite")
+    if value < MIN_LENGTH:
+        return None, (f"weight {_show(field)} is so small that 1/weight, the efficiency "
+                      "of its two ends, overflows")
     return value, None
 
 
@@ -344,6 +397,22 @@ def note(message: str) -> None:
     print(message, file=sys.stderr)
 
 
+def _header_hint(number) -> str:
+    """What an error on a first line that may be a header adds."""
+    return f" (if line {number} is a header, header=True or --header skips it)"
+
+
+def _first_appearance(edges):
+    """(edges, old ids) with the nodes numbered in order of first appearance
+    in the rows; old ids[new] is a node's former number."""
+    flat = edges.reshape(-1)
+    ids, first = np.unique(flat, return_index=True)
+    old = ids[np.argsort(first, kind="stable")]
+    new = np.empty(int(ids[-1]) + 1, dtype=np.int32)
+    new[old] = np.arange(len(old), dtype=np.int32)
+    return new[edges], old
+
+
 def parse_edge_list(lines, source="<edge list>", num_nodes: Optional[int] = None, *,
                     header: Optional[bool] = None, delimiter: Optional[str] = None,
                     simplify: bool = False, weights: str = "lengths") -> Network:
@@ -377,9 +446,11 @@ def parse_edge_list(lines, source="<edge list>", num_nodes: Optional[int] = None
     delimiter_line = None
     skip_first = header is True
     seen_data = False
-    pending = None           # (line, fields) of a first line that may be a header
+    pending = None           # (line, fields, text) of a first line that may be a header
     header_labels = 0        # labels the pending line added
-    below = 0                # numeric data lines after the pending line
+    below = 0                # data lines after the pending line
+    below_numeric = True     # whether all their fields are numbers
+    words = False            # whether the pending line is column words
     header_line = None
     any_line = False
 
@@ -435,13 +506,17 @@ def parse_edge_list(lines, source="<edge list>", num_nodes: Optional[int] = None
         header_labels = 0
         later_first, later_weighted = first_edge, weighted
         weighted = None
-        add_edge(number, fields, at_front=True)
-        if later_weighted is not None and later_weighted != weighted:
-            has = "a weight" if later_weighted else "no weight"
-            first = "has one" if weighted else "has none"
-            raise NetworkFormatError(source, f"edge has {has}, but the first edge "
-                                     f"(line {number}) {first}; weights go on all "
-                                     "edges or none", later_first)
+        try:
+            add_edge(number, fields, at_front=True)
+            if later_weighted is not None and later_weighted != weighted:
+                has = "a weight" if later_weighted else "no weight"
+                first = "has one" if weighted else "has none"
+                raise NetworkFormatError(source, f"edge has {has}, but the first edge "
+                                         f"(line {number}) {first}; weights go on all "
+                                         "edges or none", later_first)
+        except NetworkFormatError as error:
+            raise NetworkFormatError(source, error.reason + _header_hint(number),
+                                     error.line) from None
 
     use_weights = weights != "ignore"
     strengths = weights == "strengths"
@@ -461,24 +536,30 @@ def parse_edge_list(lines, source="<edge list>", num_nodes: Optional[int] = None
             if bad:
                 raise NetworkFormatError(source, f"control character U+{ord(bad.group()):04X}; "
                                          "labels and numbers are printable text", number)
+            problem = invisible_problem(text)
+            if problem:
+                raise NetworkFormatError(source, problem, number)
         if delimiter is None:
             delimiter, delimiter_line = choose_delimiter(text), number
-        if clean and delimiter == "whitespace":
+        if clean and delimiter == "whitespace" and not (
+                chosen and ("," in text or ";" in text)):
             fields = text.split()
         else:
             fields = split_fields(text, delimiter, chosen, source, number)
         fast = expected is not None and len(fields) == expected
         if fast and pending is not None:
-            if is_number(fields[0]) and is_number(fields[1]):
-                below += 1
-            else:
-                fast = False
+            below += 1
+            if not (is_number(fields[0]) and is_number(fields[1])
+                    and (expected == 2 or use_weights or is_number(fields[2]))):
+                below_numeric = False
+                if not words:
+                    commit_pending()
         if fast:
             # The common case, inlined: an edge like the ones before it.
             if expected == 3 and use_weights:
                 field = fields[2]
                 value = float(field) if number_match(field) else None
-                if value is None or not 0 < value < infinity or strengths:
+                if value is None or not MIN_LENGTH <= value < infinity or strengths:
                     value, problem = parse_weight(field, weights)
                     if problem:
                         raise NetworkFormatError(source, problem, number)
@@ -505,41 +586,61 @@ def parse_edge_list(lines, source="<edge list>", num_nodes: Optional[int] = None
             header_line = number
             continue
         if len(fields) not in (2, 3):
-            raise NetworkFormatError(source, fields_problem(fields), number)
-        if first and header is None and not is_number(fields[0]) and not is_number(fields[1]):
-            # A header names the columns of numeric data; decided by the lines below.
+            problem = fields_problem(fields)
+            if first and header is None and not all(map(is_number, fields)):
+                problem += _header_hint(number)
+            raise NetworkFormatError(source, problem, number)
+        if first and header is None and not all(map(is_number, fields)):
+            # Maybe a header: decided by the lines below (the rules of `header`).
             pending = (number, fields, text)
+            words = column_words(fields)
             if num_nodes is None:
                 label_of(fields[0])
                 label_of(fields[1])
                 header_labels = len(index)
             continue
         if pending is not None:
-            if is_number(fields[0]) and is_number(fields[1]):
-                below += 1
-            else:
-                commit_pending()
+            below += 1
+            if not all(map(is_number, fields)):
+                below_numeric = False
+                if not words:
+                    commit_pending()
         add_edge(number, fields)
         expected = 3 if weighted else 2
 
+    edges = None
+    reused = False
     if pending is not None:
-        if below:
+        edges = np.column_stack([np.frombuffer(sources, dtype=np.int32),
+                                 np.frombuffer(targets, dtype=np.int32)]).reshape(-1, 2)
+        # Whether a name of the line occurs on a later line too.
+        reused = bool(header_labels and len(edges)
+                      and np.count_nonzero(edges < header_labels))
+        if below and (below_numeric or words and not reused):
             header_line = pending[0]
             note(f"{source}: note: line {header_line} read as a header and skipped: "
                  f"{_show(pending[2], 200)} (header=False or --no-header reads it as an edge)")
         else:
             commit_pending()
-
-    edges = np.column_stack([np.frombuffer(sources, dtype=np.int32),
-                             np.frombuffer(targets, dtype=np.int32)]).reshape(-1, 2)
+            edges = None
+    if edges is None:
+        edges = np.column_stack([np.frombuffer(sources, dtype=np.int32),
+                                 np.frombuffer(targets, dtype=np.int32)]).reshape(-1, 2)
+    renumbered = None
     if header_labels and len(edges):
-        edges = edges - np.int32(header_labels)
+        if reused:
+            # Number the nodes again by first appearance without the header.
+            edges, renumbered = _first_appearance(edges)
+        else:
+            edges = edges - np.int32(header_labels)
     if not len(edges) and num_nodes is None:
         what = ("holds only a header" if header_line is not None
                 else "holds only comments and blank lines" if any_line else "is empty")
         raise NetworkFormatError(source, f"no edges: the file {what}")
     if num_nodes is None:
-        labels = tuple(index)[header_labels:]
+        labels = tuple(index)
+        labels = (labels[header_labels:] if renumbered is None
+                  else tuple(labels[i] for i in renumbered.tolist()))
         num_nodes = len(labels)
         if num_nodes > INT32_MAX:
             raise NetworkFormatError(source, f"{num_nodes} nodes exceed the int32 node ids")
@@ -561,7 +662,9 @@ def read_edge_list(path, num_nodes: Optional[int] = None, *, header: Optional[bo
     One edge per line, `source target` or `source target weight`. `#` starts
     a comment that runs to the end of the line; blank lines are skipped.
     Either every edge has a weight or none has. Lines are at most 1 MiB; a
-    UTF-8 byte-order mark at the start is skipped.
+    UTF-8 byte-order mark at the start is skipped. The file is read once, as
+    a stream of `opening.open_binary`, and so bounded in size (see
+    `read_network`'s max_input_size).
 
     delimiter: the column separator of the whole file, "tab", "comma",
         "semicolon" or "whitespace" (runs of ASCII spaces and tabs); None
@@ -570,8 +673,15 @@ def read_edge_list(path, num_nodes: Optional[int] = None, *, header: Optional[bo
         (detected or given) and with a given comma or semicolon, names may
         hold inner spaces.
     header: True skips the first data line, False reads it as an edge; None
-        skips it, with a note on standard error, when both its node fields
-        are no numbers while every data line below has numbers there.
+        skips it, with a note on standard error, when it is a header by
+        either of two rules, and reads it as an edge otherwise: (1) its
+        fields are not all numbers, while every data line below (one at
+        least) has only numbers; (2) it names the columns (see
+        `column_words`: from/to, source/target, node1/node2, u/v, ...,
+        then maybe weight, length, value, ...), data lines follow, and
+        neither of its two names occurs on any of them (so `u v` above
+        `v w` is an edge). An error on such a first line read as an edge
+        names the header option.
     weights: "lengths" (the default: a weight is an edge length, finite and
         positive), "strengths" (finite positive weights, read as lengths
         1/weight) or "ignore" (the network is unweighted).
@@ -591,9 +701,11 @@ def read_edge_list(path, num_nodes: Optional[int] = None, *, header: Optional[bo
     Raises NetworkFormatError (a ValueError) naming the file and line for a
     line with 1 or 4+ fields, a weight outside the grammar, not finite, not
     positive, weighted and unweighted edges mixed, an id outside
-    0 ... num_nodes-1, a control character, bytes that are no UTF-8, an
-    overlong line, binary data or a file without edges; OSError when the file
-    cannot be read.
+    0 ... num_nodes-1, a control character, a character that shows nothing
+    inside a name (`names.invisible_problem`), separators mixed in a file
+    whose separator was detected, bytes that are no UTF-8, an overlong line,
+    binary data or a file without edges; OSError when the file cannot be
+    read.
     Time: O(file size + m log m).
 
     Examples

@@ -1,16 +1,21 @@
-"""Opening network files: standard input, transparent decompression, and
-telling the formats apart by name (and refusing binary data no reader knows).
+"""Opening network files: standard input, transparent decompression, a
+bound on the size of every input, the hash of the bytes read, and telling
+the formats apart by name (and refusing binary data no reader knows).
 """
 from __future__ import annotations
 
 import bz2
 import contextlib
+import contextvars
+import errno
 import gzip
+import hashlib
 import lzma
+import numbers
 import os
 import sys
 import zlib
-from typing import BinaryIO, Iterator, Tuple
+from typing import Iterator, List, Optional, Tuple
 
 from ..network import NetworkFormatError
 
@@ -78,10 +83,234 @@ def split_name(path) -> Tuple[str, str]:
     return FORMATS.get(os.path.splitext(lower)[1], "edges"), compression
 
 
+# Default bound on the bytes of one input after decompression: far above any
+# network that fits in memory as an edge array, far below what a stream
+# without end (or a decompression bomb) would cost before it is noticed.
+DEFAULT_MAX_INPUT_SIZE = 4 << 30
+
+# Bytes asked of a decompressor at a time: a Ctrl-C or the size limit is
+# noticed between two such reads.
+READ_BLOCK = 1 << 16
+
+_LIMIT: contextvars.ContextVar = contextvars.ContextVar("netstrain_input_limit",
+                                                        default=None)
+_DIGESTS: contextvars.ContextVar = contextvars.ContextVar("netstrain_input_digests",
+                                                          default=None)
+
+
+class InputTooLargeError(NetworkFormatError):
+    """An input larger than the size limit of the readers."""
+
+
+def check_max_input_size(value) -> int:
+    """`value` as a size limit in bytes: a positive integer.
+
+    Examples
+    --------
+    >>> from netstrain_tools.readers.opening import check_max_input_size
+    >>> check_max_input_size(1 << 20)
+    1048576
+    >>> check_max_input_size(0)
+    Traceback (most recent call last):
+    ...
+    ValueError: max_input_size: expected a positive number of bytes, got 0
+    """
+    if isinstance(value, bool) or not isinstance(value, numbers.Integral):
+        raise TypeError(f"max_input_size: expected an integer number of bytes, got "
+                        f"{type(value).__name__}")
+    if value <= 0:
+        raise ValueError(f"max_input_size: expected a positive number of bytes, got {value}")
+    return int(value)
+
+
 @contextlib.contextmanager
-def open_binary(path) -> Iterator[BinaryIO]:
+def input_limit(max_input_size: Optional[int]) -> Iterator[None]:
+    """Inside the block, `open_binary` bounds every input to `max_input_size`
+    bytes (None: the limit in force, by default DEFAULT_MAX_INPUT_SIZE).
+
+    Examples
+    --------
+    >>> import io, sys
+    >>> from netstrain_tools.readers.opening import input_limit, open_binary
+    >>> with input_limit(4), open_binary("examples/data/karate.edges") as handle:
+    ...     handle.read()
+    Traceback (most recent call last):
+    ...
+    netstrain_tools.readers.opening.InputTooLargeError: examples/data/karate.edges: ...
+    """
+    if max_input_size is None:
+        yield
+        return
+    token = _LIMIT.set(check_max_input_size(max_input_size))
+    try:
+        yield
+    finally:
+        _LIMIT.reset(token)
+
+
+@contextlib.contextmanager
+def recording_digests() -> Iterator[List[Tuple[str, str]]]:
+    """A list that receives (source, hex SHA-256 of the bytes as stored) of
+    every input `open_binary` reads to its end inside the block.
+
+    Examples
+    --------
+    >>> from netstrain_tools.readers.opening import open_binary, recording_digests
+    >>> with recording_digests() as digests:
+    ...     with open_binary("examples/data/karate.edges") as handle:
+    ...         _ = handle.read()
+    >>> digests[0][0], len(digests[0][1])
+    ('examples/data/karate.edges', 64)
+    """
+    digests: List[Tuple[str, str]] = []
+    token = _DIGESTS.set(digests)
+    try:
+        yield digests
+    finally:
+        _DIGESTS.reset(token)
+
+
+def _limit_reason(limit: int, compressed: bool) -> str:
+    what = "decompressed data" if compressed else "input"
+    return (f"{what} larger than the input size limit of {limit} bytes "
+            "(--max-input-size or max_input_size= raises it)")
+
+
+class _HashingFile:
+    """The bytes of a file as stored, hashed and counted as they are read,
+    by the reader or by the decompressor in between."""
+
+    def __init__(self, handle):
+        self._handle = handle
+        self.digest = hashlib.sha256()
+        self.count = 0
+
+    def read(self, size=-1):
+        data = self._handle.read(size)
+        self.digest.update(data)
+        self.count += len(data)
+        return data
+
+    def readinto(self, buffer):
+        data = self.read(len(buffer))
+        buffer[:len(data)] = data
+        return len(data)
+
+    def readable(self):
+        return True
+
+    def seekable(self):
+        return False
+
+
+class _InputStream:
+    """The binary stream `open_binary` yields: read(n), readinto and peek of
+    the decompressed bytes, at most `limit` of them (more raises
+    InputTooLargeError), decompression faults as NetworkFormatError."""
+
+    def __init__(self, stream, raw: _HashingFile, source: str, limit: int,
+                 compression: str):
+        self._stream = stream
+        self._raw = raw
+        self._source = source
+        self._limit = limit
+        self._compression = compression
+        self._buffer = b""
+        self.count = 0          # bytes handed out or buffered so far
+
+    @property
+    def source(self) -> str:
+        return self._source
+
+    @property
+    def limit(self) -> int:
+        return self._limit
+
+    def _pull(self, size: int) -> bytes:
+        """At most `size` further bytes of the inner stream, never more than
+        one past the limit; b"" at its end."""
+        remaining = self._limit - self.count
+        want = min(size, remaining + 1, READ_BLOCK if self._compression else size)
+        try:
+            data = self._stream.read(max(want, 1))
+        except DECOMPRESSION_ERRORS as error:
+            if isinstance(error, OSError) and error.errno is not None:
+                raise
+            raise NetworkFormatError(self._source, f"cannot decompress "
+                                     f"{self._compression} data ({error})") from None
+        self.count += len(data)
+        if self.count > self._limit:
+            raise InputTooLargeError(self._source,
+                                     _limit_reason(self._limit, bool(self._compression)))
+        return data
+
+    def read(self, size: Optional[int] = -1) -> bytes:
+        if size is None or size < 0:
+            parts = [self._buffer]
+            self._buffer = b""
+            while True:
+                data = self._pull(1 << 20)
+                if not data:
+                    return b"".join(parts)
+                parts.append(data)
+        if self._buffer:
+            data, self._buffer = self._buffer[:size], self._buffer[size:]
+            return data
+        if size == 0:
+            return b""
+        # One block may come back short: the readers loop until b"".
+        return self._pull(size)
+
+    def readinto(self, buffer) -> int:
+        data = self.read(len(memoryview(buffer)))
+        memoryview(buffer).cast("B")[:len(data)] = data
+        return len(data)
+
+    def peek(self, size: int = 1) -> bytes:
+        while len(self._buffer) < size:
+            data = self._pull(size - len(self._buffer))
+            if not data:
+                break
+            self._buffer += data
+        return self._buffer
+
+    def readable(self) -> bool:
+        return True
+
+    def seekable(self) -> bool:
+        return False
+
+    def remaining(self) -> int:
+        """Bytes that may still be read before the limit."""
+        return self._limit - self.count + len(self._buffer)
+
+    def finish(self) -> str:
+        """Hash the stored bytes the reader left unread; the hex SHA-256 of
+        all of them."""
+        self._buffer = b""
+        while True:
+            data = self._raw.read(1 << 20)
+            if not data:
+                break
+            if self._raw.count > self._limit:
+                raise InputTooLargeError(self._source, _limit_reason(self._limit, False))
+        return self._raw.digest.hexdigest()
+
+
+@contextlib.contextmanager
+def open_binary(path, max_size: Optional[int] = None) -> Iterator[_InputStream]:
     r"""Binary stream of a file, decompressed by its suffix; `-` is standard
-    input. Decompression faults become NetworkFormatError naming the file.
+    input. The file is opened once and read as a stream, so a named pipe,
+    process substitution or /dev/stdin works as a plain file does.
+
+    The stream has read(n), readinto and peek. It hands out at most
+    `max_size` bytes (default: the limit of `input_limit`, else
+    DEFAULT_MAX_INPUT_SIZE) after decompression, and stops decompressing
+    there: one more raises InputTooLargeError (a NetworkFormatError).
+    Decompression faults become NetworkFormatError naming the file. The
+    bytes as stored (before decompression) are hashed as they are read:
+    when the block ends without an error, what is left of the file is read
+    and hashed too, and (source, hex SHA-256) goes to `recording_digests`.
 
     A context manager; a file that cannot be opened raises OSError.
 
@@ -98,23 +327,34 @@ def open_binary(path) -> Iterator[BinaryIO]:
     b'0 1\n'
     """
     source = source_name(path)
-    if os.fspath(path) == STDIN:
-        yield sys.stdin.buffer
-        return
+    limit = check_max_input_size(max_size) if max_size is not None else (
+        _LIMIT.get() or DEFAULT_MAX_INPUT_SIZE)
     _, compression = split_name(path)
-    if not compression:
-        with open(path, "rb") as handle:
-            yield handle
-        return
-    # Open the file first so that a missing file is an OSError as for any other.
-    with open(path, "rb") as raw, COMPRESSIONS[compression](raw, "rb") as handle:
+    with contextlib.ExitStack() as stack:
+        if os.fspath(path) == STDIN:
+            if sys.stdin is None:
+                raise OSError(errno.EBADF, "standard input is closed")
+            handle = sys.stdin.buffer
+        else:
+            # Open the file first so that a missing file is an OSError as for
+            # any other.
+            handle = stack.enter_context(open(path, "rb"))
+        raw = _HashingFile(handle)
+        inner = raw
+        if compression:
+            inner = stack.enter_context(COMPRESSIONS[compression](raw, "rb"))
+        stream = _InputStream(inner, raw, source, limit, compression)
         try:
-            yield handle
+            yield stream
         except DECOMPRESSION_ERRORS as error:
             if isinstance(error, OSError) and error.errno is not None:
                 raise
             raise NetworkFormatError(source, f"cannot decompress {compression} data "
                                      f"({error})") from None
+        digest = stream.finish()
+        digests = _DIGESTS.get()
+        if digests is not None:
+            digests.append((source, digest))
 
 
 def refuse_binary(handle, source) -> None:
