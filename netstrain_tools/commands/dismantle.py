@@ -106,13 +106,13 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
     0
     """
     names = _strategies(args)
-    common.check_outputs([("CSV", args.csv), ("plot", args.plot)], [args.file])
+    common.check_outputs([("CSV", args.csv), ("plot", args.plot),
+                          ("JSON", common.STDIO if args.json else None)],
+                         common.input_paths(args))
     if args.plot:
         from .curve import _check_plot_format
 
         _check_plot_format(args.plot)
-    if args.csv == common.STDIO and args.json:
-        raise UserError("--json and --csv - would both go to standard output")
     order = None
     if args.order:
         try:

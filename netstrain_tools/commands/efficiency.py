@@ -7,7 +7,7 @@ import argparse
 import csv
 from typing import IO
 
-from ..cli import UserError, _bounded_int
+from ..cli import _bounded_int
 from ..efficiency import (DEFAULT_SEED, edge_lengths, efficiency, nodal_efficiency,
                           vulnerability)
 from ..local_efficiency import local_efficiency
@@ -66,7 +66,7 @@ def register(commands) -> argparse.ArgumentParser:
 def _column_writer(network, name, values):
     def write(target):
         def rows(stream):
-            writer = csv.writer(stream)
+            writer = csv.writer(stream, lineterminator="\n")
             writer.writerow(["node", "label", name])
             for node, (label, value) in enumerate(zip(network.labels, values)):
                 writer.writerow([node, label, repr(float(value))])
@@ -92,11 +92,12 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
     efficiency             0.49...
     0
     """
-    common.check_outputs([("nodal CSV", args.nodal),
-                          ("vulnerability CSV", args.vulnerability)], [args.file])
+    outputs = [("nodal CSV", args.nodal), ("vulnerability CSV", args.vulnerability)]
+    if args.json or args.local:
+        # Printed on standard output, where a CSV given as '-' goes alone.
+        outputs.append(("JSON" if args.json else "local efficiency", common.STDIO))
+    common.check_outputs(outputs, common.input_paths(args))
     to_stdout = common.STDIO in (args.nodal, args.vulnerability)
-    if to_stdout and args.json:
-        raise UserError("--json and a CSV on standard output would mix; write one to a file")
     network, digest = common.read_input(args, args.file)
     coordinates = common.read_positions(args.coordinates, network)
     with common.thread_setting(args.threads):
