@@ -106,6 +106,8 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
     0
     """
     names = _strategies(args)
+    if args.plot == common.STDIO:
+        raise UserError("only --csv and --json write to standard output ('-')")
     common.check_outputs([("CSV", args.csv), ("plot", args.plot),
                           ("JSON", common.STDIO if args.json else None)],
                          common.input_paths(args))
