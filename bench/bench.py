@@ -64,7 +64,7 @@ def load_network(edges_path):
     return net
 
 
-def load_networks(data_dir, notes):
+def load_networks(data_dir, notes, only=None):
     found = {}
     for path in sorted(SHIPPED.glob("*.edges")):
         found[path.stem] = path
@@ -77,6 +77,8 @@ def load_networks(data_dir, notes):
                 notes.append(f"{path} not found: {name} skipped")
     else:
         notes.append(f"data directory {data_dir} not found: only the shipped networks are timed")
+    if only is not None:
+        found = {name: path for name, path in found.items() if name in only}
     nets = [load_network(p) for p in found.values()]
     return sorted(nets, key=lambda net: net.n * (net.n + net.m))
 
@@ -311,6 +313,31 @@ class Bench:
         self.timer = Timer(args.repeat, args.target, args.max_call)
         self.extra = Extrapolator()
 
+    def progress(self, *what):
+        """A line on standard error as a section or a table row starts, so a
+        long run shows where it is; none with --quiet."""
+        if self.args.quiet:
+            return
+        line = " ".join(["bench:", *map(str, what)])
+        try:
+            from tqdm import tqdm
+        except ImportError:
+            print(line, file=sys.stderr, flush=True)
+            return
+        tqdm.write(line, file=sys.stderr)   # above an open bar, not through it
+        sys.stderr.flush()
+
+    def steps(self, items, what, total=None):
+        """`items`, with a tqdm bar on standard error while they run when it
+        is a terminal; none with --quiet, nor without tqdm."""
+        if self.args.quiet or not sys.stderr.isatty():
+            return items
+        try:
+            from tqdm import tqdm
+        except ImportError:
+            return items
+        return tqdm(items, desc=what, total=total, file=sys.stderr, leave=False)
+
     def row(self, group, net, what, fast_s, other_name, other_s, runs, note="",
             fast_label="netstrain"):
         ratio = other_s / fast_s if fast_s and other_s else None
@@ -337,8 +364,9 @@ class Bench:
         return (median, runs, result), note
 
     def engine(self):
-        for net in self.nets:
+        for net in self.steps(self.nets, "engine"):
             for fn in ROBUSTNESS:
+                self.progress("engine:", net.name, fn)
                 fast, fast_note = self.measure_robustness("fast", self.fast, fn, net)
                 ref, ref_note = self.measure_robustness("reference", self.ref, fn, net)
                 notes = [n for n in (fast_note, ref_note) if n]
@@ -364,7 +392,7 @@ class Bench:
         if gtc is not None:
             import graph_tool
             graph_tool.openmp_set_num_threads(1)
-        for net in self.nets:
+        for net in self.steps(self.nets, "efficiency"):
             variants = ["unit"] + (["euclidean"] if net.pos is not None else [])
             pairs = net.n * (net.n - 1) // 2
             if pairs * 8 * 3 > available_memory():
@@ -374,6 +402,7 @@ class Bench:
             for weights in variants:
                 w, refd = self.efficiency_inputs(net, weights)
                 what = f"global_efficiency {weights}"
+                self.progress("efficiency:", net.name, what)
                 results = {}
                 for engine_name, module in (("fast", self.fast), ("reference", self.ref)):
                     skip = self.efficiency_skip(engine_name, net)
@@ -443,6 +472,7 @@ class Bench:
             libs.append(("networkx global_efficiency",
                          lambda: nx.global_efficiency(G) * net.n * (net.n - 1) / 2))
         for label, compute in libs:
+            self.progress("efficiency:", net.name, f"global_efficiency {weights},", label)
             key = (label, weights)
             estimate = self.extra.estimate(key, robustness_work(net))
             if estimate is not None and estimate > self.args.max_call_efficiency:
@@ -471,8 +501,9 @@ class Bench:
         if gtt is not None:
             import graph_tool
             graph_tool.openmp_set_num_threads(1)
-        for net in self.nets:
+        for net in self.steps(self.nets, "percolation"):
             for strategy in ("random", "targeted"):
+                self.progress("percolation:", net.name, f"{strategy} order")
                 self.percolation_one(net, strategy, gtt, ig if strategy == "random" else None,
                                      nx if strategy == "random" else None)
             self.flush_progress()
@@ -603,7 +634,8 @@ class Bench:
 
     def thread_scan(self, net, what, compute):
         base = None
-        for t in self.args.threads:
+        for t in self.steps(self.args.threads, f"threads, {net.name}"):
+            self.progress("threads:", net.name, what, f"T={t}")
             os.environ[THREAD_ENV] = str(t)
             median, _, samples, result, note = self.timer.per_run(lambda runs: compute(),
                                                                   max_runs=1)
@@ -616,8 +648,7 @@ class Bench:
         os.environ[THREAD_ENV] = "1"
 
     def flush_progress(self):
-        if self.args.progress:
-            print(f"... {len(self.rows)} rows", file=sys.stderr, flush=True)
+        self.progress(f"... {len(self.rows)} rows")
 
 
 def join(*parts):
@@ -791,7 +822,15 @@ def parse_args(cores):
                    help="longest affordable robustness measurement in seconds "
                         "(default 30, --quick 5)")
     p.add_argument("--sections", nargs="+", default=list(SECTIONS), choices=list(SECTIONS))
-    p.add_argument("--progress", action="store_true", help="progress lines on standard error")
+    p.add_argument("--networks", nargs="+", metavar="NAME",
+                   help="time only these networks of those found (default all: karate, power, "
+                   "netscience, as-22july06, email-Enron)")
+    p.add_argument("--quiet", action="store_true",
+                   help="no progress on standard error (by default a line as each section and "
+                   "row starts, and bars on a terminal)")
+    p.add_argument("--progress", action="store_true",
+                   help="progress lines on standard error (the default; kept for old command "
+                   "lines)")
     args = p.parse_args()
     args.repeat = max(3, args.repeat or (3 if args.quick else 5))
     args.cmp_runs = args.cmp_runs or (20 if args.quick else 200)
@@ -817,9 +856,10 @@ def main():
         notes.append("netstrain_reference not importable: netstrain is timed as both engines, "
                      "so every engine ratio is ~1 and only shows the noise")
     os.environ[THREAD_ENV] = "1"
-    nets = load_networks(args.data_dir, notes)
+    nets = load_networks(args.data_dir, notes, args.networks)
     bench = Bench(args, fast, ref, same, nets, notes)
     for section in args.sections:
+        bench.progress("section", section)
         if SECTIONS[section] is None:
             getattr(bench, section)()
         else:

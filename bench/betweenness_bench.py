@@ -37,11 +37,11 @@ def spread(samples):
     return f"{fmt(min(samples))}-{fmt(max(samples))} over {len(samples)}"
 
 
-def rounds(calls, repeat):
+def rounds(bench, calls, repeat, what):
     """calls: {name: call()}; runs every call once per round, repeat rounds.
     Returns {name: (samples, last result)}."""
     out = {name: ([], None) for name in calls}
-    for _ in range(repeat):
+    for _ in bench.steps(range(repeat), what):
         for name, call in calls.items():
             start = time.perf_counter()
             result = call()
@@ -83,6 +83,7 @@ def run(bench):
         if net is None:
             bench.notes.append(f"betweenness on {name} skipped: network not loaded")
             continue
+        bench.progress("betweenness:", name, "node betweenness")
         calls = {"engine": lambda: ref.node_betweenness(net.n, net.edges, no_mask, 1)}
         skip_libraries = bench.args.quick and net.n > 10000
         if skip_libraries:
@@ -98,7 +99,7 @@ def run(bench):
         if ig is not None and not skip_libraries:
             h = ig.Graph(n=net.n, edges=net.edges.tolist()).simplify()
             calls["igraph"] = lambda: h.betweenness()
-        measured = rounds(calls, repeat)
+        measured = rounds(bench, calls, repeat, f"betweenness, {name}")
         ours, ours_result = measured.pop("engine")
         if not measured:
             bench.row("betweenness", name, "node betweenness", statistics.median(ours),
@@ -119,13 +120,14 @@ def run(bench):
 
 def edge_rows(bench, net, gtc, g, ig, repeat):
     ref = bench.ref
+    bench.progress("betweenness:", net.name, "edge betweenness")
     calls = {"engine": lambda: ref.edge_betweenness(net.n, net.edges, 1)}
     if g is not None:
         calls["graph-tool"] = lambda: gtc.betweenness(g, norm=False)
     if ig is not None:
         h = ig.Graph(n=net.n, edges=net.edges.tolist()).simplify()
         calls["igraph"] = lambda: h.edge_betweenness()
-    measured = rounds(calls, repeat)
+    measured = rounds(bench, calls, repeat, f"edge betweenness, {net.name}")
     ours, _ = measured.pop("engine")
     for other, (samples, _) in measured.items():
         extra = "graph-tool computes vertex and edge values in one call" \
@@ -145,7 +147,8 @@ def scaling(bench, net, repeat):
     counts = thread_counts(cores)
     calls = {t: (lambda t=t: ref.node_betweenness(net.n, net.edges, no_mask, t))
              for t in counts}
-    measured = rounds(calls, repeat)
+    bench.progress("betweenness:", net.name, "thread scaling")
+    measured = rounds(bench, calls, repeat, f"betweenness threads, {net.name}")
     base = statistics.median(measured[1][0])
     first = measured[1][1].tobytes()
     lines = []

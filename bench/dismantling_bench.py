@@ -3,7 +3,6 @@ run on the same network, against the same strategy written with networkx
 recomputation, static betweenness against graph-tool and igraph, and thread
 scaling. Registered in bench.py's SECTIONS as "dismantling"."""
 import os
-import sys
 import time
 
 import numpy as np
@@ -31,10 +30,9 @@ class Generated:
 
 
 def _show(bench, line):
-    """A finished row on standard error with --progress, so a long run shows
-    its figures as they come."""
-    if getattr(bench.args, "progress", False):
-        print("dismantling:", *line, file=sys.stderr, flush=True)
+    """A finished row on standard error (not with --quiet), so a long run
+    shows its figures as they come."""
+    bench.progress("dismantling:", *line)
     return line
 
 
@@ -69,7 +67,8 @@ def per_run_table(bench, nets):
     for net in nets:
         degree_s, _, degree_samples, _, _ = bench.timer.per_run(_node_call(ns, net, "degree"),
                                                                 max_runs=1 << 12)
-        for strategy in NODE_STRATEGIES:
+        for strategy in bench.steps(NODE_STRATEGIES, f"dismantling, {net.name}"):
+            bench.progress("dismantling:", net.name, strategy)
             reason = _skip(strategy, net)
             if reason:
                 lines.append((net.name, strategy, "-", "-", "-", "-", reason))
@@ -101,6 +100,7 @@ def edge_table(bench, nets):
             continue
         degree_s, _, _, _, _ = bench.timer.per_run(_node_call(ns, net, "degree"), max_runs=1 << 12)
         for strategy in EDGE_STRATEGIES:
+            bench.progress("dismantling:", net.name, "edges", strategy)
             seconds, runs, samples, _, note = bench.timer.per_run(_edge_call(ns, net, strategy),
                                                                   max_runs=1 << 12)
             lines.append((net.name, strategy, f"{seconds * 1e3:.3g} ms", _spread(samples),
@@ -222,7 +222,8 @@ def networkx_table(bench, power):
     budget = 2.0 if bench.args.quick else 8.0
     lines = []
     for kind, strategies in (("node", NODE_STRATEGIES[:-1]), ("edge", EDGE_STRATEGIES)):
-        for strategy in strategies:
+        for strategy in bench.steps(strategies, f"dismantling, networkx {kind}"):
+            bench.progress("dismantling:", "power", kind, strategy, "against networkx")
             call = (_node_call if kind == "node" else _edge_call)(ns, power, strategy)
             ours, runs, _, _, _ = bench.timer.per_run(call, max_runs=1 << 12)
             run = networkx_node_run if kind == "node" else networkx_edge_run
@@ -255,6 +256,7 @@ def _graph_tool():
 def betweenness_table(bench, net):
     ns = bench.fast
     lines = []
+    bench.progress("dismantling:", net.name, "betweenness strategy")
     call = _node_call(ns, net, "betweenness")
     ours, _, samples, _, note = bench.timer.per_run(call, runs=1)
     lines.append(("netstrain betweenness strategy (1 run)", "1", f"{ours:.3g} s",
@@ -286,6 +288,7 @@ def betweenness_table(bench, net):
     for threads in bench.args.threads:
         if threads == 1:
             continue
+        bench.progress("dismantling:", net.name, "betweenness strategy", f"T={threads}")
         os.environ[THREAD_ENV] = str(threads)
         try:
             seconds, _, samples, _, note = bench.timer.per_run(call, runs=1)
@@ -309,6 +312,7 @@ def run_scaling_table(bench, net):
         call = _node_call(ns, net, strategy)
         base = None
         for threads in bench.args.threads:
+            bench.progress("dismantling:", net.name, strategy, f"T={threads}")
             os.environ[THREAD_ENV] = str(threads)
             try:
                 seconds, _, samples, _, _ = bench.timer.per_run(call, runs=64)

@@ -24,11 +24,11 @@ def _timed(call):
     return time.perf_counter() - start, result
 
 
-def _side_by_side(calls, repeat):
+def _side_by_side(bench, calls, repeat, what):
     """{name: (samples, last result)} with the calls interleaved per repetition."""
     samples = {name: [] for name in calls}
     results = {}
-    for _ in range(repeat):
+    for _ in bench.steps(range(repeat), what):
         for name, call in calls.items():
             elapsed, results[name] = _timed(call)
             samples[name].append(elapsed)
@@ -77,6 +77,7 @@ def run(bench):
 
     as_graph = by_name.get("as-22july06")
     if as_graph is not None:
+        bench.progress("efficiency_family:", "as-22july06", "unit lengths")
         n, m, edges = as_graph.n, as_graph.m, as_graph.edges
         ones = np.ones(m)
         reference = np.ones(n * (n - 1) // 2)
@@ -85,7 +86,7 @@ def run(bench):
         if ig is not None:
             graph = ig.Graph(n=n, edges=edges.tolist())
             calls["igraph"] = lambda: sum(graph.harmonic_centrality()) / n
-        timings = _side_by_side(calls, repeat)
+        timings = _side_by_side(bench, calls, repeat, "efficiency_family, as-22july06")
         del reference
         exact = _exact_as_graph()
         base = statistics.median(timings["netstrain"][0])
@@ -97,6 +98,7 @@ def run(bench):
 
     power = by_name.get("power")
     if power is not None and power.pos is not None:
+        bench.progress("efficiency_family:", "power", "Euclidean lengths")
         n, m, edges = power.n, power.m, power.edges
         lengths = power.euclidean_lengths()
         calls = {"netstrain": lambda: netstrain.efficiency(n, m, edges, lengths)[1]}
@@ -104,7 +106,7 @@ def run(bench):
             graph = ig.Graph(n=n, edges=edges.tolist())
             graph.es["w"] = lengths.tolist()
             calls["igraph"] = lambda: sum(graph.harmonic_centrality(weights="w")) / n
-        timings = _side_by_side(calls, repeat)
+        timings = _side_by_side(bench, calls, repeat, "efficiency_family, power")
         exact = _fsum_reference(ig, n, edges, lengths) if ig is not None else None
         base = statistics.median(timings["netstrain"][0])
         for name, (samples, result) in timings.items():
@@ -131,7 +133,8 @@ def _thread_scaling(bench, netstrain, net, repeat):
     threads = sorted(set(bench.args.threads) | {len(os.sched_getaffinity(0))})
     samples = {t: [] for t in threads}
     bits = set()
-    for _ in range(repeat):
+    bench.progress("efficiency_family:", net.name, "threads")
+    for _ in bench.steps(range(repeat), f"efficiency_family threads, {net.name}"):
         for t in threads:
             os.environ[THREAD_ENV] = str(t)
             elapsed, result = _timed(lambda: netstrain.efficiency(n, m, edges)[1])
@@ -164,7 +167,8 @@ def _sampled(bench, netstrain, repeat):
     n = 10 ** 6
     edges = _sparse_network(n, 4.0, 1)
     samples = []
-    for _ in range(repeat):
+    bench.progress("efficiency_family:", f"{n} nodes", "k = 1000")
+    for _ in bench.steps(range(repeat), "efficiency_family sampled"):
         elapsed, result = _timed(lambda: netstrain.efficiency(
             n, len(edges), edges, None, None, 1000, 12345))
         samples.append(elapsed)
@@ -173,10 +177,11 @@ def _sampled(bench, netstrain, repeat):
                   f"{value:.6g} +- {stderr:.2g}", "-"])
     n = 10 ** 5
     edges = _sparse_network(n, 4.0, 2)
+    bench.progress("efficiency_family:", f"{n} nodes", "exact and seeds 0 ... 99")
     elapsed_exact, exact = _timed(lambda: netstrain.efficiency(n, len(edges), edges)[0])
     covered = 0
     start = time.perf_counter()
-    for seed in range(100):
+    for seed in bench.steps(range(100), "efficiency_family seeds"):
         _, _, _, _, _, low, high = netstrain.efficiency(n, len(edges), edges, None, None,
                                                         1000, seed)
         covered += low <= exact <= high

@@ -59,6 +59,7 @@ def timed_calls(bench, threads, call):
 
 def against_networkx(bench, nx, net):
     fast = bench.fast
+    bench.progress("local_efficiency:", net.name, "hops")
     median, samples, (mean, _), note = timed_calls(
         bench, 1, lambda: fast.local_efficiency(net.n, net.m, net.edges, None))
     bench.raw.append(dict(section="local_efficiency", engine="netstrain", network=net.name,
@@ -83,6 +84,7 @@ def against_networkx(bench, nx, net):
               other, "call", "; ".join(notes))
 
     lengths, label = lengths_of(net)
+    bench.progress("local_efficiency:", net.name, label)
     median, samples, (mean, _), note = timed_calls(
         bench, 1, lambda: fast.local_efficiency(net.n, net.m, net.edges, lengths))
     bench.raw.append(dict(section="local_efficiency", engine="netstrain", network=net.name,
@@ -97,7 +99,8 @@ def scaling(bench, net, lines):
     for label, lengths in (("hops", None), (lengths_of(net)[1], lengths_of(net)[0])):
         base = None
         results = set()
-        for threads in bench.args.threads:
+        for threads in bench.steps(bench.args.threads, f"local_efficiency, {net.name}"):
+            bench.progress("local_efficiency:", net.name, label, f"T={threads}")
             median, samples, (mean, values), _ = timed_calls(
                 bench, threads, lambda: fast.local_efficiency(net.n, net.m, net.edges, lengths))
             results.add((mean.hex(), values.tobytes()))
@@ -142,7 +145,9 @@ def legacy_global_efficiency(bench, net, lines):
     for threads in sorted({1, cores}):
         samples = {label: [] for label, _ in builds}
         results = {label: set() for label, _ in builds}
-        for _ in range(bench.args.repeat):
+        bench.progress("local_efficiency:", net.name, "legacy global_efficiency",
+                       f"T={threads}")
+        for _ in bench.steps(range(bench.args.repeat), "legacy global_efficiency"):
             for label, build_dir in builds:  # alternately, so both see the same noise
                 seconds, result = child_call(build_dir, edges_path, threads)
                 samples[label].append(seconds)

@@ -87,6 +87,7 @@ def run(bench):
     if gtt is not None:
         import graph_tool
         graph_tool.openmp_set_num_threads(1)
+    bench.progress("scale:", "generating", ", ".join(f"{n:.0e}" for n in SIZES), "nodes")
     nets = {n: generated_network(n) for n in SIZES}
     bench.notes.append(
         f"scale: load average before the section {os.getloadavg()[0]:.1f} on {cores} cores "
@@ -98,6 +99,7 @@ def run(bench):
         gt_seconds = None
         gt_note = ""
         if gtt is not None:
+            bench.progress("scale:", net.name, "graph-tool vertex_percolation")
             gg = graph_tool.Graph(directed=False)
             gg.add_vertex(n)
             gg.add_edge_list(net.edges.astype(np.int64))
@@ -111,6 +113,7 @@ def run(bench):
                                   network=net.name, per_run=samples))
             del gg
         for fn in ROBUSTNESS:
+            bench.progress("scale:", net.name, fn)
             func = getattr(bench.fast, fn)
             # Enough runs a call that building the network once a call
             # counts little, as graph-tool's graph is built outside its timing.
@@ -139,6 +142,7 @@ def run(bench):
     runs = 10 if quick else CHILD_RUNS
     for n, net in nets.items():
         for fn in ROBUSTNESS:
+            bench.progress("scale:", net.name, fn, "memory, child process")
             figures, error = child_call(fn, n, runs, cores)
             input_bytes = net.edges.nbytes
             minimum = engine_minimum(n, net.m, cores)
@@ -175,7 +179,8 @@ def run(bench):
         results = set()
         # Round robin over the thread counts, so that a change of load on
         # the shared machine touches every count alike.
-        for _ in range(bench.args.repeat):
+        bench.progress("scale:", net.name, "thread scaling")
+        for _ in bench.steps(range(bench.args.repeat), f"scale threads, {net.name}"):
             for t in counts:
                 os.environ[THREAD_ENV] = str(t)
                 start = time.perf_counter()

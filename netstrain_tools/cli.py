@@ -138,6 +138,39 @@ class MissingError(Exception):
     """Something this installation lacks: one line, exit code 1."""
 
 
+class OutputError(UserError):
+    """Standard output cannot be written (a full disk, an I/O error)."""
+
+
+class _StandardOutput:
+    """A text stream whose write errors become one OutputError; a closed
+    pipe stays BrokenPipeError, which ends the command quietly."""
+
+    def __init__(self, stream):
+        self._stream = stream
+
+    def _call(self, name, *args):
+        try:
+            return getattr(self._stream, name)(*args)
+        except BrokenPipeError:
+            raise
+        except OSError as error:
+            raise OutputError(f"cannot write standard output: "
+                              f"{error.strerror or error}") from None
+
+    def write(self, text):
+        return self._call("write", text)
+
+    def writelines(self, lines):
+        return self._call("writelines", lines)
+
+    def flush(self):
+        return self._call("flush")
+
+    def __getattr__(self, name):
+        return getattr(self._stream, name)
+
+
 def _read(args):
     return read_network_from_args(args, args.file)
 
@@ -145,8 +178,9 @@ def _read(args):
 def main(argv: Optional[List[str]] = None) -> int:
     """Runs the command line `argv` (default: sys.argv[1:]) and returns the
     exit code: 0, 1 for something this installation lacks, 2 for bad
-    arguments, files or too little memory (one line on standard error), 130
-    after Ctrl-C, 141 when standard output was closed.
+    arguments, files, outputs that cannot be written (standard output too)
+    or too little memory (one line on standard error), 130 after Ctrl-C,
+    141 when standard output was closed.
 
     Examples
     --------
@@ -156,11 +190,12 @@ def main(argv: Optional[List[str]] = None) -> int:
     {"critical_fraction_targeted": 0.0588..., "critical_fraction_targeted_stderr": 0.0, ...}
     0
     """
+    out = _StandardOutput(sys.stdout)
     try:
         parser = build_parser()
         args = parser.parse_args(argv)
-        args.run(args, sys.stdout)
-        sys.stdout.flush()
+        args.run(args, out)
+        out.flush()
     except ModuleNotFoundError as error:
         if error.name != "netstrain":
             raise
@@ -168,6 +203,11 @@ def main(argv: Optional[List[str]] = None) -> int:
               "the package (pip install .) or put the build folder on PYTHONPATH",
               file=sys.stderr)
         return EXIT_MISSING
+    except OutputError as error:
+        print(f"netstrain: error: {error}", file=sys.stderr)
+        # What is left in the buffer would fail again at exit.
+        _detach_standard_output()
+        return EXIT_USAGE
     except (UserError, NetworkFormatError, ValueError) as error:
         # ValueError: the module's or the readers' checks of what was given.
         print(f"netstrain: error: {error}", file=sys.stderr)
@@ -185,9 +225,20 @@ def main(argv: Optional[List[str]] = None) -> int:
         # The reader of standard output went away (| head): stop quietly.
         # Point stdout at /dev/null so that the interpreter's final flush
         # does not fail again.
-        devnull = os.open(os.devnull, os.O_WRONLY)
-        os.dup2(devnull, sys.stdout.fileno())
+        _detach_standard_output()
         return EXIT_BROKEN_PIPE
     except KeyboardInterrupt:
         return 130
     return 0
+
+
+def _detach_standard_output() -> None:
+    """Standard output's descriptor pointed at /dev/null, so that the
+    interpreter's final flush of what is still buffered succeeds."""
+    try:
+        descriptor = sys.stdout.fileno()
+    except (AttributeError, OSError, ValueError):
+        return   # not a file (a caller's StringIO): nothing is flushed at exit
+    devnull = os.open(os.devnull, os.O_WRONLY)
+    os.dup2(devnull, descriptor)
+    os.close(devnull)

@@ -261,7 +261,7 @@ def write_dismantling_csv(results, path) -> None:
 def _write_csv_rows(results, handle) -> None:
     import csv
 
-    writer = csv.writer(handle)
+    writer = csv.writer(handle, lineterminator="\n")
     header = ["removed", "fraction_removed"]
     for result in results:
         header += [f"largest_{result.strategy}", f"second_largest_{result.strategy}"]

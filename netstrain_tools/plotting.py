@@ -1,7 +1,8 @@
 """Robustness curves as CSV, as NumPy arrays, as JSON and as a figure.
 
 Files are written whole or not at all: into a temporary file in the same
-folder, moved over the target only once complete (`replaced_atomically`).
+folder, moved over the target only once complete (`replaced_atomically`);
+devices, FIFOs and /dev/stdout are written straight through.
 matplotlib is imported only inside `plot_curves`, and through its
 object-oriented API with the Agg canvas: no pyplot state, no display needed.
 """
@@ -11,8 +12,11 @@ import contextlib
 import csv
 import math
 import os
+import re
+import stat
+import sys
 import tempfile
-from typing import IO, Any, Dict, Iterator, Optional, Union
+from typing import IO, Any, Dict, Iterator, Optional, Tuple, Union
 
 import numpy as np
 
@@ -66,12 +70,66 @@ def _mode_for_new_file(path: str) -> int:
         return 0o666 & ~umask
 
 
+# A folder of open descriptors: /proc/PID/fd or /proc/PID/task/TID/fd.
+_DESCRIPTOR_FOLDER = re.compile(r"/proc/(\d+)(?:/task/\d+)?/fd")
+
+
+def _own_descriptor(path: str) -> Optional[int]:
+    """The number of this process's open descriptor that `path` names
+    through /proc (/dev/stdout, /dev/fd/N, /proc/self/fd/N, or a symlink to
+    one of them), else None."""
+    current = os.path.abspath(path)
+    for _ in range(40):   # the kernel's own bound on symlink hops
+        folder = os.path.realpath(os.path.dirname(current))
+        match = _DESCRIPTOR_FOLDER.fullmatch(folder)
+        name = os.path.basename(current)
+        if match and int(match.group(1)) == os.getpid() and name.isdigit():
+            return int(name) if os.path.lexists(current) else None
+        if not os.path.islink(current):
+            return None
+        current = os.path.join(folder, os.readlink(current))
+    return None
+
+
+def output_target(path) -> Tuple[str, Union[str, int]]:
+    """How a file name is written: ("replace", file) for a regular file or
+    a new name, the symlinks followed to the file they end at;
+    ("descriptor", number) for a name of an open descriptor of this process
+    (/dev/stdout, /dev/fd/N); ("stream", file) for anything else that
+    exists (a character device such as /dev/null or a terminal, a FIFO),
+    which is written straight through, never replaced.
+
+    Examples
+    --------
+    >>> from netstrain_tools.plotting import output_target
+    >>> output_target("/dev/null")
+    ('stream', '/dev/null')
+    >>> output_target("/dev/stdout")
+    ('descriptor', 1)
+    """
+    path = os.fspath(path)
+    descriptor = _own_descriptor(path)
+    if descriptor is not None:
+        return "descriptor", descriptor
+    real = os.path.realpath(path)
+    try:
+        mode = os.stat(real).st_mode
+    except FileNotFoundError:
+        return "replace", real
+    return ("replace" if stat.S_ISREG(mode) else "stream"), real
+
+
 @contextlib.contextmanager
 def replaced_atomically(path, binary: bool = False) -> Iterator[IO[Any]]:
     """A handle on a temporary file beside `path`, moved over `path` with
     os.replace when the block ends without an exception, removed otherwise:
     a failure (a full disk) leaves the old file as it was. The file gets the
     old file's permissions, else those open() would give it.
+
+    A symlink is followed: the temporary file goes beside the file it ends
+    at, which is replaced, and the link stays. What is no regular file (a
+    character device, a FIFO, /dev/stdout) is written straight through, as
+    `output_target` tells.
 
     Parameters
     ----------
@@ -95,16 +153,31 @@ def replaced_atomically(path, binary: bool = False) -> Iterator[IO[Any]]:
     >>> target.read_text()
     'done\\n'
     """
-    path = os.fspath(path)
-    folder = os.path.dirname(os.path.abspath(path))
-    descriptor, temporary = tempfile.mkstemp(
-        dir=folder, prefix=f".{os.path.basename(path)}.", suffix=".part")
-    try:
-        with os.fdopen(descriptor, "wb" if binary else "w",
-                       **({} if binary else {"newline": "", "encoding": "utf-8"})) as handle:
+    kind, where = output_target(path)
+    mode = "wb" if binary else "w"
+    text = {} if binary else {"newline": "", "encoding": "utf-8"}
+    if kind == "descriptor":
+        # Through a copy of the descriptor, at its offset: what the shell
+        # redirected it to gets the data in order after what came before.
+        for stream in (sys.stdout, sys.stderr):
+            with contextlib.suppress(AttributeError, OSError, ValueError):
+                if stream.fileno() == where:
+                    stream.flush()
+        with os.fdopen(os.dup(where), mode, **text) as handle:
             yield handle
-        os.chmod(temporary, _mode_for_new_file(path))
-        os.replace(temporary, path)
+        return
+    if kind == "stream":
+        with open(where, mode, **text) as handle:
+            yield handle
+        return
+    folder = os.path.dirname(where)
+    descriptor, temporary = tempfile.mkstemp(
+        dir=folder, prefix=f".{os.path.basename(where)}.", suffix=".part")
+    try:
+        with os.fdopen(descriptor, mode, **text) as handle:
+            yield handle
+        os.chmod(temporary, _mode_for_new_file(where))
+        os.replace(temporary, where)
     except BaseException:
         with contextlib.suppress(OSError):
             os.unlink(temporary)

@@ -12,3 +12,5 @@ venv/bin/netstrain score examples/data/power.edges --coordinates examples/data/p
 venv/bin/netstrain curve examples/data/power.edges --plot examples/power-curve.png \
     --csv examples/power-curve.csv
 echo "wrote examples/power-curve.png and examples/power-curve.csv"
+echo "the netstrain command is in venv/bin: run it as venv/bin/netstrain, or first"
+echo "put it on PATH in this shell with: . venv/bin/activate"

@@ -5,6 +5,8 @@ import hashlib
 import io
 import json
 import os
+import re
+import stat
 import subprocess
 import textwrap
 
@@ -91,6 +93,211 @@ def test_curve_bad_outputs_found_before_work(args, words, monkeypatch, capsys):
     assert cli.main(["curve", KARATE, *args]) == 2
     err = capsys.readouterr().err
     assert err.count("\n") == 1 and words in err, err
+
+
+# What each output option writes: its file name and the bytes it starts with.
+WRITTEN = {"--csv": ("out.csv", b"removed,"), "--npz": ("out.npz", b"PK"),
+           "--plot": ("out.png", b"\x89PNG"), "--nodal": ("out.csv", b"node,label,nodal"),
+           "--vulnerability": ("out.csv", b"node,label,vulnerability"),
+           "--attack-csv": ("out.csv", b"fraction,removed,")}
+COMMANDS = {"curve": ["curve", KARATE, "--simulations", "3"],
+            "efficiency": ["efficiency", KARATE],
+            "dismantle": ["dismantle", KARATE, "--strategy", "degree", "--simulations", "2"],
+            # 41 fractions: a CSV of more than 30 lines
+            "attack": ["efficiency", KARATE, "--attack", "degree", "--simulations", "2",
+                       "--fractions", ",".join(str(k / 40) for k in range(41))]}
+
+
+def make_target(kind, folder, name):
+    """An output path of the given kind: 'device' a character device like
+    /dev/null, 'fifo', 'symlink' to an old file, 'dangling' symlink to a file
+    not yet there, 'stdout' a symlink to /proc/self/fd/1. Returns the path
+    and the file the data should end up in (None: standard output or
+    the FIFO's reader)."""
+    path = folder / name
+    if kind == "device":
+        try:
+            os.mknod(path, 0o666 | stat.S_IFCHR, os.makedev(1, 3))
+            os.close(os.open(path, os.O_WRONLY))
+        except PermissionError:
+            pytest.skip("no device nodes here (needs root and a mount without nodev)")
+        return path, None
+    if kind == "fifo":
+        os.mkfifo(path)
+        return path, None
+    if kind == "stdout":
+        os.symlink("/proc/self/fd/1", path)
+        return path, None
+    target = folder / "data" / f"target-{name}"
+    target.parent.mkdir()
+    if kind == "symlink":
+        target.write_bytes(b"old contents\n")
+    os.symlink(os.path.relpath(target, folder), path)
+    return path, target
+
+
+@pytest.mark.parametrize("command, option, kind", [
+    ("curve", "--csv", "device"),
+    ("curve", "--npz", "device"),
+    ("efficiency", "--nodal", "device"),
+    ("curve", "--csv", "fifo"),
+    ("curve", "--plot", "fifo"),
+    ("dismantle", "--csv", "fifo"),
+    ("curve", "--csv", "stdout"),
+    ("efficiency", "--vulnerability", "stdout"),
+    ("curve", "--csv", "symlink"),
+    ("curve", "--npz", "symlink"),
+    ("efficiency", "--nodal", "symlink"),
+    ("dismantle", "--plot", "symlink"),
+    ("curve", "--plot", "dangling"),
+    ("efficiency", "--vulnerability", "dangling"),
+    ("attack", "--attack-csv", "device"),
+    ("attack", "--attack-csv", "fifo"),
+    ("attack", "--attack-csv", "symlink"),
+    ("attack", "--attack-csv", "dangling"),
+])
+def test_outputs_replace_regular_files_only(tmp_path, command, option, kind):
+    """A device, a FIFO or standard output is written through and stays what
+    it was; a symlink stays a symlink and the file it names is replaced."""
+    if command not in ("efficiency", "attack") or option != "--nodal":
+        pytest.importorskip("matplotlib")
+    name, magic = WRITTEN[option]
+    path, target = make_target(kind, tmp_path, name)
+    before = os.lstat(path)
+    reader = subprocess.Popen(["cat", str(path)], stdout=subprocess.PIPE) \
+        if kind == "fifo" else None
+    try:
+        result = subprocess.run([PYTHON, "-m", "netstrain_tools", *COMMANDS[command], option,
+                                 str(path)], capture_output=True, env=env_for_child(),
+                                timeout=120)
+        received = reader.communicate(timeout=60)[0] if reader else None
+    finally:
+        if reader and reader.poll() is None:
+            reader.kill()
+            reader.wait()
+    assert result.returncode == 0, result.stderr
+    after = os.lstat(path)
+    assert stat.S_IFMT(after.st_mode) == stat.S_IFMT(before.st_mode)
+    assert (after.st_dev, after.st_ino) == (before.st_dev, before.st_ino)
+    if kind == "fifo":
+        assert received.startswith(magic)
+    elif kind == "stdout":
+        assert result.stdout.startswith(magic)
+    elif target is not None:
+        assert target.read_bytes().startswith(magic)
+        assert sorted(os.listdir(target.parent)) == [target.name]   # no temporary left
+    assert sorted(os.listdir(tmp_path)) == sorted([name] + (["data"] if target else []))
+
+
+@pytest.mark.parametrize("command, args, refused", [
+    # An option's input file given again as an output, by name, symlink or hard link.
+    ("efficiency", ["--coordinates", "{pos}", "--nodal", "{pos}"], "{pos}"),
+    ("efficiency", ["--coordinates", "{pos}", "--vulnerability", "{pos_link}"], "{pos}"),
+    ("dismantle", ["--strategy", "order", "--order", "{order}", "--csv", "{order}"],
+     "{order}"),
+    ("dismantle", ["--strategy", "order", "--order", "{order}", "--plot", "{order_png}"],
+     "{order}"),
+    ("curve", ["--npz", "{edges_link}"], "{edges}"),
+    ("efficiency", ["--attack", "order", "--order", "{order}", "--attack-csv", "{order}"],
+     "{order}"),
+    ("efficiency", ["--coordinates", "{pos}", "--attack", "degree", "--attack-csv",
+                    "{pos_link}"], "{pos}"),
+    ("efficiency", ["--attack", "degree", "--attack-csv", "{edges_link}"], "{edges}"),
+    # Two outputs that are one file.
+    ("curve", ["--csv", "{old_csv}", "--npz", "{old_npz}"], "{old_csv}"),
+    ("efficiency", ["--nodal", "{old_csv}", "--attack", "degree", "--attack-csv",
+                    "{old_npz}"], "{old_csv}"),
+])
+def test_no_output_over_an_input_or_another_output(tmp_path, command, args, refused):
+    """Refused before any work, with the files left as they were."""
+    edges = tmp_path / "k.edges"
+    edges.write_bytes((DATA / "karate.edges").read_bytes())
+    pos = tmp_path / "k.pos"
+    np.savetxt(pos, np.column_stack([np.cos(np.arange(34)), np.sin(np.arange(34))]))
+    order = tmp_path / "order.npy"
+    np.save(order, np.arange(34))
+    old_csv = tmp_path / "old.csv"
+    old_csv.write_text("old\n")
+    names = dict(edges=edges, pos=pos, order=order, old_csv=old_csv,
+                 pos_link=tmp_path / "link.csv", edges_link=tmp_path / "k.npz",
+                 order_png=tmp_path / "order.png", old_npz=tmp_path / "old.npz")
+    os.symlink(pos, names["pos_link"])
+    os.link(edges, names["edges_link"])
+    os.link(order, names["order_png"])
+    os.link(old_csv, names["old_npz"])
+    saved = {path: path.read_bytes() for path in (edges, pos, order, old_csv)}
+    result = run(command, edges, "--simulations" if command != "efficiency" else "--seed",
+                 "2", *[arg.format(**names) for arg in args])
+    assert result.returncode == 2 and result.stderr.count("\n") == 1, result.stderr
+    assert "would both go to" in result.stderr or \
+        f"over the input file {refused.format(**names)}" in result.stderr, result.stderr
+    assert {path: path.read_bytes() for path in saved} == saved
+
+
+def test_no_output_over_standard_input(tmp_path):
+    """'-' reads a file the shell opened: that file is an input too."""
+    edges = tmp_path / "k.edges"
+    edges.write_bytes((DATA / "karate.edges").read_bytes())
+    with open(edges, "rb") as stdin:
+        result = subprocess.run([PYTHON, "-m", "netstrain_tools", "curve", "-", "--csv",
+                                 str(edges)], stdin=stdin, capture_output=True, text=True,
+                                env=env_for_child(), timeout=120)
+    assert result.returncode == 2
+    assert result.stderr == (f"netstrain: error: refusing to write the CSV {edges} over "
+                             "the input standard input\n")
+    assert edges.read_bytes() == (DATA / "karate.edges").read_bytes()
+
+
+@pytest.mark.parametrize("args", [
+    ["score", KARATE, "--simulations", "2"],
+    ["score", KARATE, "--simulations", "2", "--json"],
+    ["curve", KARATE, "--simulations", "2", "--json"],
+    ["curve", KARATE, "--simulations", "2", "--csv", "-"],
+    ["efficiency", KARATE],
+    ["efficiency", KARATE, "--nodal", "-"],
+    # threshold * n >= 1: no note on standard error beside the error
+    ["dismantle", KARATE, "--strategy", "degree", "--simulations", "2", "--threshold", "0.1"],
+    ["efficiency", KARATE, "--attack", "degree", "--simulations", "2"],
+    ["efficiency", KARATE, "--attack", "degree", "--simulations", "2", "--attack-csv", "-"],
+])
+def test_full_standard_output_is_one_line_and_exit_2(args):
+    if not os.path.exists("/dev/full"):
+        pytest.skip("no /dev/full")
+    with open("/dev/full", "w") as full:
+        result = subprocess.run([PYTHON, "-m", "netstrain_tools", *args], stdout=full,
+                                stderr=subprocess.PIPE, text=True, env=env_for_child(),
+                                timeout=120)
+    assert result.returncode == cli.EXIT_USAGE
+    assert result.stderr == ("netstrain: error: cannot write standard output: No space left "
+                             "on device\n")
+
+
+@pytest.mark.parametrize("extra", [["--nodal", "-", "--local"],
+                                   ["--nodal", "-", "--vulnerability", "/dev/stdout"],
+                                   ["--nodal", "-", "--attack", "degree"],
+                                   ["--attack", "degree", "--attack-csv", "-", "--local"],
+                                   ["--attack", "degree", "--attack-csv", "-", "--json"],
+                                   ["--attack", "degree", "--attack-csv", "/dev/stdout",
+                                    "--vulnerability", "-"]])
+def test_efficiency_two_outputs_on_standard_output_refused(extra, monkeypatch, capsys):
+    def no_work(*args, **kwargs):
+        raise AssertionError("the efficiency was computed")
+
+    monkeypatch.setattr(netstrain, "efficiency", no_work)
+    assert cli.main(["efficiency", KARATE, *extra]) == 2
+    err = capsys.readouterr().err
+    assert err.count("\n") == 1 and "would both go to standard output" in err, err
+
+
+@pytest.mark.parametrize("command, option", [("curve", "--csv"), ("dismantle", "--csv"),
+                                             ("efficiency", "--nodal"),
+                                             ("efficiency", "--vulnerability"),
+                                             ("attack", "--attack-csv")])
+def test_csv_lines_end_with_line_feed(tmp_path, command, option):
+    path = tmp_path / "out.csv"
+    assert cli.main([*COMMANDS[command], "--quiet", option, str(path)]) == 0
+    data = path.read_bytes()
+    assert b"\r" not in data and data.endswith(b"\n") and data.count(b"\n") > 30
 
 
 def test_curve_csv_to_standard_output_alone():
@@ -365,3 +572,21 @@ def test_progress_bar_on_a_terminal_only(extra, shown):
     assert "critical_fraction_random" in result.stdout
     piped = run(*args)
     assert "50/50" not in piped.stderr and "runs/s" not in piped.stderr
+
+
+# --------------------------------------------------------------------------
+# The quick start
+
+def test_quick_start_says_how_to_reach_the_installed_command():
+    """The demo installs into ./venv, whose bin/ is on no PATH: the README's
+    quick start and the demo's last lines name the installed command or the
+    activation that puts it on PATH."""
+    script = (ROOT / "scripts" / "run-demo.sh").read_text()
+    folder = re.search(r"-m venv --system-site-packages (\S+)", script).group(1)
+    name = re.search(r"^\[project\.scripts\]\n(\S+) =", (ROOT / "pyproject.toml").read_text(),
+                     flags=re.M).group(1)
+    readme = (ROOT / "README.md").read_text()
+    quick_start = readme.split("## Quick start", 1)[1].split("\n## ", 1)[0]
+    printed = "\n".join(re.findall(r'^echo "(.*)"$', script, flags=re.M))
+    for text in (quick_start, printed):
+        assert f"{folder}/bin/{name}" in text and f". {folder}/bin/activate" in text, text

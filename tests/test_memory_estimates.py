@@ -12,6 +12,13 @@ import sys
 
 import pytest
 
+from helpers import UNDER_ASAN
+
+# AddressSanitizer's shadow memory: one byte for every eight the call touches;
+# and its checked loads and stores make Floyd-Warshall some 30 times slower.
+SHADOW = 9 / 8 if UNDER_ASAN else 1.0
+TIMEOUT = 900 if UNDER_ASAN else 120
+
 CHILD = r"""
 import json, os, signal, sys, threading
 import numpy as np
@@ -70,10 +77,10 @@ def test_efficiency_estimate_bounds_the_peak(name):
     case = CASES[name]
     env = dict(os.environ, NETSTRAIN_NUM_THREADS="1")
     result = subprocess.run([sys.executable, "-c", CHILD, json.dumps(case)],
-                            capture_output=True, text=True, env=env, timeout=120)
+                            capture_output=True, text=True, env=env, timeout=TIMEOUT)
     assert result.returncode == 0, result.stderr
     figures = json.loads(result.stdout)
     assert figures["engine"] == case["engine"]
     # Allocator and page granularity: a few megabytes of slack.
-    assert figures["used"] <= 1.1 * figures["estimate"] + 4e6, figures
+    assert figures["used"] <= 1.1 * SHADOW * figures["estimate"] + 4e6, figures
     assert figures["used"] >= figures["estimate"] / 4, figures

@@ -444,9 +444,19 @@ def run_limited(code, stdin=None, limit_mb=700):
         sys.path[:0] = [{str(ROOT)!r}]
         from netstrain_tools import *
     """)
-    env = dict(os.environ, OPENBLAS_NUM_THREADS="1", OMP_NUM_THREADS="1")
     return subprocess.run([PYTHON, "-c", prelude + textwrap.dedent(code)], input=stdin,
-                          capture_output=True, env=env, timeout=120)
+                          capture_output=True, env=limited_env(), timeout=120)
+
+
+def limited_env():
+    """The environment of a child under an address-space limit: without the
+    sanitizer runtime that scripts/run-python-asan.sh preloads, which
+    reserves terabytes of address space and so cannot start under one. The
+    child runs the pure-Python readers only (the compiled module is never
+    imported), so nothing of what the sanitizer checks runs there."""
+    env = dict(os.environ, OPENBLAS_NUM_THREADS="1", OMP_NUM_THREADS="1")
+    env.pop("LD_PRELOAD", None)
+    return env
 
 
 def test_read_edge_list_huge_id_costs_no_memory_per_node(tmp_path):
@@ -476,8 +486,7 @@ def test_read_network_unbroken_stream_is_bounded():
         sys.path[:0] = [%r]
         from netstrain_tools import *
     """ % str(ROOT)) + textwrap.dedent(code)], stdin=subprocess.PIPE,
-        stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-        env=dict(os.environ, OPENBLAS_NUM_THREADS="1"))
+        stdout=subprocess.PIPE, stderr=subprocess.PIPE, env=limited_env())
     chunk = b"a" * (1 << 20)
     try:
         for _ in range(1024):

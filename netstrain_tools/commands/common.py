@@ -4,10 +4,12 @@ from __future__ import annotations
 
 import argparse
 import contextlib
+import fcntl
 import hashlib
 import json
 import math
 import os
+import stat
 import sys
 import tempfile
 from typing import IO, Any, Callable, Dict, Iterator, List, Optional, Sequence, Tuple
@@ -164,10 +166,55 @@ def _file_size(path: str) -> str:
         return "size unknown"
 
 
+# The options whose values name files a command reads; a command's outputs
+# are checked against all of them.
+INPUT_OPTIONS = ("file", "files", "coordinates", "order")
+
+
+def input_paths(args: argparse.Namespace) -> List[str]:
+    """The files the parsed command line reads: FILE (or FILEs) and the
+    values of the options in INPUT_OPTIONS that it has.
+
+    Examples
+    --------
+    >>> import argparse
+    >>> from netstrain_tools.commands.common import input_paths
+    >>> input_paths(argparse.Namespace(file="net.edges", coordinates="net.pos", order=None))
+    ['net.edges', 'net.pos']
+    """
+    paths: List[str] = []
+    for name in INPUT_OPTIONS:
+        value = getattr(args, name, None)
+        if value is not None:
+            paths.extend(map(os.fspath, [value] if isinstance(value, (str, os.PathLike))
+                             else value))
+    return paths
+
+
+def _identity(path: str) -> Optional[Tuple[int, int]]:
+    """(device, inode) of an existing file that is no character device (a
+    terminal or /dev/null is read and written as a stream, never replaced,
+    so sharing one is harmless); '-' stands for standard input."""
+    try:
+        status = os.fstat(0) if path == STDIO else os.stat(path)
+    except (OSError, ValueError):
+        return None
+    if stat.S_ISCHR(status.st_mode):
+        return None
+    return status.st_dev, status.st_ino
+
+
 def check_outputs(outputs: Sequence[Tuple[str, Optional[str]]], inputs: Sequence[str]) -> None:
-    """Before any work: every output file (what, path) can be created in its
-    folder, is no input file, no folder and no other output; at most one
-    output is standard output ('-'). Raises UserError naming the file.
+    """Before any work: every output (what, path) can be written, is no
+    input file and no other output (the same file by device and inode, or
+    for a new file by its path with the symlinks followed), and no folder,
+    block device or socket; '-' and names of standard output (/dev/stdout)
+    count as standard output, which at most one output may use. Raises
+    UserError naming the file.
+
+    A regular file must be creatable in its folder (it is replaced by a
+    temporary file moved over it); a character device or FIFO must be
+    writable (it is written straight through).
 
     Examples
     --------
@@ -176,34 +223,79 @@ def check_outputs(outputs: Sequence[Tuple[str, Optional[str]]], inputs: Sequence
     Traceback (most recent call last):
     ...
     netstrain_tools.cli.UserError: cannot write CSV /nonexistent/k.csv: folder ... does not exist
+    >>> check_outputs([("CSV", "examples/data/karate.edges")], ["examples/data/karate.edges"])
+    Traceback (most recent call last):
+    ...
+    netstrain_tools.cli.UserError: refusing to write the CSV over the input file ...
     """
-    seen: Dict[str, str] = {}
+    from ..plotting import output_target
+
+    read = [(source, _identity(source)) for source in inputs]
+    seen: Dict[Any, str] = {}
     for what, path in outputs:
         if path is None:
             continue
-        key = path if path == STDIO else os.path.realpath(path)
-        if key in seen:
-            place = "standard output" if path == STDIO else path
+        if path == STDIO:
+            kind, where = "descriptor", 1
+        else:
+            try:
+                kind, where = output_target(path)
+            except OSError as error:
+                raise UserError(f"cannot write {what} {path}: {error.strerror or error}") \
+                    from None
+        identity = None if path == STDIO else _identity(path)
+        key: Any = ("standard output" if kind == "descriptor" and where == 1
+                    else identity or ("path", where))
+        if key in seen and not (identity is None and kind == "stream"):
+            place = "standard output" if key == "standard output" else path
             raise UserError(f"the {what} and the {seen[key]} would both go to {place}")
         seen[key] = what
-        if path == STDIO:
-            continue
-        folder = os.path.dirname(os.path.abspath(path))
-        if not os.path.isdir(folder):
-            raise UserError(f"cannot write {what} {path}: folder {folder} does not exist")
-        if os.path.isdir(path):
-            raise UserError(f"cannot write {what} {path}: it is a folder")
-        for source in inputs:
-            if source != STDIO and os.path.exists(path) and os.path.exists(source) \
-                    and os.path.samefile(path, source):
-                raise UserError(f"refusing to write the {what} over the input file {path}")
-        try:
-            descriptor, probe = tempfile.mkstemp(dir=folder, prefix=".netstrain-probe-")
-        except OSError as error:
-            raise UserError(f"cannot write {what} {path}: {error.strerror or error} "
-                            f"(folder {folder})") from None
-        os.close(descriptor)
-        os.unlink(probe)
+        for source, source_identity in read:
+            if identity is not None and identity == source_identity:
+                named = "" if source == path else f" {path}"
+                source = "standard input" if source == STDIO else f"file {source}"
+                raise UserError(f"refusing to write the {what}{named} over the input {source}")
+        if kind == "descriptor":
+            _check_descriptor(what, path, where)
+        elif kind == "stream":
+            _check_stream(what, path, where)
+        else:
+            _check_folder(what, path, where)
+
+
+def _check_descriptor(what: str, path: str, descriptor: int) -> None:
+    try:
+        flags = fcntl.fcntl(descriptor, fcntl.F_GETFL)
+    except OSError as error:
+        raise UserError(f"cannot write {what} {path}: {error.strerror or error}") from None
+    if flags & os.O_ACCMODE == os.O_RDONLY:
+        raise UserError(f"cannot write {what} {path}: descriptor {descriptor} is open for "
+                        "reading only")
+
+
+def _check_stream(what: str, path: str, target: str) -> None:
+    mode = os.stat(target).st_mode
+    if stat.S_ISDIR(mode):
+        raise UserError(f"cannot write {what} {path}: it is a folder")
+    if not (stat.S_ISCHR(mode) or stat.S_ISFIFO(mode)):
+        kind = "block device" if stat.S_ISBLK(mode) else "socket" if stat.S_ISSOCK(mode) \
+            else "special file"
+        raise UserError(f"refusing to write the {what} to {path}: it is a {kind}")
+    if not os.access(target, os.W_OK):
+        raise UserError(f"cannot write {what} {path}: permission denied")
+
+
+def _check_folder(what: str, path: str, target: str) -> None:
+    folder = os.path.dirname(target)
+    if not os.path.isdir(folder):
+        raise UserError(f"cannot write {what} {path}: folder {folder} does not exist")
+    try:
+        descriptor, probe = tempfile.mkstemp(dir=folder, prefix=".netstrain-probe-")
+    except OSError as error:
+        raise UserError(f"cannot write {what} {path}: {error.strerror or error} "
+                        f"(folder {folder})") from None
+    os.close(descriptor)
+    os.unlink(probe)
 
 
 def write_output(what: str, path: str, write: Callable[[Any], None], out: IO[str]) -> None:

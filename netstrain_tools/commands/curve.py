@@ -118,7 +118,8 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
     if args.plot == common.STDIO or args.npz == common.STDIO:
         raise UserError("only --csv and --json write to standard output ('-')")
     common.check_outputs([("plot", args.plot), ("CSV", args.csv), ("NumPy arrays", args.npz),
-                          ("JSON", common.STDIO if args.json else None)], [args.file])
+                          ("JSON", common.STDIO if args.json else None)],
+                         common.input_paths(args))
     if args.plot:
         _check_plot_format(args.plot)
     network, digest = common.read_input(args, args.file)

@@ -193,13 +193,15 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
     0
     """
     names = _strategies(args)
-    common.check_outputs([("CSV", args.csv), ("plot", args.plot)], [args.file])
+    if args.plot == common.STDIO:
+        raise UserError("only --csv and --json write to standard output ('-')")
+    common.check_outputs([("CSV", args.csv), ("plot", args.plot),
+                          ("JSON", common.STDIO if args.json else None)],
+                         common.input_paths(args))
     if args.plot:
         from .curve import _check_plot_format
 
         _check_plot_format(args.plot)
-    if args.csv == common.STDIO and args.json:
-        raise UserError("--json and --csv - would both go to standard output")
     if args.order and args.largest_component:
         raise UserError("--order gives removal orders of the whole network; it cannot be "
                         "combined with --largest-component")

@@ -10,7 +10,7 @@ from typing import IO, List
 
 import numpy as np
 
-from ..cli import UserError, _bounded_int
+from ..cli import _bounded_int
 from ..efficiency import (DEFAULT_SEED, edge_lengths, efficiency, nodal_efficiency,
                           vulnerability)
 from ..local_efficiency import local_efficiency
@@ -82,7 +82,7 @@ def register(commands) -> argparse.ArgumentParser:
 def _column_writer(network, name, values):
     def write(target):
         def rows(stream):
-            writer = csv.writer(stream)
+            writer = csv.writer(stream, lineterminator="\n")
             writer.writerow(["node", "label", name])
             for node, (label, value) in enumerate(zip(network.labels, values)):
                 writer.writerow([node, label, repr(float(value))])
@@ -151,12 +151,18 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
     0
     """
     attack._check(args)
-    common.check_outputs([("nodal CSV", args.nodal),
-                          ("vulnerability CSV", args.vulnerability),
-                          ("attack CSV", args.attack_csv)], [args.file])
+    outputs = [("nodal CSV", args.nodal), ("vulnerability CSV", args.vulnerability),
+               ("attack CSV", args.attack_csv)]
+    # Printed on standard output, where a CSV given as '-' goes alone: the
+    # JSON, or the table with local efficiency or the attack table (which
+    # --attack-csv - replaces).
+    printed = ("JSON" if args.json else "local efficiency" if args.local else
+               "efficiency under attack table" if args.attack and args.attack_csv != common.STDIO
+               else None)
+    if printed:
+        outputs.append((printed, common.STDIO))
+    common.check_outputs(outputs, common.input_paths(args))
     to_stdout = common.STDIO in (args.nodal, args.vulnerability, args.attack_csv)
-    if to_stdout and args.json:
-        raise UserError("--json and a CSV on standard output would mix; write one to a file")
     common.check_standard_input(("FILE", args.file), ("--coordinates", args.coordinates),
                                 ("--order", args.order))
     whole, digest = common.read_input(args, args.file)
