@@ -59,7 +59,11 @@ void run_robustness_call(const RobustnessCounts& counts, const np::ndarray& edge
         return plan_robustness(counts.num_nodes, rows, counts.num_simulations, threads);
     };
     const int threads = threads_within_memory(
-        requested_thread_count(), [&](int t) { return plan_for(t).memory_bytes; },
+        requested_thread_count(),
+        [&](int t) {
+            const RobustnessPlan plan = plan_for(t);
+            return CallMemory{plan.memory_bytes, plan.num_threads};
+        },
         "this network");
     const RobustnessPlan plan = plan_for(threads);
     const RobustnessInput input = read_robustness_input(
@@ -136,7 +140,8 @@ double global_efficiency(const bp::object& num_nodes_argument,
     const int threads = threads_within_memory(
         requested,
         [&](int t) {
-            return (t == requested ? first : plan_for(t)).memory_bytes + held_bytes;
+            const EfficiencyPlan plan = t == requested ? first : plan_for(t);
+            return CallMemory{plan.memory_bytes + held_bytes, plan.num_threads};
         },
         first.engine == EfficiencyEngine::FLOYD_WARSHALL ? "the distance matrix"
                                                          : "this network");

@@ -67,12 +67,13 @@ HarmonicGraph build_harmonic_graph(int num_vertices, const std::vector<int>& edg
 // Everything a call decides before it allocates.
 struct HarmonicPlan {
     int num_threads = 1;
-    double memory_bytes = 0;  // peak working set beyond the caller's arrays
+    double memory_bytes = 0;  // peak working set beyond the caller's arrays,
+                              // the converted rows included, the results not
     bool small_work = true;   // quick: no polling for Ctrl-C
 };
 
 // A call of `searches` full passes (one per removal set) over num_sources
-// sources each. O(1).
+// sources each; the caller adds its results, points and orders. O(1).
 HarmonicPlan plan_harmonic(long long num_vertices, long long num_rows, bool hops,
                            long long num_sources, long long searches, int requested_threads);
 
