@@ -570,9 +570,9 @@ long long value_count(const np::ndarray& array) {
     return size_of(layout_of(array));
 }
 
-std::vector<int> read_indices(const np::ndarray& array, long long count, long long bound,
-                              const char* name,
-                              const std::function<void(long long, const std::string&)>& outside) {
+std::vector<int> read_indices(
+    const np::ndarray& array, long long count, long long bound, const char* name,
+    const std::function<void(long long, const std::string&)>& outside) {
     const Layout layout = layout_of(array);
     if (layout.kind != 'i' && layout.kind != 'u') {
         raise_type_error(std::string(name) + ": dtype " + layout.dtype_name +

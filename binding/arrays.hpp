@@ -57,9 +57,9 @@ long long value_count(const np::ndarray& array);
 // for the first that does not and is expected to raise (else ValueError
 // naming `name`). TypeError for a non-integer dtype, MemoryError naming the
 // size when the vector does not fit. Polls for Ctrl-C. O(count).
-std::vector<int> read_indices(const np::ndarray& array, long long count, long long bound,
-                              const char* name,
-                              const std::function<void(long long, const std::string&)>& outside);
+std::vector<int> read_indices(
+    const np::ndarray& array, long long count, long long bound, const char* name,
+    const std::function<void(long long, const std::string&)>& outside);
 
 // The first count values of a real numeric array, flattened in C order and
 // converted to float64. Raises TypeError for bool, complex, object and other

@@ -45,7 +45,8 @@ long long given_rows(const bp::object& orders, const OrdersForm& form) {
 }
 
 OrdersInput read_given_orders(const bp::object& orders, const OrdersForm& form) {
-    return orders.is_none() ? OrdersInput{} : read_orders(bp::extract<np::ndarray>(orders)(), form);
+    return orders.is_none() ? OrdersInput{}
+                            : read_orders(bp::extract<np::ndarray>(orders)(), form);
 }
 
 void check_threshold(double threshold) {
@@ -253,17 +254,42 @@ void register_dismantling() {
             (bp::arg("strategy"), bp::arg("num_nodes"), bp::arg("num_edges"),
              bp::arg("edge_pairs"), bp::arg("first_run"), bp::arg("last_run"),
              bp::arg("random_seed"), bp::arg("seed_multiplier"), bp::arg("radius") = 2,
-             bp::arg("recompute_every") = 1));
+             bp::arg("recompute_every") = 1),
+            "removal_orders(strategy, num_nodes, num_edges, edge_pairs, first_run, last_run,\n"
+            "               random_seed, seed_multiplier, radius=2, recompute_every=1)\n"
+            "    -> ndarray\n\n"
+            "int32 array of shape (runs, num_nodes): row r is the removal order of run\n"
+            "first_run + r of the node strategy, the order dismantle_nodes uses.\n"
+            "Time: per run the strategy's cost, O(n + m) for random and degree up to\n"
+            "O(n^2 m / recompute_every) for adaptive_betweenness, over the threads.");
     bp::def("dismantle_nodes", &dismantle_nodes,
             (bp::arg("strategy"), bp::arg("num_nodes"), bp::arg("num_edges"),
              bp::arg("edge_pairs"), bp::arg("num_simulations"), bp::arg("random_seed"),
              bp::arg("seed_multiplier"), bp::arg("threshold") = 0.01, bp::arg("radius") = 2,
-             bp::arg("recompute_every") = 1, bp::arg("orders") = bp::object()));
+             bp::arg("recompute_every") = 1, bp::arg("orders") = bp::object()),
+            "dismantle_nodes(strategy, num_nodes, num_edges, edge_pairs, num_simulations,\n"
+            "                random_seed, seed_multiplier, threshold=0.01, radius=2,\n"
+            "                recompute_every=1, orders=None) -> dict\n\n"
+            "Runs 1 .. num_simulations of a node attack: the curves largest and\n"
+            "second_largest (float64, K + 1 = n + 1 points) and the floats robustness,\n"
+            "dismantling_fraction (first k with largest <= threshold n, over K), their\n"
+            "stderr, second_largest_peak and second_largest_peak_at; the measures over\n"
+            "the K removals are NaN when K = 0. orders, shape (n,) or (runs, n), for\n"
+            "strategy 'order' only. Time: per run the strategy's cost plus\n"
+            "O((n + m) alpha(n)), over the threads.");
     bp::def("dismantle_edges", &dismantle_edges,
             (bp::arg("strategy"), bp::arg("num_nodes"), bp::arg("num_edges"),
              bp::arg("edge_pairs"), bp::arg("num_simulations"), bp::arg("random_seed"),
              bp::arg("seed_multiplier"), bp::arg("threshold") = 0.01,
-             bp::arg("orders") = bp::object()));
+             bp::arg("orders") = bp::object()),
+            "dismantle_edges(strategy, num_nodes, num_edges, edge_pairs, num_simulations,\n"
+            "                random_seed, seed_multiplier, threshold=0.01, orders=None)\n"
+            "    -> dict\n\n"
+            "Runs 1 .. num_simulations of an edge attack, the rows removed one at a time\n"
+            "and every node kept: the dict of dismantle_nodes over K = m removals (its\n"
+            "measures NaN when m = 0). orders, shape (m,) or (runs, m), for strategy\n"
+            "'order' only. Time: O(n + m alpha(n)) per run, plus O(n m) once for\n"
+            "betweenness.");
 }
 
 }  // namespace netstrain::binding

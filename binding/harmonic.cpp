@@ -152,9 +152,9 @@ HarmonicGraph graph_of(const HarmonicInput& input) {
 HarmonicPlan plan_call(const HarmonicInput& input, long long sources, long long searches,
                        const std::function<double(const HarmonicPlan&)>& result_bytes) {
     const auto plan_for = [&](int threads) {
-        HarmonicPlan plan = plan_harmonic(
-            input.num_nodes, static_cast<long long>(input.edge_pairs.size() / 2),
-            !input.has_lengths, sources, searches, threads);
+        HarmonicPlan plan =
+            plan_harmonic(input.num_nodes, static_cast<long long>(input.edge_pairs.size() / 2),
+                          !input.has_lengths, sources, searches, threads);
         plan.memory_bytes += result_bytes(plan);
         return plan;
     };
@@ -281,17 +281,17 @@ bp::tuple under_attack(int num_nodes, int num_edges, const np::ndarray& edge_pai
     }
     const double n = num_nodes;
     const double points = static_cast<double>(runs) * static_cast<double>(num_fractions);
-    const HarmonicPlan plan = plan_call(
-        input, num_nodes, static_cast<long long>(std::max(1.0, points)),
-        [&](const HarmonicPlan& planned) {
-            // Every run's value at every fraction, the curves and their
-            // arrays; the given orders, or the degrees, their classes and
-            // each thread's order scratch; all nodes' ideal sums.
-            const double drawn = 12.0 * n + planned.num_threads * 8.0 * n;
-            return 8.0 * points + 32.0 * static_cast<double>(num_fractions) +
-                   (orders.is_none() ? drawn : orders_bytes(runs, num_nodes)) +
-                   points_bytes(input, num_nodes);
-        });
+    const HarmonicPlan plan =
+        plan_call(input, num_nodes, static_cast<long long>(std::max(1.0, points)),
+                  [&](const HarmonicPlan& planned) {
+                      // Every run's value at every fraction, the curves and their
+                      // arrays; the given orders, or the degrees, their classes and
+                      // each thread's order scratch; all nodes' ideal sums.
+                      const double drawn = 12.0 * n + planned.num_threads * 8.0 * n;
+                      return 8.0 * points + 32.0 * static_cast<double>(num_fractions) +
+                             (orders.is_none() ? drawn : orders_bytes(runs, num_nodes)) +
+                             points_bytes(input, num_nodes);
+                  });
     const OrdersInput given = orders.is_none()
                                   ? OrdersInput{}
                                   : read_orders(bp::extract<np::ndarray>(orders)(), form);
@@ -340,18 +340,45 @@ void register_harmonic() {
     bp::def("efficiency", &efficiency,
             (bp::arg("num_nodes"), bp::arg("num_edges"), bp::arg("edge_pairs"),
              bp::arg("lengths") = bp::object(), bp::arg("coordinates") = bp::object(),
-             bp::arg("num_sources") = 0, bp::arg("seed") = 12345U));
+             bp::arg("num_sources") = 0, bp::arg("seed") = 12345U),
+            "efficiency(num_nodes, num_edges, edge_pairs, lengths=None, coordinates=None,\n"
+            "           num_sources=0, seed=12345)\n"
+            "    -> (value, raw, ideal, sources, stderr, low, high)\n\n"
+            "Global efficiency E (the mean of 1/d over ordered pairs, unreachable pairs\n"
+            "adding 0; hops, or one length per row), the ideal's (1, or the straight-line\n"
+            "distances of coordinates, shape (n, 2)) and value = E / E_ideal. num_sources\n"
+            "k in 1 .. n-1 estimates from k sources drawn with seed, with the standard\n"
+            "error and 95% interval; 0 or k >= n is exact. NaN without pairs (n < 2).\n"
+            "Time: O(k (n + m) L / 64) for hops (L levels), O(k m log n) with lengths,\n"
+            "plus O(k n) with coordinates.");
     bp::def("nodal_efficiency", &nodal,
             (bp::arg("num_nodes"), bp::arg("num_edges"), bp::arg("edge_pairs"),
-             bp::arg("lengths") = bp::object()));
+             bp::arg("lengths") = bp::object()),
+            "nodal_efficiency(num_nodes, num_edges, edge_pairs, lengths=None) -> ndarray\n\n"
+            "float64 array of e(x) = sum over y != x of 1/d(x, y) / (n - 1) for every node\n"
+            "(NaN for n < 2). Time: O(n (n + m) L / 64) for hops, O(n m log n) with lengths.");
     bp::def("node_vulnerability", &vulnerability,
             (bp::arg("num_nodes"), bp::arg("num_edges"), bp::arg("edge_pairs"),
-             bp::arg("lengths") = bp::object()));
+             bp::arg("lengths") = bp::object()),
+            "node_vulnerability(num_nodes, num_edges, edge_pairs, lengths=None) -> ndarray\n\n"
+            "float64 array of V(x) = (E - E_x) / E for every node, E_x the efficiency with\n"
+            "x isolated (kept in n); NaN when E = 0. Time: n + 1 passes of\n"
+            "nodal_efficiency, O(n^2 (n + m) L / 64) for hops.");
     bp::def("efficiency_under_attack", &under_attack,
             (bp::arg("num_nodes"), bp::arg("num_edges"), bp::arg("edge_pairs"),
              bp::arg("lengths"), bp::arg("coordinates"), bp::arg("strategy"),
              bp::arg("fractions"), bp::arg("num_simulations") = 100, bp::arg("seed") = 12345U,
-             bp::arg("seed_multiplier") = 1));
+             bp::arg("seed_multiplier") = 1),
+            "efficiency_under_attack(num_nodes, num_edges, edge_pairs, lengths, coordinates,\n"
+            "                        strategy, fractions, num_simulations=100, seed=12345,\n"
+            "                        seed_multiplier=1) -> (value, stderr)\n\n"
+            "For each fraction f, the mean over runs (in run order) of the normalised\n"
+            "efficiency after the first floor(f n + 1/2) nodes of the run's removal order\n"
+            "are isolated, and its standard error over the runs (NaN for one run). strategy\n"
+            "'random' or 'degree' draws runs 1 .. num_simulations as the robustness\n"
+            "functions do; an integer array of shape (runs, n) gives one order per run.\n"
+            "NaN without pairs (n < 2), as efficiency. Time: runs x fractions passes of\n"
+            "efficiency, O(runs F n (n + m) L / 64) for hops.");
 }
 
 }  // namespace netstrain::binding

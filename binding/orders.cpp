@@ -29,10 +29,9 @@ long long order_rows(const np::ndarray& orders, const OrdersForm& form) {
     const bp::object dtype = orders.get_dtype();
     const std::string kind = bp::extract<std::string>(dtype.attr("kind"))();
     if (kind != "i" && kind != "u") {
-        raise_type_error(std::string(form.name) + ": dtype " +
-                         bp::extract<std::string>(bp::str(dtype))() +
-                         " is not an integer type; pass " + form.items +
-                         " indices as an integer array");
+        raise_type_error(
+            std::string(form.name) + ": dtype " + bp::extract<std::string>(bp::str(dtype))() +
+            " is not an integer type; pass " + form.items + " indices as an integer array");
     }
     const int nd = orders.get_nd();
     const Py_intptr_t* shape = orders.get_shape();
@@ -51,13 +50,15 @@ long long order_rows(const np::ndarray& orders, const OrdersForm& form) {
     const long long count = flat ? 1 : shape[0];
     if (!flat && form.rows >= 0 && count != form.rows) {
         std::ostringstream message;
-        message << form.name << ": " << count << " rows, one per run, but num_simulations = "
-                << form.rows << "; pass one row per run or a single order";
+        message << form.name << ": " << count
+                << " rows, one per run, but num_simulations = " << form.rows
+                << "; pass one row per run or a single order";
         raise_value_error(message.str());
     }
     if (count > INT_MAX) {
         std::ostringstream message;
-        message << form.name << ": " << count << " rows, more than the 2^31-1 runs a call makes";
+        message << form.name << ": " << count
+                << " rows, more than the 2^31-1 runs a call makes";
         raise_value_error(message.str());
     }
     return count;
@@ -79,11 +80,11 @@ OrdersInput read_orders(const np::ndarray& orders, const OrdersForm& form) {
         return text.str();
     };
     OrdersInput input;
-    input.values = read_indices(orders, rows * length, length, form.name,
-                                [&](long long index, const std::string& value) {
-                                    raise_value_error(row_text(index) + value +
-                                                      ", outside that range");
-                                });
+    input.values =
+        read_indices(orders, rows * length, length, form.name,
+                     [&](long long index, const std::string& value) {
+                         raise_value_error(row_text(index) + value + ", outside that range");
+                     });
     // seen[v]: the last row holding v, plus one.
     std::vector<int> seen(static_cast<std::size_t>(length), 0);
     for (long long row = 0; row < rows; ++row) {

@@ -52,11 +52,15 @@ class Efficiency:
     sources: int
     stderr: float
     interval: Tuple[float, float]
+    # Set from the call's arguments (fewer sources asked for than nodes),
+    # never from the values, which may be NaN.
+    _sampled: bool = dataclasses.field(default=False, repr=False)
 
     @property
     def exact(self) -> bool:
-        """True when every node was a source: no sampling error."""
-        return self.stderr == 0.0 and self.interval[0] == self.interval[1]
+        """True when every node was a source (no `sources` given, or at
+        least n): no sampling error, whatever the values are."""
+        return not self._sampled
 
     def as_dict(self) -> dict:
         """The fields by name, for a JSON record.
@@ -67,7 +71,9 @@ class Efficiency:
         >>> sorted(efficiency(Network(2, [[0, 1]], None, range(2))).as_dict())
         ['ideal', 'interval', 'raw', 'sources', 'stderr', 'value']
         """
-        return dataclasses.asdict(self)
+        record = dataclasses.asdict(self)
+        del record["_sampled"]
+        return record
 
 
 @dataclasses.dataclass(frozen=True, eq=False)
@@ -184,7 +190,7 @@ def efficiency(network: Network, lengths=None, coordinates=None, sources=None,
     value, raw, ideal, used, stderr, low, high = _module().efficiency(
         network.num_nodes, network.num_edges, network.edges, chosen, points, count, seed)
     return Efficiency(value=value, raw=raw, ideal=ideal, sources=int(used), stderr=stderr,
-                      interval=(low, high))
+                      interval=(low, high), _sampled=0 < count < network.num_nodes)
 
 
 def nodal_efficiency(network: Network, lengths=None) -> np.ndarray:
@@ -268,7 +274,6 @@ def efficiency_under_attack(network: Network, strategy, fractions, simulations: 
         given = np.asarray(strategy)
         if given.dtype.kind not in "iu":
             raise TypeError(f"strategy: dtype {given.dtype} is not an integer type")
-        given = np.ascontiguousarray(given)
         simulations = len(given) if given.ndim == 2 else 0
         name = "given"
     points = _points(network, coordinates)

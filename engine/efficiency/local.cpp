@@ -275,7 +275,9 @@ std::vector<int> costliest_first(const Adjacency& simple) {
 
 long long first_invalid_length(const std::vector<double>& lengths) {
     for (std::size_t r = 0; r < lengths.size(); ++r) {
-        if (!(lengths[r] > 0.0 && std::isfinite(lengths[r]))) {
+        // A reciprocal that overflows would make a term, and so E(v), infinite.
+        if (!(lengths[r] > 0.0 && std::isfinite(lengths[r]) &&
+              std::isfinite(1.0 / lengths[r]))) {
             return static_cast<long long>(r);
         }
     }

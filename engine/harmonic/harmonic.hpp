@@ -149,8 +149,8 @@ struct AttackCurve {
 
 // For each fraction f and run r: the first round(f n) (half up) vertices of
 // run r's order isolated, the efficiency divided by ideal_total / (n (n-1))
-// (ideal_total: the ideal's sum over all pairs); the runs' values added in
-// run order. O(runs F V (V + m)) for F fractions.
+// (ideal_total: the ideal's sum over all pairs; NaN without pairs, n < 2);
+// the runs' values added in run order. O(runs F V (V + m)) for F fractions.
 AttackCurve efficiency_under_attack(const HarmonicGraph& graph, double ideal_total,
                                     const std::vector<double>& fractions, int runs,
                                     const RemovalOrderOfRun& order_of_run, int num_threads,
