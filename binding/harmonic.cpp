@@ -147,17 +147,8 @@ HarmonicGraph graph_of(const HarmonicInput& input) {
                                 input.has_lengths ? &input.lengths : nullptr);
 }
 
-// The plan with the most threads whose memory fits, result_bytes (the
-// call's results, points and orders) on top of the passes' own.
-HarmonicPlan plan_call(const HarmonicInput& input, long long sources, long long searches,
-                       const std::function<double(const HarmonicPlan&)>& result_bytes) {
-    const auto plan_for = [&](int threads) {
-        HarmonicPlan plan =
-            plan_harmonic(input.num_nodes, static_cast<long long>(input.edge_pairs.size() / 2),
-                          !input.has_lengths, sources, searches, threads);
-        plan.memory_bytes += result_bytes(plan);
-        return plan;
-    };
+// The plan plan_for(threads) with the most threads whose memory fits.
+HarmonicPlan fitting_plan(const std::function<HarmonicPlan(int)>& plan_for) {
     return plan_for(threads_within_memory(
         requested_thread_count(),
         [&](int threads) {
@@ -167,11 +158,14 @@ HarmonicPlan plan_call(const HarmonicInput& input, long long sources, long long 
         "this network"));
 }
 
-// The points' copy and the ideal's sums over `sources` sources.
-double points_bytes(const HarmonicInput& input, long long sources) {
-    return input.has_points
-               ? 16.0 * input.num_nodes + 16.0 * static_cast<double>(sources) + 4.0 * sources
-               : 0.0;
+// A plan of plan_harmonic's for the input's graph.
+HarmonicPlan plan_call(const HarmonicInput& input, long long sources, long long searches,
+                       long long result_values) {
+    return fitting_plan([&](int threads) {
+        return plan_harmonic(
+            input.num_nodes, static_cast<long long>(input.edge_pairs.size() / 2),
+            !input.has_lengths, input.has_points, sources, searches, result_values, threads);
+    });
 }
 
 np::ndarray to_array(const std::vector<double>& values) {
@@ -193,10 +187,7 @@ bp::tuple efficiency(int num_nodes, int num_edges, const np::ndarray& edge_pairs
         read_harmonic_input(num_nodes, num_edges, edge_pairs, lengths, coordinates);
     const long long k =
         num_sources == 0 ? num_nodes : std::min<long long>(num_sources, num_nodes);
-    const HarmonicPlan plan =
-        plan_call(input, k + (input.has_points ? k / 8 : 0), 1, [&](const HarmonicPlan&) {
-            return 4.0 * static_cast<double>(k) + points_bytes(input, k);
-        });
+    const HarmonicPlan plan = plan_call(input, k + (input.has_points ? k / 8 : 0), 1, 0);
     EfficiencyEstimate estimate;
     run_without_gil(plan.small_work, [&](const std::atomic<bool>& cancelled) {
         const HarmonicGraph graph = graph_of(input);
@@ -212,9 +203,7 @@ np::ndarray nodal(int num_nodes, int num_edges, const np::ndarray& edge_pairs,
                   const bp::object& lengths) {
     const HarmonicInput input =
         read_harmonic_input(num_nodes, num_edges, edge_pairs, lengths, bp::object());
-    // The values, then their array.
-    const HarmonicPlan plan =
-        plan_call(input, num_nodes, 1, [&](const HarmonicPlan&) { return 16.0 * num_nodes; });
+    const HarmonicPlan plan = plan_call(input, num_nodes, 1, num_nodes);
     std::vector<double> values;
     run_without_gil(plan.small_work, [&](const std::atomic<bool>& cancelled) {
         bool stopped = false;
@@ -227,8 +216,7 @@ np::ndarray vulnerability(int num_nodes, int num_edges, const np::ndarray& edge_
                           const bp::object& lengths) {
     const HarmonicInput input =
         read_harmonic_input(num_nodes, num_edges, edge_pairs, lengths, bp::object());
-    const HarmonicPlan plan = plan_call(input, num_nodes, num_nodes + 1LL,
-                                        [&](const HarmonicPlan&) { return 16.0 * num_nodes; });
+    const HarmonicPlan plan = plan_call(input, num_nodes, num_nodes + 1LL, num_nodes);
     std::vector<double> values;
     run_without_gil(plan.small_work, [&](const std::atomic<bool>& cancelled) {
         bool stopped = false;
@@ -279,19 +267,12 @@ bp::tuple under_attack(int num_nodes, int num_edges, const np::ndarray& edge_pai
         orders = bp::object(as_array(strategy, "strategy"));
         runs = order_rows(bp::extract<np::ndarray>(orders)(), form);
     }
-    const double n = num_nodes;
-    const double points = static_cast<double>(runs) * static_cast<double>(num_fractions);
-    const HarmonicPlan plan =
-        plan_call(input, num_nodes, static_cast<long long>(std::max(1.0, points)),
-                  [&](const HarmonicPlan& planned) {
-                      // Every run's value at every fraction, the curves and their
-                      // arrays; the given orders, or the degrees, their classes and
-                      // each thread's order scratch; all nodes' ideal sums.
-                      const double drawn = 12.0 * n + planned.num_threads * 8.0 * n;
-                      return 8.0 * points + 32.0 * static_cast<double>(num_fractions) +
-                             (orders.is_none() ? drawn : orders_bytes(runs, num_nodes)) +
-                             points_bytes(input, num_nodes);
-                  });
+    const double given_bytes = orders.is_none() ? 0.0 : orders_bytes(runs, num_nodes);
+    const HarmonicPlan plan = fitting_plan([&](int threads) {
+        return plan_efficiency_under_attack(
+            num_nodes, static_cast<long long>(input.edge_pairs.size() / 2), !input.has_lengths,
+            input.has_points, runs, num_fractions, !orders.is_none(), given_bytes, threads);
+    });
     const OrdersInput given = orders.is_none()
                                   ? OrdersInput{}
                                   : read_orders(bp::extract<np::ndarray>(orders)(), form);

@@ -53,8 +53,6 @@ bp::tuple local_efficiency_of(int num_nodes, int num_edges, const np::ndarray& e
     const bool with_lengths = !lengths.is_none();
     const std::vector<double> values =
         with_lengths ? read_lengths(lengths, num_edges) : std::vector<double>();
-    // The values' array on top of the plan.
-    const double result_bytes = 8.0 * num_nodes;
     const auto plan_for = [&](int threads) {
         return plan_local_efficiency(num_nodes, pairs, with_lengths, threads);
     };
@@ -62,7 +60,7 @@ bp::tuple local_efficiency_of(int num_nodes, int num_edges, const np::ndarray& e
         requested_thread_count(),
         [&](int threads) {
             const LocalEfficiencyPlan planned = plan_for(threads);
-            return CallMemory{planned.memory_bytes + result_bytes, planned.num_threads};
+            return CallMemory{planned.memory_bytes, planned.num_threads};
         },
         "this network"));
     LocalEfficiencyResult result;

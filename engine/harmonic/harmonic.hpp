@@ -73,9 +73,22 @@ struct HarmonicPlan {
 };
 
 // A call of `searches` full passes (one per removal set) over num_sources
-// sources each; the caller adds its results, points and orders. O(1).
-HarmonicPlan plan_harmonic(long long num_vertices, long long num_rows, bool hops,
-                           long long num_sources, long long searches, int requested_threads);
+// sources each, returning result_values doubles (counted twice: the
+// engine's vector and the caller's array); with points, their copy and the
+// ideal's sums over the sources. O(1).
+HarmonicPlan plan_harmonic(long long num_vertices, long long num_rows, bool hops, bool points,
+                           long long num_sources, long long searches, long long result_values,
+                           int requested_threads);
+
+// efficiency_under_attack over runs x num_fractions removal sets: the
+// passes over every vertex, every run's value at every fraction and the
+// curves; the orders the caller gave (given_orders_bytes, as read) or,
+// when drawn, the degree classes and each thread's order scratch; with
+// points, their copy and the ideal's sums over every vertex. O(1).
+HarmonicPlan plan_efficiency_under_attack(long long num_vertices, long long num_rows,
+                                          bool hops, bool points, long long runs,
+                                          long long num_fractions, bool given_orders,
+                                          double given_orders_bytes, int requested_threads);
 
 struct HarmonicSums {
     std::vector<CompensatedSum> per_source;  // H(s) for each source, in order
