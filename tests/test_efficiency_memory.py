@@ -71,7 +71,7 @@ CASES = {
                           lengths=True, interrupt_after=1.5),
     # Many fractions on a small network: the runs' values are the memory.
     "attack fractions": dict(BASE, call="efficiency_under_attack", vertices=34, rows=78,
-                             runs=2, fractions=4_000_000, interrupt_after=1.5),
+                             runs=8, fractions=2_000_000, interrupt_after=1.5),
     "attack given orders": dict(BASE, call="efficiency_under_attack", vertices=200_000,
                                 rows=600_000, runs=100, fractions=1, given=True,
                                 interrupt_after=1.5),
