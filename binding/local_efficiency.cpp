@@ -53,6 +53,9 @@ bp::tuple local_efficiency_of(int num_nodes, int num_edges, const np::ndarray& e
     const bool with_lengths = !lengths.is_none();
     const std::vector<double> values =
         with_lengths ? read_lengths(lengths, num_edges) : std::vector<double>();
+    // Planning counts the degrees first, 4 bytes a node, a part of the
+    // plan's own estimate.
+    require_memory(4.0 * num_nodes, "this network");
     const auto plan_for = [&](int threads) {
         return plan_local_efficiency(num_nodes, pairs, with_lengths, threads);
     };

@@ -8,6 +8,7 @@ same bits, instead of failing.
 Each case runs in a subprocess of its own, so the peak resident size is the
 call's; long calls are interrupted once their memory is allocated."""
 import json
+import re
 
 import pytest
 
@@ -139,3 +140,51 @@ def test_threads_lowered_until_their_reserves_fit(call, monkeypatch):
     scope = {}
     exec(CALLS, scope)
     assert result.stdout.strip() == repr(scope["calls"][call]())
+
+
+# 2^31 - 1 nodes and no edge under a 2 GB address-space limit: each entry
+# point refuses the call with the size before it allocates.
+HUGE = """
+import resource, numpy as np, netstrain
+N = 2**31 - 1
+e0 = np.zeros((0, 2), dtype=np.int32)
+calls = {
+    "local_efficiency": lambda: netstrain.local_efficiency(N, 0, e0),
+    "efficiency": lambda: netstrain.efficiency(N, 0, e0),
+    "nodal_efficiency": lambda: netstrain.nodal_efficiency(N, 0, e0),
+    "node_vulnerability": lambda: netstrain.node_vulnerability(N, 0, e0),
+    "efficiency_under_attack": lambda: netstrain.efficiency_under_attack(
+        N, 0, e0, None, None, "random", np.array([0.5]), 1),
+    "coordinates": lambda: netstrain.efficiency_under_attack(
+        N, 0, e0, None, np.broadcast_to(np.arange(2.0), (N, 2)), "random", np.array([0.5]), 1),
+    "fractions": lambda: netstrain.efficiency_under_attack(
+        3, 0, e0, None, None, "random", np.broadcast_to(0.5, (10**9,)), 1),
+    "removal_orders": lambda: netstrain.removal_orders("random", N, 0, e0, 1, 1, 1, 1),
+    "dismantle_nodes": lambda: netstrain.dismantle_nodes("degree", N, 0, e0, 1, 1, 1),
+    "dismantle_edges": lambda: netstrain.dismantle_edges("random", N, 0, e0, 1, 1, 1),
+    "run_scores": lambda: netstrain.run_scores("critical_fraction_random", N, 0, e0, 1, 1, 1,
+                                               1),
+    "run_curves": lambda: netstrain.run_curves("random", N, 0, e0, 1, 1, 1, 1),
+}
+with open("/proc/self/statm") as statm:
+    used = int(statm.read().split()[0]) * resource.getpagesize()
+resource.setrlimit(resource.RLIMIT_AS, (used + 2 * 10**9, resource.RLIM_INFINITY))
+for name, call in calls.items():
+    try:
+        call()
+        print(name, "finished")
+    except MemoryError as error:
+        print(name, error)
+"""
+
+
+@pytest.mark.skipif(UNDER_ASAN, reason="AddressSanitizer cannot run under an address-space "
+                    "limit")
+def test_every_entry_point_names_the_size_it_needs():
+    result = run_python(HUGE, timeout=300)
+    assert result.returncode == 0, result.stderr[-2000:]
+    lines = result.stdout.strip().split("\n")
+    assert len(lines) == 12
+    for line in lines:
+        assert re.search(r"^\w+ [\w ]+ needs about [0-9.e+]+ GB.*, more than the "
+                         r"[0-9.e+]+ GB of memory available$", line), line
