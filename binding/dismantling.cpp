@@ -137,7 +137,9 @@ bp::dict dismantle_nodes(const std::string& strategy_name, int num_nodes, int nu
                                      static_cast<long long>(input.edge_pairs.size() / 2),
                                      input.num_simulations, radius, recompute_every, threads);
     };
-    const double order_bytes = rows > 0 ? orders_bytes(rows, input.num_nodes) : 0.0;
+    // The orders as read, and the two curves' arrays.
+    const double order_bytes = (rows > 0 ? orders_bytes(rows, input.num_nodes) : 0.0) +
+                               16.0 * (input.num_nodes + 1.0);
     const DismantlingPlan plan = plan_for(threads_within_memory(
         requested_thread_count(),
         [&](int t) {
@@ -178,7 +180,8 @@ bp::dict dismantle_edges(const std::string& strategy_name, int num_nodes, int nu
         return plan_edge_dismantling(strategy, input.num_nodes, num_rows,
                                      input.num_simulations, threads);
     };
-    const double order_bytes = rows > 0 ? orders_bytes(rows, num_rows) : 0.0;
+    const double order_bytes =
+        (rows > 0 ? orders_bytes(rows, num_rows) : 0.0) + 16.0 * (num_rows + 1.0);
     const DismantlingPlan plan = plan_for(threads_within_memory(
         requested_thread_count(),
         [&](int t) {

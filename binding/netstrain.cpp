@@ -47,12 +47,13 @@ RobustnessCounts read_robustness_counts(const bp::object& num_nodes,
 }
 
 // Checks the arguments, plans the call with the most threads its memory
-// allows, then converts the edges and runs compute(input, plan, cancelled)
-// with the interpreter lock released. The plan comes before the
+// (the plan's, and result_bytes of results) allows, then converts the
+// edges and runs compute(input, plan, cancelled) with the interpreter lock
+// released. The plan comes before the
 // conversion, so a call too large for the machine allocates nothing.
 template <class Compute>
 void run_robustness_call(const RobustnessCounts& counts, const np::ndarray& edge_pairs,
-                         Compute&& compute) {
+                         double result_bytes, Compute&& compute) {
     check_robustness_counts(counts.num_nodes, counts.num_simulations);
     const long long rows = edge_rows_read(edge_pairs, counts.num_edges);
     const auto plan_for = [&](int threads) {
@@ -62,7 +63,7 @@ void run_robustness_call(const RobustnessCounts& counts, const np::ndarray& edge
         requested_thread_count(),
         [&](int t) {
             const RobustnessPlan plan = plan_for(t);
-            return CallMemory{plan.memory_bytes, plan.num_threads};
+            return CallMemory{plan.memory_bytes + result_bytes, plan.num_threads};
         },
         "this network");
     const RobustnessPlan plan = plan_for(threads);
@@ -81,7 +82,7 @@ double robustness(const bp::object& num_nodes, const bp::object& num_edges,
     const RobustnessCounts counts = read_robustness_counts(
         num_nodes, num_edges, num_simulations, random_seed, seed_multiplier);
     double score = 0.0;
-    run_robustness_call(counts, edge_pairs,
+    run_robustness_call(counts, edge_pairs, 0.0,
                         [&](const RobustnessInput& input, const RobustnessPlan& plan,
                             const std::atomic<bool>& cancelled) {
                             score = sweep_robustness(strategy, measure, input.num_nodes,
@@ -101,7 +102,8 @@ np::ndarray largest_component_curve(const bp::object& num_nodes, const bp::objec
     const RobustnessCounts counts = read_robustness_counts(
         num_nodes, num_edges, num_simulations, random_seed, seed_multiplier);
     std::vector<double> curve;
-    run_robustness_call(counts, edge_pairs,
+    // The curve's array, on top of the curve the plan counts.
+    run_robustness_call(counts, edge_pairs, 8.0 * (std::max(counts.num_nodes, 0) + 1.0),
                         [&](const RobustnessInput& input, const RobustnessPlan& plan,
                             const std::atomic<bool>& cancelled) {
                             curve = sweep_largest_component_curve(
