@@ -112,6 +112,9 @@ calls = {
         *network(3000), None, "random", np.linspace(0, 0.2, 15), 1)[0].tolist(),
     "dismantle_nodes": lambda: netstrain.dismantle_nodes(
         "coreHD", *network(200_000)[:3], 30, 3, 1)["robustness"],
+    "nodal_efficiency": lambda: netstrain.nodal_efficiency(*network(3000)).tolist(),
+    "run_scores": lambda: netstrain.run_scores(
+        "size_largest_component_targeted", *network(2_000_000)[:3], 1, 30, 3, 1).tolist(),
 }
 """
 
@@ -131,7 +134,7 @@ except MemoryError as error:
 @pytest.mark.skipif(UNDER_ASAN, reason="AddressSanitizer cannot run under an address-space "
                     "limit")
 @pytest.mark.parametrize("call", ["local_efficiency", "efficiency_under_attack",
-                                  "dismantle_nodes"])
+                                  "dismantle_nodes", "nodal_efficiency", "run_scores"])
 def test_threads_lowered_until_their_reserves_fit(call, monkeypatch):
     result = run_python(f"CALL = {call!r}\n" + LIMITED, timeout=300,
                         env={"OPENBLAS_NUM_THREADS": "1"})

@@ -81,8 +81,8 @@ HarmonicPlan plan_harmonic(long long num_vertices, long long num_rows, bool hops
                            int requested_threads);
 
 // efficiency_under_attack over runs x num_fractions removal sets: the
-// passes over every vertex, every run's value at every fraction and the
-// curves; the orders the caller gave (given_orders_bytes, as read) or,
+// passes over every vertex, the fractions as read, every run's value at
+// every fraction and the curves; the orders the caller gave (given_orders_bytes, as read) or,
 // when drawn, the degree classes and each thread's order scratch; with
 // points, their copy and the ideal's sums over every vertex. O(1).
 HarmonicPlan plan_efficiency_under_attack(long long num_vertices, long long num_rows,
