@@ -173,8 +173,8 @@ namespace {
         " -> float\n\n"                                                                \
         "Mean over runs 1 .. num_simulations (nodes removed " order                    \
         ")\nof the fraction of nodes removed when the survivors first form more than " \
-        "one\nconnected piece (1.0 when they never split; NaN for no runs). Run i is " \
-        "seeded\nwith seed_multiplier * random_seed * i mod 2^32.\n"                   \
+        "one\nconnected piece (1.0 when they never split; NaN for no runs or no "      \
+        "nodes).\nRun i is seeded with seed_multiplier * random_seed * i mod 2^32.\n"  \
         "Time: O(runs (n + m) alpha(n) / threads)."
 
 #define NETSTRAIN_LARGEST_COMPONENT_DOC(name, order)                                \
