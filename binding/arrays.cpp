@@ -12,6 +12,7 @@
 
 #include <Python.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
@@ -436,27 +437,61 @@ long long edge_rows_of(const Layout& layout, int num_edges) {
     raise_value_error(message.str());
 }
 
-// Converts one run of node values into out, checking the int32 range in
-// the same pass.
-template <class T, bool swapped>
-void convert_node_run(const char* first, Py_intptr_t stride, long long length, long long index,
-                      long long count, std::vector<int>& values) {
+// Whether low <= value <= high, for any integer type (high >= 0).
+template <class T>
+bool within(T value, long long low, long long high) {
+    if constexpr (std::is_signed_v<T>) {
+        return static_cast<long long>(value) >= low && static_cast<long long>(value) <= high;
+    } else {
+        return static_cast<unsigned long long>(value) <=
+                   static_cast<unsigned long long>(high) &&
+               (low <= 0 || static_cast<unsigned long long>(value) >=
+                                static_cast<unsigned long long>(low));
+    }
+}
+
+// Converts one run of integer values into out, checking low .. high (a
+// range inside int32) in the same pass; outside(index, text) raises.
+template <class T, bool swapped, class Outside>
+void convert_index_run(const char* first, Py_intptr_t stride, long long length,
+                       long long index, long long count, long long low, long long high,
+                       std::vector<int>& values, Outside&& outside) {
     int* out = room_for(values, index + length, count);
     for (long long k = 0; k < length; ++k) {
         const T value = load<T, swapped>(first + k * stride);
-        bool in_range = true;
-        if constexpr (sizeof(T) >= sizeof(int)) {
-            if constexpr (std::is_signed_v<T>) {
-                in_range = value >= INT_MIN && value <= INT_MAX;
-            } else {
-                in_range = value <= static_cast<T>(INT_MAX);
-            }
-        }
-        if (!in_range) {
-            raise_node_outside_int32(index + k, std::to_string(value));
+        if (!within(value, low, high)) {
+            outside(index + k, std::to_string(value));
         }
         out[index + k] = static_cast<int>(value);
     }
+}
+
+// The first count values of an integer array in C order as int32, each
+// checked to lie in low .. high; the dtype must have been checked.
+template <class Outside>
+std::vector<int> read_index_values(const np::ndarray& array, const Layout& layout,
+                                   long long count, long long low, long long high,
+                                   const char* name, Outside&& outside) {
+    // Kept for the read: a signal handler run between runs cannot resize it.
+    const bp::object held = hold_buffers(array);
+    std::vector<int> values = allocate_values<int>(count, name);
+    const bool known = with_element(layout, [&](auto element) {
+        using T = typename decltype(element)::type;
+        constexpr bool swapped = decltype(element)::swapped;
+        if constexpr (std::is_integral_v<T>) {
+            for_each_run(
+                layout, count,
+                [&](const char* first, Py_intptr_t stride, long long length, long long index) {
+                    convert_index_run<T, swapped>(first, stride, length, index, count, low,
+                                                  high, values, outside);
+                });
+        }
+    });
+    if (!known) {
+        raise_type_error(std::string(name) + ": dtype " + layout.dtype_name +
+                         " is not supported; pass numpy.int32 or numpy.int64");
+    }
+    return values;
 }
 
 void check_real_dtype(const Layout& layout, const char* name) {
@@ -527,25 +562,30 @@ long long edge_rows_read(const np::ndarray& edge_pairs, int num_edges) {
 std::vector<int> read_edge_pairs(const np::ndarray& edge_pairs, int num_edges) {
     const Layout layout = layout_of(edge_pairs);
     const long long count = 2 * edge_rows_of(layout, num_edges);
-    // Kept for the read: a signal handler run between runs cannot resize it.
-    const bp::object held = hold_buffers(edge_pairs);
-    std::vector<int> pairs = allocate_values<int>(count, "edge_pairs");
-    const bool known = with_element(layout, [&](auto element) {
-        using T = typename decltype(element)::type;
-        constexpr bool swapped = decltype(element)::swapped;
-        if constexpr (std::is_integral_v<T>) {
-            for_each_run(
-                layout, count,
-                [&](const char* first, Py_intptr_t stride, long long length, long long index) {
-                    convert_node_run<T, swapped>(first, stride, length, index, count, pairs);
-                });
-        }
-    });
-    if (!known) {
-        raise_type_error("edge_pairs: dtype " + layout.dtype_name +
-                         " is not supported; pass numpy.int32 or numpy.int64");
+    return read_index_values(edge_pairs, layout, count, INT_MIN, INT_MAX, "edge_pairs",
+                             raise_node_outside_int32);
+}
+
+long long value_count(const np::ndarray& array) {
+    return size_of(layout_of(array));
+}
+
+std::vector<int> read_indices(
+    const np::ndarray& array, long long count, long long bound, const char* name,
+    const std::function<void(long long, const std::string&)>& outside) {
+    const Layout layout = layout_of(array);
+    if (layout.kind != 'i' && layout.kind != 'u') {
+        raise_type_error(std::string(name) + ": dtype " + layout.dtype_name +
+                         " is not an integer type; pass an integer array");
     }
-    return pairs;
+    count = std::max(0LL, std::min(count, size_of(layout)));
+    const auto raise_outside = [&](long long index, const std::string& value) {
+        outside(index, value);
+        raise_value_error(std::string(name) + ": entry " + std::to_string(index) + " is " +
+                          value + ", outside 0 .. " + std::to_string(bound - 1));
+    };
+    return read_index_values(array, layout, count, 0, std::min<long long>(bound - 1, INT_MAX),
+                             name, raise_outside);
 }
 
 double real_values_copy_bytes(const np::ndarray& values, long long count, const char* name) {

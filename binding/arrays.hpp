@@ -10,6 +10,7 @@
 
 #include <boost/python.hpp>
 #include <boost/python/numpy.hpp>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,20 @@ long long edge_rows_read(const np::ndarray& edge_pairs, int num_edges);
 // value outside int32, MemoryError naming the size when the vector does not
 // fit. One pass over the rows read, polling for Ctrl-C. O(rows read).
 std::vector<int> read_edge_pairs(const np::ndarray& edge_pairs, int num_edges);
+
+// Number of values of the array, from its shape (saturated far above any
+// count a call reads). O(ndim).
+long long value_count(const np::ndarray& array);
+
+// The first count values (at most the array's) of an integer array,
+// flattened in C order, as int32, each checked to lie in 0 .. bound-1
+// (bound - 1 <= INT_MAX) in the same pass: outside(index, value) is called
+// for the first that does not and is expected to raise (else ValueError
+// naming `name`). TypeError for a non-integer dtype, MemoryError naming the
+// size when the vector does not fit. Polls for Ctrl-C. O(count).
+std::vector<int> read_indices(
+    const np::ndarray& array, long long count, long long bound, const char* name,
+    const std::function<void(long long, const std::string&)>& outside);
 
 // The first count values of a real numeric array, flattened in C order and
 // converted to float64. Raises TypeError for bool, complex, object and other

@@ -69,30 +69,41 @@ void require_memory(double bytes, const std::string& what) {
     }
 }
 
-int threads_within_memory(int requested, const std::function<double(int)>& bytes_for,
+int threads_within_memory(int requested, const std::function<CallMemory(int)>& need_for,
                           const std::string& what) {
     requested = std::max(requested, 1);
-    const double wanted = bytes_for(requested);
-    last_estimate = estimate_text(wanted, what);
-    if (wanted < unchecked_memory_bytes) {
+    const double reserve = thread_reserve_bytes();
+    // Bytes with the threads' reserves, the size a message names.
+    const auto total_of = [&](const CallMemory& need) {
+        return need.bytes + (need.threads > 1 ? need.threads * reserve : 0.0);
+    };
+    const CallMemory wanted = need_for(requested);
+    last_estimate = estimate_text(total_of(wanted), what);
+    if (wanted.threads <= 1 && wanted.bytes < unchecked_memory_bytes) {
         return requested;
     }
-    const double available = available_memory_bytes();
-    if (wanted <= available) {
+    const double memory = available_memory_bytes();
+    const double address_space = available_address_space_bytes();
+    const auto fits = [&](const CallMemory& need) {
+        return need.bytes <= memory && total_of(need) <= address_space;
+    };
+    if (fits(wanted)) {
         return requested;
     }
-    const double single = bytes_for(1);
-    if (single > available) {
-        raise_too_large(single, available, what, " with one thread");
+    const CallMemory single = need_for(1);
+    if (!fits(single)) {
+        const bool memory_short = single.bytes > memory;
+        raise_too_large(memory_short ? single.bytes : total_of(single),
+                        memory_short ? memory : address_space, what, " with one thread");
     }
     // Largest count that fits: fits(low) holds, fits(high) does not.
     int low = 1;
     int high = requested;
     while (high - low > 1) {
         const int middle = low + (high - low) / 2;
-        (bytes_for(middle) <= available ? low : high) = middle;
+        (fits(need_for(middle)) ? low : high) = middle;
     }
-    last_estimate = estimate_text(bytes_for(low), what);
+    last_estimate = estimate_text(total_of(need_for(low)), what);
     return low;
 }
 

@@ -21,11 +21,22 @@ int requested_thread_count();
 // megabytes are not checked.
 void require_memory(double bytes, const std::string& what);
 
-// The most worker threads, up to requested, whose call fits in memory:
-// bytes_for(threads) is the call's estimate with that many threads (not
-// decreasing in threads). Raises MemoryError naming `what` and the size
-// with one thread when not even one fits. O(log requested) estimates.
-int threads_within_memory(int requested, const std::function<double(int)>& bytes_for,
+// What a plan made for a thread count asks of memory: the bytes it
+// touches and the threads it starts.
+struct CallMemory {
+    double bytes = 0;
+    int threads = 1;
+};
+
+// The most worker threads, up to requested, whose call fits: need_for(t)
+// is the plan made for t threads (bytes not decreasing in t). A plan fits
+// when its bytes fit the memory the process may still allocate and its
+// bytes plus what each of its threads reserves (thread_reserve_bytes; a
+// single-threaded plan's one helper thread falls in the slack) fit the
+// address space left. Raises MemoryError naming `what` and the size
+// with one thread when not even one fits. Single-threaded plans below a
+// few tens of megabytes are not checked. O(log requested) plans.
+int threads_within_memory(int requested, const std::function<CallMemory(int)>& need_for,
                           const std::string& what);
 
 // Runs work(cancelled) with the interpreter lock released. Small work runs

@@ -12,6 +12,7 @@
 #include "arrays.hpp"
 #include "calls.hpp"
 #include "errors.hpp"
+#include "orders.hpp"
 #include "registrations.hpp"
 #include "sweep/dismantling.hpp"
 
@@ -29,76 +30,23 @@ std::string listed(const std::vector<std::string>& names) {
     return text;
 }
 
-// The caller's orders as rows of `length` values, each row checked to be a
-// permutation of 0 .. length-1; rows == 0 when orders is None.
-struct OrdersInput {
-    std::vector<int> values;
-    GivenOrders given;
-};
+// The orders argument as an array: None stays None, an array is read as
+// it is (through its record), anything else is converted by NumPy first.
+bp::object orders_array(const bp::object& orders) {
+    if (orders.is_none() || bp::extract<np::ndarray>(orders).check()) {
+        return orders;
+    }
+    return bp::import("numpy").attr("asarray")(orders);
+}
 
-OrdersInput read_orders(const bp::object& orders, int length, int num_simulations,
-                        const char* items) {
-    OrdersInput input;
-    if (orders.is_none()) {
-        return input;
-    }
-    bp::object numpy = bp::import("numpy");
-    bp::object array = numpy.attr("asarray")(orders);
-    const std::string kind = bp::extract<std::string>(array.attr("dtype").attr("kind"))();
-    if (kind != "i" && kind != "u") {
-        raise_type_error(
-            "orders: dtype " + bp::extract<std::string>(bp::str(array.attr("dtype")))() +
-            " is not an integer type; pass " + items + " indices as an integer array");
-    }
-    const int nd = bp::extract<int>(array.attr("ndim"))();
-    const bp::object shape = array.attr("shape");
-    long long rows = 1;
-    long long columns = -1;
-    if (nd == 1) {
-        columns = bp::extract<long long>(shape[0])();
-    } else if (nd == 2) {
-        rows = bp::extract<long long>(shape[0])();
-        columns = bp::extract<long long>(shape[1])();
-    }
-    if (columns != length || rows < 1) {
-        std::ostringstream message;
-        message << "orders: expected shape (" << length << ",) or (runs, " << length
-                << "), got shape " << bp::extract<std::string>(bp::str(shape))();
-        raise_value_error(message.str());
-    }
-    if (nd == 2 && rows != num_simulations) {
-        std::ostringstream message;
-        message << "orders: " << rows
-                << " rows, one per run, but num_simulations = " << num_simulations
-                << "; pass one row per run or a single order";
-        raise_value_error(message.str());
-    }
-    // Unsigned values beyond int64 wrap to negatives here and fail the range
-    // check below like any other value outside 0 .. length-1.
-    bp::object flat = numpy.attr("ascontiguousarray")(numpy.attr("ravel")(array), "=i8");
-    const auto* data =
-        reinterpret_cast<const long long*>(bp::extract<np::ndarray>(flat)().get_data());
-    input.values.resize(static_cast<std::size_t>(rows * length));
-    std::vector<long long> seen(static_cast<std::size_t>(length), -1);
-    for (long long row = 0; row < rows; ++row) {
-        for (long long i = 0; i < length; ++i) {
-            const long long value = data[row * length + i];
-            const bool inside = value >= 0 && value < length;
-            if (!inside || seen[static_cast<std::size_t>(value)] == row) {
-                std::ostringstream message;
-                message << "orders: row " << row << " is not a permutation of 0 ... "
-                        << length - 1 << ": entry " << i << " is " << value
-                        << (inside ? ", which appears earlier in the row"
-                                   : ", outside that range");
-                raise_value_error(message.str());
-            }
-            seen[static_cast<std::size_t>(value)] = row;
-            input.values[static_cast<std::size_t>(row * length + i)] = static_cast<int>(value);
-        }
-    }
-    input.given.values = &input.values;
-    input.given.rows = static_cast<int>(rows);
-    return input;
+// The rows of the caller's orders, 0 when orders is None.
+long long given_rows(const bp::object& orders, const OrdersForm& form) {
+    return orders.is_none() ? 0 : order_rows(bp::extract<np::ndarray>(orders)(), form);
+}
+
+OrdersInput read_given_orders(const bp::object& orders, const OrdersForm& form) {
+    return orders.is_none() ? OrdersInput{}
+                            : read_orders(bp::extract<np::ndarray>(orders)(), form);
 }
 
 void check_threshold(double threshold) {
@@ -109,13 +57,13 @@ void check_threshold(double threshold) {
     }
 }
 
-void check_order_use(bool wants_orders, const OrdersInput& orders) {
-    if (wants_orders && orders.given.rows == 0) {
+void check_order_use(bool wants_orders, long long given_rows) {
+    if (wants_orders && given_rows == 0) {
         raise_value_error(
             "orders: the 'order' strategy needs the removal orders; pass "
             "an array of shape (n,) or (runs, n)");
     }
-    if (!wants_orders && orders.given.rows != 0) {
+    if (!wants_orders && given_rows != 0) {
         raise_value_error(
             "orders: only the 'order' strategy reads removal orders; pass "
             "None with any other strategy");
@@ -140,6 +88,11 @@ bp::dict to_dict(const DismantlingResult& result) {
     record["second_largest_peak"] = result.second_largest_peak;
     record["second_largest_peak_at"] = result.second_largest_peak_at;
     return record;
+}
+
+// Threads a dismantling plan starts at most at one time.
+int planned_threads(const DismantlingPlan& plan) {
+    return std::max(plan.num_threads * plan.inner_threads, plan.key_threads);
 }
 
 DismantlingRequest make_request(const RobustnessInput& input, double threshold,
@@ -175,17 +128,29 @@ bp::dict dismantle_nodes(const std::string& strategy_name, int num_nodes, int nu
         raise_value_error("recompute_every: " + std::to_string(recompute_every) +
                           " is below 1");
     }
-    const OrdersInput given =
-        read_orders(orders, input.num_nodes, input.num_simulations, "node");
-    check_order_use(strategy == NodeStrategy::ORDER, given);
+    const bp::object order_array = orders_array(orders);
+    const OrdersForm form{"orders", "node", input.num_nodes, input.num_simulations};
+    const long long rows = given_rows(order_array, form);
+    check_order_use(strategy == NodeStrategy::ORDER, rows);
+    const auto plan_for = [&](int threads) {
+        return plan_node_dismantling(strategy, input.num_nodes,
+                                     static_cast<long long>(input.edge_pairs.size() / 2),
+                                     input.num_simulations, radius, recompute_every, threads);
+    };
+    // The orders as read, and the two curves' arrays.
+    const double order_bytes = (rows > 0 ? orders_bytes(rows, input.num_nodes) : 0.0) +
+                               16.0 * (input.num_nodes + 1.0);
+    const DismantlingPlan plan = plan_for(threads_within_memory(
+        requested_thread_count(),
+        [&](int t) {
+            const DismantlingPlan planned = plan_for(t);
+            return CallMemory{planned.memory_bytes + order_bytes, planned_threads(planned)};
+        },
+        "this network"));
+    const OrdersInput given = read_given_orders(order_array, form);
     DismantlingRequest request = make_request(input, threshold, given);
     request.radius = radius;
     request.recompute_every = recompute_every;
-
-    const DismantlingPlan plan = plan_node_dismantling(
-        strategy, input.num_nodes, static_cast<long long>(input.edge_pairs.size() / 2),
-        input.num_simulations, radius, recompute_every, requested_thread_count());
-    require_memory(plan.memory_bytes, "this network");
     DismantlingResult result;
     run_without_gil(plan.small_work, [&](const std::atomic<bool>& cancelled) {
         result = netstrain::dismantle_nodes(strategy, request, plan, cancelled);
@@ -207,13 +172,25 @@ bp::dict dismantle_edges(const std::string& strategy_name, int num_nodes, int nu
         num_nodes, num_edges, edge_pairs, num_simulations, random_seed, seed_multiplier);
     check_threshold(threshold);
     const int num_rows = static_cast<int>(input.edge_pairs.size() / 2);
-    const OrdersInput given = read_orders(orders, num_rows, input.num_simulations, "row");
-    check_order_use(strategy == EdgeStrategy::ORDER, given);
+    const bp::object order_array = orders_array(orders);
+    const OrdersForm form{"orders", "row", num_rows, input.num_simulations};
+    const long long rows = given_rows(order_array, form);
+    check_order_use(strategy == EdgeStrategy::ORDER, rows);
+    const auto plan_for = [&](int threads) {
+        return plan_edge_dismantling(strategy, input.num_nodes, num_rows,
+                                     input.num_simulations, threads);
+    };
+    const double order_bytes =
+        (rows > 0 ? orders_bytes(rows, num_rows) : 0.0) + 16.0 * (num_rows + 1.0);
+    const DismantlingPlan plan = plan_for(threads_within_memory(
+        requested_thread_count(),
+        [&](int t) {
+            const DismantlingPlan planned = plan_for(t);
+            return CallMemory{planned.memory_bytes + order_bytes, planned_threads(planned)};
+        },
+        "this network"));
+    const OrdersInput given = read_given_orders(order_array, form);
     const DismantlingRequest request = make_request(input, threshold, given);
-
-    const DismantlingPlan plan = plan_edge_dismantling(
-        strategy, input.num_nodes, num_rows, input.num_simulations, requested_thread_count());
-    require_memory(plan.memory_bytes, "this network");
     DismantlingResult result;
     run_without_gil(plan.small_work, [&](const std::atomic<bool>& cancelled) {
         result = netstrain::dismantle_edges(strategy, request, plan, cancelled);
@@ -243,11 +220,19 @@ np::ndarray removal_orders(const std::string& strategy_name, int num_nodes, int 
     const int runs = last_run - first_run + 1;
     const RobustnessInput input = read_robustness_input(num_nodes, num_edges, edge_pairs, runs,
                                                         random_seed, seed_multiplier);
-    const DismantlingPlan plan = plan_node_dismantling(
-        strategy, input.num_nodes, static_cast<long long>(input.edge_pairs.size() / 2), runs,
-        radius, recompute_every, requested_thread_count());
+    const auto plan_for = [&](int threads) {
+        return plan_node_dismantling(strategy, input.num_nodes,
+                                     static_cast<long long>(input.edge_pairs.size() / 2), runs,
+                                     radius, recompute_every, threads);
+    };
     const double order_bytes = 4.0 * runs * static_cast<double>(input.num_nodes);
-    require_memory(plan.memory_bytes + order_bytes, "these removal orders");
+    const DismantlingPlan plan = plan_for(threads_within_memory(
+        requested_thread_count(),
+        [&](int t) {
+            const DismantlingPlan planned = plan_for(t);
+            return CallMemory{planned.memory_bytes + order_bytes, planned_threads(planned)};
+        },
+        "these removal orders"));
     np::ndarray result = np::empty(bp::make_tuple(static_cast<Py_intptr_t>(runs),
                                                   static_cast<Py_intptr_t>(input.num_nodes)),
                                    np::dtype::get_builtin<int>());
@@ -272,17 +257,42 @@ void register_dismantling() {
             (bp::arg("strategy"), bp::arg("num_nodes"), bp::arg("num_edges"),
              bp::arg("edge_pairs"), bp::arg("first_run"), bp::arg("last_run"),
              bp::arg("random_seed"), bp::arg("seed_multiplier"), bp::arg("radius") = 2,
-             bp::arg("recompute_every") = 1));
+             bp::arg("recompute_every") = 1),
+            "removal_orders(strategy, num_nodes, num_edges, edge_pairs, first_run, last_run,\n"
+            "               random_seed, seed_multiplier, radius=2, recompute_every=1)\n"
+            "    -> ndarray\n\n"
+            "int32 array of shape (runs, num_nodes): row r is the removal order of run\n"
+            "first_run + r of the node strategy, the order dismantle_nodes uses.\n"
+            "Time: per run the strategy's cost, O(n + m) for random and degree up to\n"
+            "O(n^2 m / recompute_every) for adaptive_betweenness, over the threads.");
     bp::def("dismantle_nodes", &dismantle_nodes,
             (bp::arg("strategy"), bp::arg("num_nodes"), bp::arg("num_edges"),
              bp::arg("edge_pairs"), bp::arg("num_simulations"), bp::arg("random_seed"),
              bp::arg("seed_multiplier"), bp::arg("threshold") = 0.01, bp::arg("radius") = 2,
-             bp::arg("recompute_every") = 1, bp::arg("orders") = bp::object()));
+             bp::arg("recompute_every") = 1, bp::arg("orders") = bp::object()),
+            "dismantle_nodes(strategy, num_nodes, num_edges, edge_pairs, num_simulations,\n"
+            "                random_seed, seed_multiplier, threshold=0.01, radius=2,\n"
+            "                recompute_every=1, orders=None) -> dict\n\n"
+            "Runs 1 .. num_simulations of a node attack: the curves largest and\n"
+            "second_largest (float64, K + 1 = n + 1 points) and the floats robustness,\n"
+            "dismantling_fraction (first k with largest <= threshold n, over K), their\n"
+            "stderr, second_largest_peak and second_largest_peak_at; the measures over\n"
+            "the K removals are NaN when K = 0. orders, shape (n,) or (runs, n), for\n"
+            "strategy 'order' only. Time: per run the strategy's cost plus\n"
+            "O((n + m) alpha(n)), over the threads.");
     bp::def("dismantle_edges", &dismantle_edges,
             (bp::arg("strategy"), bp::arg("num_nodes"), bp::arg("num_edges"),
              bp::arg("edge_pairs"), bp::arg("num_simulations"), bp::arg("random_seed"),
              bp::arg("seed_multiplier"), bp::arg("threshold") = 0.01,
-             bp::arg("orders") = bp::object()));
+             bp::arg("orders") = bp::object()),
+            "dismantle_edges(strategy, num_nodes, num_edges, edge_pairs, num_simulations,\n"
+            "                random_seed, seed_multiplier, threshold=0.01, orders=None)\n"
+            "    -> dict\n\n"
+            "Runs 1 .. num_simulations of an edge attack, the rows removed one at a time\n"
+            "and every node kept: the dict of dismantle_nodes over K = m removals (its\n"
+            "measures NaN when m = 0). orders, shape (m,) or (runs, m), for strategy\n"
+            "'order' only. Time: O(n + m alpha(n)) per run, plus O(n m) once for\n"
+            "betweenness.");
 }
 
 }  // namespace netstrain::binding

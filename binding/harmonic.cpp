@@ -7,12 +7,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <numeric>
 #include <sstream>
 
 #include "arrays.hpp"
 #include "calls.hpp"
 #include "errors.hpp"
+#include "orders.hpp"
 #include "registrations.hpp"
 #include "graph/adjacency.hpp"
 #include "harmonic/harmonic.hpp"
@@ -45,18 +48,23 @@ np::ndarray as_array(const bp::object& object, const char* name) {
     return array();
 }
 
-// Lengths of the rows that join two nodes must be positive and finite;
-// self-loop rows are ignored, their lengths too.
+// Lengths of the rows that join two nodes must be positive and finite,
+// and large enough that 1 / length is finite (every distance is at least
+// the shortest length, so then every term is); self-loop rows are
+// ignored, their lengths too.
 void check_lengths(const std::vector<int>& edge_pairs, const std::vector<double>& lengths) {
     for (std::size_t r = 0; r < lengths.size(); ++r) {
         const double length = lengths[r];
         if (edge_pairs[2 * r] == edge_pairs[2 * r + 1]) {
             continue;
         }
-        if (!(length > 0) || !std::isfinite(length)) {
+        if (!(length > 0) || !std::isfinite(length) || !std::isfinite(1.0 / length)) {
             std::ostringstream message;
+            message.precision(17);
             message << "lengths: row " << r << " has length " << length
-                    << "; lengths must be positive and finite";
+                    << (length > 0 && std::isfinite(length)
+                            ? ", too small for its reciprocal to be finite"
+                            : "; lengths must be positive and finite");
             raise_value_error(message.str());
         }
     }
@@ -139,12 +147,25 @@ HarmonicGraph graph_of(const HarmonicInput& input) {
                                 input.has_lengths ? &input.lengths : nullptr);
 }
 
-HarmonicPlan plan_call(const HarmonicInput& input, long long sources, long long searches) {
-    const HarmonicPlan plan =
-        plan_harmonic(input.num_nodes, static_cast<long long>(input.edge_pairs.size() / 2),
-                      !input.has_lengths, sources, searches, requested_thread_count());
-    require_memory(plan.memory_bytes, "this network");
-    return plan;
+// The plan plan_for(threads) with the most threads whose memory fits.
+HarmonicPlan fitting_plan(const std::function<HarmonicPlan(int)>& plan_for) {
+    return plan_for(threads_within_memory(
+        requested_thread_count(),
+        [&](int threads) {
+            const HarmonicPlan plan = plan_for(threads);
+            return CallMemory{plan.memory_bytes, plan.num_threads};
+        },
+        "this network"));
+}
+
+// A plan of plan_harmonic's for the input's graph.
+HarmonicPlan plan_call(const HarmonicInput& input, long long sources, long long searches,
+                       long long result_values) {
+    return fitting_plan([&](int threads) {
+        return plan_harmonic(
+            input.num_nodes, static_cast<long long>(input.edge_pairs.size() / 2),
+            !input.has_lengths, input.has_points, sources, searches, result_values, threads);
+    });
 }
 
 np::ndarray to_array(const std::vector<double>& values) {
@@ -166,7 +187,7 @@ bp::tuple efficiency(int num_nodes, int num_edges, const np::ndarray& edge_pairs
         read_harmonic_input(num_nodes, num_edges, edge_pairs, lengths, coordinates);
     const long long k =
         num_sources == 0 ? num_nodes : std::min<long long>(num_sources, num_nodes);
-    const HarmonicPlan plan = plan_call(input, k + (input.has_points ? k / 8 : 0), 1);
+    const HarmonicPlan plan = plan_call(input, k + (input.has_points ? k / 8 : 0), 1, 0);
     EfficiencyEstimate estimate;
     run_without_gil(plan.small_work, [&](const std::atomic<bool>& cancelled) {
         const HarmonicGraph graph = graph_of(input);
@@ -182,7 +203,7 @@ np::ndarray nodal(int num_nodes, int num_edges, const np::ndarray& edge_pairs,
                   const bp::object& lengths) {
     const HarmonicInput input =
         read_harmonic_input(num_nodes, num_edges, edge_pairs, lengths, bp::object());
-    const HarmonicPlan plan = plan_call(input, num_nodes, 1);
+    const HarmonicPlan plan = plan_call(input, num_nodes, 1, num_nodes);
     std::vector<double> values;
     run_without_gil(plan.small_work, [&](const std::atomic<bool>& cancelled) {
         bool stopped = false;
@@ -195,7 +216,7 @@ np::ndarray vulnerability(int num_nodes, int num_edges, const np::ndarray& edge_
                           const bp::object& lengths) {
     const HarmonicInput input =
         read_harmonic_input(num_nodes, num_edges, edge_pairs, lengths, bp::object());
-    const HarmonicPlan plan = plan_call(input, num_nodes, num_nodes + 1LL);
+    const HarmonicPlan plan = plan_call(input, num_nodes, num_nodes + 1LL, num_nodes);
     std::vector<double> values;
     run_without_gil(plan.small_work, [&](const std::atomic<bool>& cancelled) {
         bool stopped = false;
@@ -210,7 +231,7 @@ bp::tuple under_attack(int num_nodes, int num_edges, const np::ndarray& edge_pai
                        int num_simulations, unsigned int seed, int seed_multiplier) {
     const HarmonicInput input =
         read_harmonic_input(num_nodes, num_edges, edge_pairs, lengths, coordinates);
-    const long long num_fractions = bp::extract<long long>(fractions_array.attr("size"))();
+    const long long num_fractions = value_count(fractions_array);
     const std::vector<double> fractions =
         read_real_values(fractions_array, num_fractions, "fractions");
     for (std::size_t f = 0; f < fractions.size(); ++f) {
@@ -223,8 +244,9 @@ bp::tuple under_attack(int num_nodes, int num_edges, const np::ndarray& edge_pai
     }
     // A name picks a built-in order; an array gives one order per run.
     RemovalStrategy named = RANDOM;
-    std::vector<int> given;
-    int runs = num_simulations;
+    bp::object orders;
+    const OrdersForm form{"strategy", "node", num_nodes};
+    long long runs = num_simulations;
     bp::extract<std::string> name(strategy);
     if (name.check()) {
         const std::string text = name();
@@ -242,38 +264,18 @@ bp::tuple under_attack(int num_nodes, int num_edges, const np::ndarray& edge_pai
                               "; it must be 1 or more");
         }
     } else {
-        const np::ndarray orders = as_array(strategy, "strategy");
-        if (orders.get_nd() != 2 || orders.get_shape()[1] != num_nodes ||
-            orders.get_shape()[0] < 1) {
-            raise_value_error("strategy: an array of removal orders needs shape (runs, " +
-                              std::to_string(num_nodes) + "), runs >= 1");
-        }
-        runs = static_cast<int>(orders.get_shape()[0]);
-        const long long count = static_cast<long long>(runs) * num_nodes;
-        const np::ndarray flat = np::from_object(
-            bp::import("numpy").attr("reshape")(orders, bp::make_tuple(count, 1)));
-        bp::object doubled = bp::import("numpy").attr("repeat")(flat, 2, 1);
-        given = read_edge_pairs(np::from_object(doubled), static_cast<int>(count));
-        std::vector<int> compact(static_cast<std::size_t>(count));
-        for (long long i = 0; i < count; ++i) {
-            compact[static_cast<std::size_t>(i)] = given[static_cast<std::size_t>(2 * i)];
-        }
-        given.swap(compact);
-        std::vector<int> seen_in_run(static_cast<std::size_t>(num_nodes), -1);
-        for (long long i = 0; i < count; ++i) {
-            const int node = given[static_cast<std::size_t>(i)];
-            const int run = static_cast<int>(i / num_nodes);
-            if (node < 0 || node >= num_nodes || seen_in_run[node] == run) {
-                raise_value_error("strategy: order " + std::to_string(run) +
-                                  " is not a permutation of the nodes (entry " +
-                                  std::to_string(i % num_nodes) + " is " +
-                                  std::to_string(node) + ")");
-            }
-            seen_in_run[node] = run;
-        }
+        orders = bp::object(as_array(strategy, "strategy"));
+        runs = order_rows(bp::extract<np::ndarray>(orders)(), form);
     }
-    const HarmonicPlan plan = plan_call(
-        input, num_nodes, static_cast<long long>(runs) * std::max(1LL, num_fractions));
+    const double given_bytes = orders.is_none() ? 0.0 : orders_bytes(runs, num_nodes);
+    const HarmonicPlan plan = fitting_plan([&](int threads) {
+        return plan_efficiency_under_attack(
+            num_nodes, static_cast<long long>(input.edge_pairs.size() / 2), !input.has_lengths,
+            input.has_points, runs, num_fractions, !orders.is_none(), given_bytes, threads);
+    });
+    const OrdersInput given = orders.is_none()
+                                  ? OrdersInput{}
+                                  : read_orders(bp::extract<np::ndarray>(orders)(), form);
     AttackCurve curve;
     run_without_gil(plan.small_work, [&](const std::atomic<bool>& cancelled) {
         const HarmonicGraph graph = graph_of(input);
@@ -286,14 +288,18 @@ bp::tuple under_attack(int num_nodes, int num_edges, const np::ndarray& edge_pai
                 euclidean_harmonic_sums(input.points, all, plan.num_threads, cancelled)
                     .total.value();
         }
-        const DegreeClasses classes = group_by_degree(count_node_degrees(n, input.edge_pairs));
+        DegreeClasses classes;
+        if (given.given.rows == 0) {
+            classes = group_by_degree(count_node_degrees(n, input.edge_pairs));
+        }
         std::vector<OrderScratch> scratch(static_cast<std::size_t>(plan.num_threads));
         const RemovalOrderOfRun order_of_run = [&](int worker, int run,
                                                    std::vector<int>& order) {
-            if (!given.empty()) {
+            if (given.given.rows != 0) {
                 const auto start =
                     static_cast<std::size_t>(run - 1) * static_cast<std::size_t>(n);
-                std::copy(given.begin() + start, given.begin() + start + n, order.begin());
+                std::copy(given.values.begin() + start, given.values.begin() + start + n,
+                          order.begin());
                 return;
             }
             OrderScratch& own = scratch[static_cast<std::size_t>(worker)];
@@ -303,8 +309,8 @@ bp::tuple under_attack(int num_nodes, int num_edges, const np::ndarray& edge_pai
             draw_removal_order(named, classes, seed, run, seed_multiplier, own);
             std::copy(own.order.begin(), own.order.end(), order.begin());
         };
-        curve = efficiency_under_attack(graph, ideal_total, fractions, runs, order_of_run,
-                                        plan.num_threads, cancelled);
+        curve = efficiency_under_attack(graph, ideal_total, fractions, static_cast<int>(runs),
+                                        order_of_run, plan.num_threads, cancelled);
     });
     return bp::make_tuple(to_array(curve.value), to_array(curve.standard_error));
 }
@@ -315,18 +321,45 @@ void register_harmonic() {
     bp::def("efficiency", &efficiency,
             (bp::arg("num_nodes"), bp::arg("num_edges"), bp::arg("edge_pairs"),
              bp::arg("lengths") = bp::object(), bp::arg("coordinates") = bp::object(),
-             bp::arg("num_sources") = 0, bp::arg("seed") = 12345U));
+             bp::arg("num_sources") = 0, bp::arg("seed") = 12345U),
+            "efficiency(num_nodes, num_edges, edge_pairs, lengths=None, coordinates=None,\n"
+            "           num_sources=0, seed=12345)\n"
+            "    -> (value, raw, ideal, sources, stderr, low, high)\n\n"
+            "Global efficiency E (the mean of 1/d over ordered pairs, unreachable pairs\n"
+            "adding 0; hops, or one length per row), the ideal's (1, or the straight-line\n"
+            "distances of coordinates, shape (n, 2)) and value = E / E_ideal. num_sources\n"
+            "k in 1 .. n-1 estimates from k sources drawn with seed, with the standard\n"
+            "error and 95% interval; 0 or k >= n is exact. NaN without pairs (n < 2).\n"
+            "Time: O(k (n + m) L / 64) for hops (L levels), O(k m log n) with lengths,\n"
+            "plus O(k n) with coordinates.");
     bp::def("nodal_efficiency", &nodal,
             (bp::arg("num_nodes"), bp::arg("num_edges"), bp::arg("edge_pairs"),
-             bp::arg("lengths") = bp::object()));
+             bp::arg("lengths") = bp::object()),
+            "nodal_efficiency(num_nodes, num_edges, edge_pairs, lengths=None) -> ndarray\n\n"
+            "float64 array of e(x) = sum over y != x of 1/d(x, y) / (n - 1) for every node\n"
+            "(NaN for n < 2). Time: O(n (n + m) L / 64) for hops, O(n m log n) with lengths.");
     bp::def("node_vulnerability", &vulnerability,
             (bp::arg("num_nodes"), bp::arg("num_edges"), bp::arg("edge_pairs"),
-             bp::arg("lengths") = bp::object()));
+             bp::arg("lengths") = bp::object()),
+            "node_vulnerability(num_nodes, num_edges, edge_pairs, lengths=None) -> ndarray\n\n"
+            "float64 array of V(x) = (E - E_x) / E for every node, E_x the efficiency with\n"
+            "x isolated (kept in n); NaN when E = 0. Time: n + 1 passes of\n"
+            "nodal_efficiency, O(n^2 (n + m) L / 64) for hops.");
     bp::def("efficiency_under_attack", &under_attack,
             (bp::arg("num_nodes"), bp::arg("num_edges"), bp::arg("edge_pairs"),
              bp::arg("lengths"), bp::arg("coordinates"), bp::arg("strategy"),
              bp::arg("fractions"), bp::arg("num_simulations") = 100, bp::arg("seed") = 12345U,
-             bp::arg("seed_multiplier") = 1));
+             bp::arg("seed_multiplier") = 1),
+            "efficiency_under_attack(num_nodes, num_edges, edge_pairs, lengths, coordinates,\n"
+            "                        strategy, fractions, num_simulations=100, seed=12345,\n"
+            "                        seed_multiplier=1) -> (value, stderr)\n\n"
+            "For each fraction f, the mean over runs (in run order) of the normalised\n"
+            "efficiency after the first floor(f n + 1/2) nodes of the run's removal order\n"
+            "are isolated, and its standard error over the runs (NaN for one run). strategy\n"
+            "'random' or 'degree' draws runs 1 .. num_simulations as the robustness\n"
+            "functions do; an integer array of shape (runs, n) gives one order per run.\n"
+            "NaN without pairs (n < 2), as efficiency. Time: runs x fractions passes of\n"
+            "efficiency, O(runs F n (n + m) L / 64) for hops.");
 }
 
 }  // namespace netstrain::binding

@@ -32,8 +32,11 @@ std::vector<double> read_lengths(const bp::object& lengths, int num_edges) {
     if (row >= 0) {
         std::ostringstream message;
         message.precision(17);
-        message << "lengths: row " << row << " has length " << values[row]
-                << "; lengths must be positive and finite";
+        const double length = values[row];
+        message << "lengths: row " << row << " has length " << length
+                << (length > 0 && std::isfinite(length)
+                        ? ", too small for its reciprocal to be finite"
+                        : "; lengths must be positive and finite");
         raise_value_error(message.str());
     }
     return values;
@@ -50,9 +53,19 @@ bp::tuple local_efficiency_of(int num_nodes, int num_edges, const np::ndarray& e
     const bool with_lengths = !lengths.is_none();
     const std::vector<double> values =
         with_lengths ? read_lengths(lengths, num_edges) : std::vector<double>();
-    const LocalEfficiencyPlan plan =
-        plan_local_efficiency(num_nodes, pairs, with_lengths, requested_thread_count());
-    require_memory(plan.memory_bytes, "this network");
+    // Planning counts the degrees first, 4 bytes a node, a part of the
+    // plan's own estimate.
+    require_memory(4.0 * num_nodes, "this network");
+    const auto plan_for = [&](int threads) {
+        return plan_local_efficiency(num_nodes, pairs, with_lengths, threads);
+    };
+    const LocalEfficiencyPlan plan = plan_for(threads_within_memory(
+        requested_thread_count(),
+        [&](int threads) {
+            const LocalEfficiencyPlan planned = plan_for(threads);
+            return CallMemory{planned.memory_bytes, planned.num_threads};
+        },
+        "this network"));
     LocalEfficiencyResult result;
     run_without_gil(plan.small_work, [&](const std::atomic<bool>& cancelled) {
         result = local_efficiency(plan, num_nodes, pairs, with_lengths ? &values : nullptr,
@@ -77,7 +90,9 @@ void register_local_efficiency() {
             "Local efficiency of every node (the global efficiency of the subgraph its\n"
             "neighbours induce, networkx's definition) and their mean: over hops when\n"
             "lengths is None, else over one positive finite length per edge row.\n"
-            "Self-loops are ignored and parallel rows count by their shortest length.");
+            "Self-loops are ignored and parallel rows count by their shortest length.\n"
+            "Time: O(sum over v of (sum of deg x over x in N(v)) + k_v (k_v + t_v) log k_v),\n"
+            "t_v the edges among the k_v neighbours of v, over the threads.");
 }
 
 }  // namespace netstrain::binding

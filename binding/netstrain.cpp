@@ -47,19 +47,24 @@ RobustnessCounts read_robustness_counts(const bp::object& num_nodes,
 }
 
 // Checks the arguments, plans the call with the most threads its memory
-// allows, then converts the edges and runs compute(input, plan, cancelled)
-// with the interpreter lock released. The plan comes before the
+// (the plan's, and result_bytes of results) allows, then converts the
+// edges and runs compute(input, plan, cancelled) with the interpreter lock
+// released. The plan comes before the
 // conversion, so a call too large for the machine allocates nothing.
 template <class Compute>
 void run_robustness_call(const RobustnessCounts& counts, const np::ndarray& edge_pairs,
-                         Compute&& compute) {
+                         double result_bytes, Compute&& compute) {
     check_robustness_counts(counts.num_nodes, counts.num_simulations);
     const long long rows = edge_rows_read(edge_pairs, counts.num_edges);
     const auto plan_for = [&](int threads) {
         return plan_robustness(counts.num_nodes, rows, counts.num_simulations, threads);
     };
     const int threads = threads_within_memory(
-        requested_thread_count(), [&](int t) { return plan_for(t).memory_bytes; },
+        requested_thread_count(),
+        [&](int t) {
+            const RobustnessPlan plan = plan_for(t);
+            return CallMemory{plan.memory_bytes + result_bytes, plan.num_threads};
+        },
         "this network");
     const RobustnessPlan plan = plan_for(threads);
     const RobustnessInput input = read_robustness_input(
@@ -77,7 +82,7 @@ double robustness(const bp::object& num_nodes, const bp::object& num_edges,
     const RobustnessCounts counts = read_robustness_counts(
         num_nodes, num_edges, num_simulations, random_seed, seed_multiplier);
     double score = 0.0;
-    run_robustness_call(counts, edge_pairs,
+    run_robustness_call(counts, edge_pairs, 0.0,
                         [&](const RobustnessInput& input, const RobustnessPlan& plan,
                             const std::atomic<bool>& cancelled) {
                             score = sweep_robustness(strategy, measure, input.num_nodes,
@@ -97,7 +102,8 @@ np::ndarray largest_component_curve(const bp::object& num_nodes, const bp::objec
     const RobustnessCounts counts = read_robustness_counts(
         num_nodes, num_edges, num_simulations, random_seed, seed_multiplier);
     std::vector<double> curve;
-    run_robustness_call(counts, edge_pairs,
+    // The curve's array, on top of the curve the plan counts.
+    run_robustness_call(counts, edge_pairs, 8.0 * (std::max(counts.num_nodes, 0) + 1.0),
                         [&](const RobustnessInput& input, const RobustnessPlan& plan,
                             const std::atomic<bool>& cancelled) {
                             curve = sweep_largest_component_curve(
@@ -136,7 +142,8 @@ double global_efficiency(const bp::object& num_nodes_argument,
     const int threads = threads_within_memory(
         requested,
         [&](int t) {
-            return (t == requested ? first : plan_for(t)).memory_bytes + held_bytes;
+            const EfficiencyPlan plan = t == requested ? first : plan_for(t);
+            return CallMemory{plan.memory_bytes + held_bytes, plan.num_threads};
         },
         first.engine == EfficiencyEngine::FLOYD_WARSHALL ? "the distance matrix"
                                                          : "this network");
@@ -152,6 +159,66 @@ double global_efficiency(const bp::object& num_nodes_argument,
 
 }  // namespace netstrain::binding
 
+namespace {
+
+// The arguments of the robustness and curve functions, and the order their
+// runs remove the nodes in.
+#define NETSTRAIN_ROBUSTNESS_ARGUMENTS \
+    "(num_nodes, num_edges, edge_pairs, num_simulations, random_seed, seed_multiplier, /)"
+#define NETSTRAIN_RANDOM_ORDER "in a uniformly random order"
+#define NETSTRAIN_TARGETED_ORDER "highest intact degree first"
+
+#define NETSTRAIN_CRITICAL_FRACTION_DOC(name, order)                                   \
+    name NETSTRAIN_ROBUSTNESS_ARGUMENTS                                                \
+        " -> float\n\n"                                                                \
+        "Mean over runs 1 .. num_simulations (nodes removed " order                    \
+        ")\nof the fraction of nodes removed when the survivors first form more than " \
+        "one\nconnected piece (1.0 when they never split; NaN for no runs or no "      \
+        "nodes).\nRun i is seeded with seed_multiplier * random_seed * i mod 2^32.\n"  \
+        "Time: O(runs (n + m) alpha(n) / threads)."
+
+#define NETSTRAIN_LARGEST_COMPONENT_DOC(name, order)                                \
+    name NETSTRAIN_ROBUSTNESS_ARGUMENTS                                             \
+        " -> float\n\n"                                                             \
+        "Mean over runs 1 .. num_simulations (nodes removed " order                 \
+        ")\nof the mean over the num_nodes removal steps of the largest connected " \
+        "component\nas a fraction of num_nodes; a run stops once it holds at most " \
+        "max(1, n/100)\nnodes (NaN for no runs or no nodes).\n"                     \
+        "Time: O(runs (n + m) alpha(n) / threads)."
+
+#define NETSTRAIN_CURVE_DOC(name, order)                                               \
+    name NETSTRAIN_ROBUSTNESS_ARGUMENTS                                                \
+        " -> ndarray\n\n"                                                              \
+        "float64 array of num_nodes + 1 values: entry k is the mean over the runs of " \
+        "the\nrobustness functions (nodes removed " order                              \
+        ")\nof the largest component among the survivors after k removals, divided "   \
+        "by\nnum_nodes. Time: O(runs (n + m) alpha(n) / threads)."
+
+constexpr const char* module_doc =
+    "Robustness and efficiency scores of undirected networks, with the same bits on\n"
+    "any thread count.\n\n"
+    "A network is num_nodes nodes and the first num_edges rows of edge_pairs, an\n"
+    "integer array of shape (k, 2) or a flat one. Robustness scores and curves under\n"
+    "random and targeted node removal (critical_fraction_*, size_largest_component_*,\n"
+    "largest_component_curve_*, run_scores, run_curves), dismantling strategies\n"
+    "(dismantle_nodes, dismantle_edges, removal_orders), the efficiency family\n"
+    "(efficiency, nodal_efficiency, node_vulnerability, efficiency_under_attack,\n"
+    "local_efficiency) and the legacy global_efficiency. Every call releases the\n"
+    "interpreter lock, answers Ctrl-C, uses NETSTRAIN_NUM_THREADS threads (lowered\n"
+    "until its memory fits) and raises MemoryError naming the size when one thread\n"
+    "does not fit.";
+
+constexpr const char* global_efficiency_doc =
+    "global_efficiency(num_nodes, num_edges, edge_pairs, edge_weights, "
+    "reference_distances, /)\n    -> float\n\n"
+    "The sum of 1/d over the vertex pairs (d the shortest path over edge_weights)\n"
+    "divided by the sum of 1/r over the num_nodes (num_nodes - 1) / 2\n"
+    "reference_distances; -1.0 when a pair is not connected or a weight is negative.\n"
+    "Time: O(V^3) by Floyd-Warshall up to 500 vertices (or with NaN or -0.0\n"
+    "weights), else O(V (V + m) log V / threads) by one search per vertex.";
+
+}  // namespace
+
 BOOST_PYTHON_MODULE(netstrain) {
     namespace bp = boost::python;
     namespace nb = netstrain::binding;
@@ -161,15 +228,29 @@ BOOST_PYTHON_MODULE(netstrain) {
     using netstrain::TARGETED;
     Py_Initialize();
     boost::python::numpy::initialize(true);
+    // Each docstring carries its own signature line: Boost.Python's
+    // generated ones name positional arguments arg1, arg2, ...
+    const bp::docstring_options docstrings(true, false, false);
+    bp::scope().attr("__doc__") = module_doc;
     bp::scope().attr("__version__") = NETSTRAIN_VERSION;
-    bp::def("critical_fraction_random", &nb::robustness<RANDOM, CRITICAL_FRACTION>);
-    bp::def("critical_fraction_targeted", &nb::robustness<TARGETED, CRITICAL_FRACTION>);
-    bp::def("size_largest_component_random", &nb::robustness<RANDOM, SIZE_LARGEST_COMPONENT>);
+    bp::def(
+        "critical_fraction_random", &nb::robustness<RANDOM, CRITICAL_FRACTION>,
+        NETSTRAIN_CRITICAL_FRACTION_DOC("critical_fraction_random", NETSTRAIN_RANDOM_ORDER));
+    bp::def("critical_fraction_targeted", &nb::robustness<TARGETED, CRITICAL_FRACTION>,
+            NETSTRAIN_CRITICAL_FRACTION_DOC("critical_fraction_targeted",
+                                            NETSTRAIN_TARGETED_ORDER));
+    bp::def("size_largest_component_random", &nb::robustness<RANDOM, SIZE_LARGEST_COMPONENT>,
+            NETSTRAIN_LARGEST_COMPONENT_DOC("size_largest_component_random",
+                                            NETSTRAIN_RANDOM_ORDER));
     bp::def("size_largest_component_targeted",
-            &nb::robustness<TARGETED, SIZE_LARGEST_COMPONENT>);
-    bp::def("global_efficiency", &nb::global_efficiency);
-    bp::def("largest_component_curve_random", &nb::largest_component_curve<RANDOM>);
-    bp::def("largest_component_curve_targeted", &nb::largest_component_curve<TARGETED>);
+            &nb::robustness<TARGETED, SIZE_LARGEST_COMPONENT>,
+            NETSTRAIN_LARGEST_COMPONENT_DOC("size_largest_component_targeted",
+                                            NETSTRAIN_TARGETED_ORDER));
+    bp::def("global_efficiency", &nb::global_efficiency, global_efficiency_doc);
+    bp::def("largest_component_curve_random", &nb::largest_component_curve<RANDOM>,
+            NETSTRAIN_CURVE_DOC("largest_component_curve_random", NETSTRAIN_RANDOM_ORDER));
+    bp::def("largest_component_curve_targeted", &nb::largest_component_curve<TARGETED>,
+            NETSTRAIN_CURVE_DOC("largest_component_curve_targeted", NETSTRAIN_TARGETED_ORDER));
     nb::register_run_scores();
     nb::register_local_efficiency();
     nb::register_harmonic();

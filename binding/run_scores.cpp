@@ -71,15 +71,24 @@ int run_count(int first_run, int last_run) {
     return last_run - first_run + 1;
 }
 
-// Plans the runs, checks the memory of the network plus result_bytes, then
-// runs compute(num_workers, cancelled) with the interpreter lock released.
+// Plans the runs with the most threads whose memory, the network's plus
+// result_bytes, fits, then runs compute(num_workers, cancelled) with the
+// interpreter lock released.
 template <class Compute>
 void run_range(const RobustnessInput& input, double result_bytes, const std::string& what,
                Compute&& compute) {
-    const RobustnessPlan plan =
-        plan_robustness(input.num_nodes, static_cast<long long>(input.edge_pairs.size() / 2),
-                        input.num_simulations, requested_thread_count());
-    require_memory(plan.memory_bytes + result_bytes, what);
+    const auto plan_for = [&](int threads) {
+        return plan_robustness(input.num_nodes,
+                               static_cast<long long>(input.edge_pairs.size() / 2),
+                               input.num_simulations, threads);
+    };
+    const RobustnessPlan plan = plan_for(threads_within_memory(
+        requested_thread_count(),
+        [&](int threads) {
+            const RobustnessPlan planned = plan_for(threads);
+            return CallMemory{planned.memory_bytes + result_bytes, planned.num_threads};
+        },
+        what));
     run_without_gil(plan.small_work, [&](const std::atomic<bool>& cancelled) {
         compute(plan.num_threads, cancelled);
     });
@@ -140,12 +149,28 @@ np::ndarray run_curves(const std::string& strategy_name, int num_nodes, int num_
     return result;
 }
 
+constexpr const char* run_scores_doc =
+    "run_scores(score_name, num_nodes, num_edges, edge_pairs, first_run, last_run,\n"
+    "           random_seed, seed_multiplier, /) -> ndarray\n\n"
+    "float64 array of the scores of runs first_run .. last_run (1-based, inclusive)\n"
+    "of the score function score_name; added in run order and divided by the run\n"
+    "count they give that function's result to the last bit.\n"
+    "Time: O(runs (n + m) alpha(n) / threads).";
+
+constexpr const char* run_curves_doc =
+    "run_curves(strategy_name, num_nodes, num_edges, edge_pairs, first_run, last_run,\n"
+    "           random_seed, seed_multiplier, /) -> ndarray\n\n"
+    "float64 array of shape (runs, num_nodes + 1): row r, entry k is the largest\n"
+    "component among the survivors after k removals in run first_run + r (strategy\n"
+    "'random' or 'targeted'), divided by num_nodes.\n"
+    "Time: O(runs (n + m) alpha(n) / threads), memory O(runs n).";
+
 }  // namespace
 
 // Adds run_scores and run_curves to the module being defined. O(1).
 void register_run_scores() {
-    boost::python::def("run_scores", &run_scores);
-    boost::python::def("run_curves", &run_curves);
+    boost::python::def("run_scores", &run_scores, run_scores_doc);
+    boost::python::def("run_curves", &run_curves, run_curves_doc);
 }
 
 }  // namespace netstrain::binding

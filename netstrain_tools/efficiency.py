@@ -55,11 +55,15 @@ class Efficiency:
     stderr: float
     interval: Tuple[float, float]
     notes: Tuple[str, ...] = ()
+    # Set from the call's arguments (fewer sources asked for than nodes),
+    # never from the values, which may be NaN.
+    _sampled: bool = dataclasses.field(default=False, repr=False)
 
     @property
     def exact(self) -> bool:
-        """True when every node was a source: no sampling error."""
-        return self.stderr == 0.0 and self.interval[0] == self.interval[1]
+        """True when every node was a source (no `sources` given, or at
+        least n): no sampling error, whatever the values are."""
+        return not self._sampled
 
     def as_dict(self) -> dict:
         """The fields by name, for a JSON record.
@@ -72,6 +76,7 @@ class Efficiency:
         """
         record = dataclasses.asdict(self)
         record["notes"] = list(self.notes)
+        del record["_sampled"]
         return record
 
 
@@ -191,7 +196,8 @@ def efficiency(network: Network, lengths=None, coordinates=None, sources=None,
     value, raw, ideal, used, stderr, low, high = _module().efficiency(
         network.num_nodes, network.num_edges, network.edges, chosen, points, count, seed)
     return Efficiency(value=value, raw=raw, ideal=ideal, sources=int(used), stderr=stderr,
-                      interval=(low, high), notes=efficiency_notes(network))
+                      interval=(low, high), notes=efficiency_notes(network),
+                      _sampled=0 < count < network.num_nodes)
 
 
 def nodal_efficiency(network: Network, lengths=None) -> np.ndarray:
@@ -275,7 +281,6 @@ def efficiency_under_attack(network: Network, strategy, fractions, simulations: 
         given = np.asarray(strategy)
         if given.dtype.kind not in "iu":
             raise TypeError(f"strategy: dtype {given.dtype} is not an integer type")
-        given = np.ascontiguousarray(given)
         simulations = len(given) if given.ndim == 2 else 0
         name = "given"
     points = _points(network, coordinates)

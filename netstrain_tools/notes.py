@@ -196,6 +196,10 @@ def dismantling_notes(network: Network, threshold: float, edges: bool) -> Tuple[
     notes: List[str] = []
     if n == 0:
         return ("no nodes: every measure is NaN",)
+    if edges and not network.num_edges:
+        # No removal to make: no fraction of the removals is defined either.
+        return ("no edges: there are no rows to remove, so R, the dismantling fraction "
+                "and the peak position are NaN",)
     _, largest, _ = _components(network)
     limit = threshold * n
     if limit < 1:
@@ -213,10 +217,7 @@ def dismantling_notes(network: Network, threshold: float, edges: bool) -> Tuple[
                      f"at most threshold * n = {limit:g}: the dismantling fraction is 0 for "
                      "every strategy")
     if not _has_edges(network):
-        if edges and not network.num_edges:
-            notes.append("no edges: there are no rows to remove, so R and the peak "
-                         "position are NaN")
-        elif edges:
+        if edges:
             notes.append("no edges but self-loops: removing them changes no component, so "
                          "every strategy gives the same measures")
         else:

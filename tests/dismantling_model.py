@@ -166,7 +166,8 @@ def measures(n, runs_sizes, threshold):
     for L, _ in runs_sizes:
         robustness.append(sum(L[1:]) / n / K if K else math.nan)
         hit = [k for k in range(K + 1) if L[k] <= threshold * n]
-        fraction.append((hit[0] / K if K else math.nan) if hit else 1.0)
+        # No removal to make (K = 0): no fraction of them, as no robustness.
+        fraction.append((hit[0] / K if hit else 1.0) if K else math.nan)
     peak = max(second)
     at = second.index(peak)
     r, r_err = mean_and_stderr(robustness)

@@ -2,6 +2,7 @@
 commands; --largest-component on every command; the stop-rule mean and R
 named apart."""
 import json
+import math
 
 import networkx as nx
 import numpy as np
@@ -95,6 +96,11 @@ def test_stop_rule_note_when_the_largest_component_is_already_small():
     (two_triangles(), 0.5, False, "already", 0.0),
     (two_triangles(), 0.5, True, "already", 0.0),
     (network(200, [[i, i + 1] for i in range(199)]), 0.01, False, None, None),
+    # No rows to remove: no fraction of them, whatever the threshold.
+    (network(5, []), 0.01, True, "the dismantling fraction and the peak position are NaN",
+     math.nan),
+    (network(5, []), 0.5, True, "the dismantling fraction and the peak position are NaN",
+     math.nan),
 ])
 def test_dismantling_notes_hold_for_every_strategy(net, threshold, edges, words, fraction):
     attack = dismantle_edges if edges else dismantle
@@ -106,7 +112,8 @@ def test_dismantling_notes_hold_for_every_strategy(net, threshold, edges, words,
             assert result.notes == ()
         else:
             assert words in " ".join(result.notes)
-            assert result.dismantling_fraction == fraction, result.strategy
+            assert np.array_equal(result.dismantling_fraction, fraction, equal_nan=True), \
+                result.strategy
 
 
 @pytest.mark.parametrize("net, words", [

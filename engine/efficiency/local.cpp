@@ -275,7 +275,9 @@ std::vector<int> costliest_first(const Adjacency& simple) {
 
 long long first_invalid_length(const std::vector<double>& lengths) {
     for (std::size_t r = 0; r < lengths.size(); ++r) {
-        if (!(lengths[r] > 0.0 && std::isfinite(lengths[r]))) {
+        // A reciprocal that overflows would make a term, and so E(v), infinite.
+        if (!(lengths[r] > 0.0 && std::isfinite(lengths[r]) &&
+              std::isfinite(1.0 / lengths[r]))) {
             return static_cast<long long>(r);
         }
     }
@@ -315,12 +317,12 @@ LocalEfficiencyPlan plan_local_efficiency(int num_nodes, const std::vector<int>&
                      static_cast<long long>(std::min(per_node, 1e18)), requested_threads);
     plan.small_work = work < static_cast<double>(parallel_work_threshold);
     // Shared: the degrees, the row adjacency and the simple one (offsets,
-    // targets and lengths), the values, the node order with its costs and
-    // one row being sorted.
+    // targets and lengths), the values and the caller's array of them, the
+    // node order with its costs and one row being sorted.
     const double length_bytes = with_lengths ? 8.0 : 0.0;
     const double nodes = static_cast<double>(n);
     const double shared = 4.0 * nodes + 2.0 * (4.0 * nodes + (4.0 + length_bytes) * arcs) +
-                          20.0 * nodes + 16.0 * max_degree;
+                          28.0 * nodes + 16.0 * max_degree;
     // Per thread: the node map, the induced subgraph, the searches' queue,
     // leaf flags, hops, pair counts and distances, the bit-parallel
     // search's words and lists, and Dijkstra's heap.

@@ -27,7 +27,9 @@ struct LocalEfficiencyPlan {
 };
 
 // Row of the first length that is not a positive finite number (zero,
-// negative, NaN, infinite), or -1 when every length is one. O(m).
+// negative, NaN, infinite) or is so small that its reciprocal overflows
+// (below 1 / DBL_MAX, about 5.6e-309), or -1 when every length is fine.
+// O(m).
 long long first_invalid_length(const std::vector<double>& lengths);
 
 // Threads and memory for the nodes 0 .. num_nodes-1 of these rows (every

@@ -132,8 +132,10 @@ AttackCurve efficiency_under_attack(const HarmonicGraph& graph, double ideal_tot
         }
         const HarmonicSums sums =
             harmonic_sums(graph, sources, removed.data(), inner, cancelled);
+        // No pair (n < 2): undefined, as the efficiency of the intact network.
         values[static_cast<std::size_t>(item)] =
-            ideal_total > 0 ? sums.total.value() / ideal_total : 0.0;
+            ideal_total > 0 ? sums.total.value() / ideal_total
+                            : std::numeric_limits<double>::quiet_NaN();
     });
     curve.cancelled = cancelled.load();
     for (std::size_t f = 0; f < num_fractions; ++f) {

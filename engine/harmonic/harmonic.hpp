@@ -67,14 +67,28 @@ HarmonicGraph build_harmonic_graph(int num_vertices, const std::vector<int>& edg
 // Everything a call decides before it allocates.
 struct HarmonicPlan {
     int num_threads = 1;
-    double memory_bytes = 0;  // peak working set beyond the caller's arrays
+    double memory_bytes = 0;  // peak working set beyond the caller's arrays,
+                              // the converted rows included, the results not
     bool small_work = true;   // quick: no polling for Ctrl-C
 };
 
 // A call of `searches` full passes (one per removal set) over num_sources
-// sources each. O(1).
-HarmonicPlan plan_harmonic(long long num_vertices, long long num_rows, bool hops,
-                           long long num_sources, long long searches, int requested_threads);
+// sources each, returning result_values doubles (counted twice: the
+// engine's vector and the caller's array); with points, their copy and the
+// ideal's sums over the sources. O(1).
+HarmonicPlan plan_harmonic(long long num_vertices, long long num_rows, bool hops, bool points,
+                           long long num_sources, long long searches, long long result_values,
+                           int requested_threads);
+
+// efficiency_under_attack over runs x num_fractions removal sets: the
+// passes over every vertex, the fractions as read, every run's value at
+// every fraction and the curves; the orders the caller gave (given_orders_bytes, as read) or,
+// when drawn, the degree classes and each thread's order scratch; with
+// points, their copy and the ideal's sums over every vertex. O(1).
+HarmonicPlan plan_efficiency_under_attack(long long num_vertices, long long num_rows,
+                                          bool hops, bool points, long long runs,
+                                          long long num_fractions, bool given_orders,
+                                          double given_orders_bytes, int requested_threads);
 
 struct HarmonicSums {
     std::vector<CompensatedSum> per_source;  // H(s) for each source, in order
@@ -148,8 +162,8 @@ struct AttackCurve {
 
 // For each fraction f and run r: the first round(f n) (half up) vertices of
 // run r's order isolated, the efficiency divided by ideal_total / (n (n-1))
-// (ideal_total: the ideal's sum over all pairs); the runs' values added in
-// run order. O(runs F V (V + m)) for F fractions.
+// (ideal_total: the ideal's sum over all pairs; NaN without pairs, n < 2);
+// the runs' values added in run order. O(runs F V (V + m)) for F fractions.
 AttackCurve efficiency_under_attack(const HarmonicGraph& graph, double ideal_total,
                                     const std::vector<double>& fractions, int runs,
                                     const RemovalOrderOfRun& order_of_run, int num_threads,

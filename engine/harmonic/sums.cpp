@@ -31,8 +31,9 @@ HarmonicGraph build_harmonic_graph(int num_vertices, const std::vector<int>& edg
     return graph;
 }
 
-HarmonicPlan plan_harmonic(long long num_vertices, long long num_rows, bool hops,
-                           long long num_sources, long long searches, int requested_threads) {
+HarmonicPlan plan_harmonic(long long num_vertices, long long num_rows, bool hops, bool points,
+                           long long num_sources, long long searches, long long result_values,
+                           int requested_threads) {
     HarmonicPlan plan;
     const long long arcs = 2 * num_rows;
     // Work of one source's search, in adjacency entries; a hop batch
@@ -43,13 +44,48 @@ HarmonicPlan plan_harmonic(long long num_vertices, long long num_rows, bool hops
     plan.num_threads = worker_count(items, per_source, requested_threads);
     plan.small_work = total_work(items, per_source) < parallel_work_threshold;
     const double n = static_cast<double>(num_vertices);
-    const double graph_bytes = 8.0 * n + 12.0 * arcs + 12.0 * num_rows;
-    // Per worker: the bit-parallel words and lists, or the distances and
-    // heap, and the level counts; with removals a filtered copy of the graph.
-    const double worker_bytes =
-        (hops ? 48.0 * n : 40.0 * n) + (searches > 1 && !hops ? 12.0 * arcs + 8.0 * n : n);
-    plan.memory_bytes = graph_bytes + plan.num_threads * worker_bytes +
-                        16.0 * static_cast<double>(num_sources);
+    const double rows = static_cast<double>(num_rows);
+    // Shared: the caller's rows (and lengths) as converted and the graph's
+    // copy of them (8 bytes a row, 8 more with lengths, each), its
+    // adjacency (offsets, targets and lengths: 4 bytes a vertex, 8 a row,
+    // 16 more with lengths) and leaf and chain flags, and a pass's sums (16
+    // bytes a source) and level counts (8 a vertex).
+    const double row_bytes = hops ? 8.0 : 16.0;
+    const double shared = 2.0 * row_bytes * rows + 4.0 * n + (hops ? 8.0 : 24.0) * rows +
+                          2.0 * n + 16.0 * static_cast<double>(num_sources) + 8.0 * n;
+    // Per searching thread: the bit-parallel words and lists and its level
+    // counts, or Dijkstra's queue, heap and distances.
+    const double search_bytes = hops ? 48.0 * n : 40.0 * n;
+    // Per removal set in progress: its mask and order, its pass's sums and
+    // level counts, and with lengths the graph without the removed
+    // vertices (as the adjacency above) and the roots' lists of sources.
+    const double removal_bytes =
+        searches > 1 ? 29.0 * n + (hops ? 0.0 : 6.0 * n + 24.0 * rows + 40.0 * n) : 0.0;
+    // The points (16 bytes a vertex) and the ideal's sums and sources (20
+    // bytes a source); the results.
+    const double sources = static_cast<double>(num_sources);
+    const double extra =
+        (points ? 16.0 * n + 20.0 * sources : 0.0) + 16.0 * static_cast<double>(result_values);
+    plan.memory_bytes = shared + plan.num_threads * (search_bytes + removal_bytes) + extra;
+    return plan;
+}
+
+HarmonicPlan plan_efficiency_under_attack(long long num_vertices, long long num_rows,
+                                          bool hops, bool points, long long runs,
+                                          long long num_fractions, bool given_orders,
+                                          double given_orders_bytes, int requested_threads) {
+    const double sets = static_cast<double>(runs) * static_cast<double>(num_fractions);
+    const long long searches = static_cast<long long>(std::clamp(sets, 1.0, 0x1p62));
+    HarmonicPlan plan = plan_harmonic(num_vertices, num_rows, hops, points, num_vertices,
+                                      searches, 0, requested_threads);
+    const double n = static_cast<double>(num_vertices);
+    // The fractions as read, every run's value at every fraction, and the
+    // value and stderr curves, each with its array.
+    plan.memory_bytes += 8.0 * sets + 40.0 * static_cast<double>(num_fractions);
+    // Given: the orders as read. Drawn: degrees and their classes (12
+    // bytes a vertex) and each thread's order and ranks (8).
+    plan.memory_bytes +=
+        given_orders ? given_orders_bytes : 12.0 * n + plan.num_threads * 8.0 * n;
     return plan;
 }
 

@@ -1,5 +1,6 @@
 #include "memory/memory.hpp"
 
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -66,6 +67,30 @@ double address_space_available(const std::string& statm_path) {
 }
 
 }  // namespace
+
+double available_address_space_bytes(const MemorySources& sources) {
+    return sources.address_space_limit ? address_space_available(sources.statm) : unknown;
+}
+
+double thread_reserve_bytes() {
+    const double page = static_cast<double>(sysconf(_SC_PAGESIZE));
+    double stack = 8.0 * 1024 * 1024;  // glibc's default when none is known
+#ifdef __GLIBC__
+    pthread_attr_t attributes;
+    if (pthread_getattr_default_np(&attributes) == 0) {
+        std::size_t size = 0;
+        if (pthread_attr_getstacksize(&attributes, &size) == 0 && size > 0) {
+            stack = static_cast<double>(size);
+        }
+        pthread_attr_destroy(&attributes);
+    }
+    // HEAP_MAX_SIZE of glibc's malloc: 2 * DEFAULT_MMAP_THRESHOLD_MAX.
+    const double arena = sizeof(long) >= 8 ? 64.0 * 1024 * 1024 : 1024.0 * 1024;
+#else
+    const double arena = 0.0;
+#endif
+    return stack + page + arena;
+}
 
 double available_memory_bytes(const MemorySources& sources) {
     const double v2 = cgroup_available(sources.cgroup_v2 + "/memory.max",

@@ -30,6 +30,17 @@ struct MemorySources {
 // (reads a few small files).
 double available_memory_bytes(const MemorySources& sources = MemorySources());
 
+// RLIMIT_AS less the address space in use, the part of
+// available_memory_bytes that address space reserved without being
+// touched also takes; +inf without a limit. O(1).
+double available_address_space_bytes(const MemorySources& sources = MemorySources());
+
+// Address space each thread a call starts reserves beyond what it touches:
+// its stack (the process's default thread stack size, with its guard page)
+// and, on 64-bit glibc, the 64 MiB heap of the malloc arena its first
+// allocation creates. O(1).
+double thread_reserve_bytes();
+
 }  // namespace netstrain
 
 #endif  // NETSTRAIN_MEMORY_MEMORY_HPP

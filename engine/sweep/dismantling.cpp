@@ -242,9 +242,13 @@ DismantlingResult combine_runs(int num_nodes, int K, const DismantlingRequest& r
         }
         robustness[static_cast<std::size_t>(i)] =
             static_cast<double>(removed_sum) / n / static_cast<double>(K);
+        // Without a removal to make (K = 0) no fraction of them is defined,
+        // as the robustness over no steps is not.
         fraction[static_cast<std::size_t>(i)] =
-            first_below == points ? 1.0
-                                  : static_cast<double>(first_below) / static_cast<double>(K);
+            K == 0 ? std::numeric_limits<double>::quiet_NaN()
+            : first_below == points
+                ? 1.0
+                : static_cast<double>(first_below) / static_cast<double>(K);
     });
 
     DismantlingResult result;

@@ -76,7 +76,8 @@ struct DismantlingRequest {
 struct DismantlingResult {
     std::vector<double> largest;         // (sum over runs of L_k) / n / runs
     std::vector<double> second_largest;  // likewise for S_k
-    double robustness = 0.0;             // mean of (sum_{k>=1} L_k) / n / K
+    // The measures over the K removals are NaN when K = 0 (no removal).
+    double robustness = 0.0;  // mean of (sum_{k>=1} L_k) / n / K
     double robustness_stderr = 0.0;
     double dismantling_fraction = 0.0;  // mean of min{k : L_k <= t n} / K
     double dismantling_fraction_stderr = 0.0;

@@ -220,7 +220,7 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
               f"ideal: {result['reference']}\n")
     # Sampled sources may all have the same sums (a cycle): the standard
     # error is then 0, and the sources line still says they were sampled.
-    sampled = record.sources < network.num_nodes
+    sampled = not record.exact
     if not sampled:
         out.write(f"efficiency             {record.value:.10g}  (E / E_ideal)\n")
     else:

@@ -109,6 +109,8 @@ TEST(LocalEfficiency, FirstInvalidLength) {
     EXPECT_EQ(first_invalid_length({1.0, 2.0, NAN}), 2);
     EXPECT_EQ(first_invalid_length({INFINITY}), 0);
     EXPECT_EQ(first_invalid_length({-0.0}), 0);
+    EXPECT_EQ(first_invalid_length({1.0, 1e-320}), 1);  // 1 / 1e-320 overflows
+    EXPECT_EQ(first_invalid_length({1e-300}), -1);
 }
 
 }  // namespace

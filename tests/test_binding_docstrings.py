@@ -1,0 +1,98 @@
+"""The compiled module documents itself: a module docstring, and for every
+function a signature line naming its parameters (never Boost.Python's
+arg1, arg2, ...), what it returns and its time complexity; the functions
+that take keywords take them by those names, and the positional-only ones
+still refuse keywords."""
+import re
+
+import numpy as np
+import pytest
+
+from conftest import edges_of
+
+ROBUSTNESS = ("num_nodes", "num_edges", "edge_pairs", "num_simulations", "random_seed",
+              "seed_multiplier")
+PARAMETERS = {
+    "critical_fraction_random": ROBUSTNESS,
+    "critical_fraction_targeted": ROBUSTNESS,
+    "size_largest_component_random": ROBUSTNESS,
+    "size_largest_component_targeted": ROBUSTNESS,
+    "largest_component_curve_random": ROBUSTNESS,
+    "largest_component_curve_targeted": ROBUSTNESS,
+    "global_efficiency": ("num_nodes", "num_edges", "edge_pairs", "edge_weights",
+                          "reference_distances"),
+    "run_scores": ("score_name", "num_nodes", "num_edges", "edge_pairs", "first_run",
+                   "last_run", "random_seed", "seed_multiplier"),
+    "run_curves": ("strategy_name", "num_nodes", "num_edges", "edge_pairs", "first_run",
+                   "last_run", "random_seed", "seed_multiplier"),
+    "local_efficiency": ("num_nodes", "num_edges", "edge_pairs", "lengths"),
+    "efficiency": ("num_nodes", "num_edges", "edge_pairs", "lengths", "coordinates",
+                   "num_sources", "seed"),
+    "nodal_efficiency": ("num_nodes", "num_edges", "edge_pairs", "lengths"),
+    "node_vulnerability": ("num_nodes", "num_edges", "edge_pairs", "lengths"),
+    "efficiency_under_attack": ("num_nodes", "num_edges", "edge_pairs", "lengths",
+                                "coordinates", "strategy", "fractions", "num_simulations",
+                                "seed", "seed_multiplier"),
+    "removal_orders": ("strategy", "num_nodes", "num_edges", "edge_pairs", "first_run",
+                       "last_run", "random_seed", "seed_multiplier", "radius",
+                       "recompute_every"),
+    "dismantle_nodes": ("strategy", "num_nodes", "num_edges", "edge_pairs",
+                        "num_simulations", "random_seed", "seed_multiplier", "threshold",
+                        "radius", "recompute_every", "orders"),
+    "dismantle_edges": ("strategy", "num_nodes", "num_edges", "edge_pairs",
+                        "num_simulations", "random_seed", "seed_multiplier", "threshold",
+                        "orders"),
+}
+POSITIONAL_ONLY = {name for name, params in PARAMETERS.items()
+                   if params in (ROBUSTNESS,) or name in ("global_efficiency", "run_scores",
+                                                          "run_curves")}
+
+
+def test_module_has_a_docstring(ns):
+    assert ns.__doc__ and "efficiency" in ns.__doc__ and "dismantle_nodes" in ns.__doc__
+
+
+def test_every_function_is_listed(ns):
+    functions = {name for name in dir(ns)
+                 if not name.startswith("_") and callable(getattr(ns, name))}
+    assert functions == set(PARAMETERS)
+
+
+@pytest.mark.parametrize("name", sorted(PARAMETERS))
+def test_docstring_names_the_parameters(ns, name):
+    doc = getattr(ns, name).__doc__
+    assert doc and not re.search(r"\barg\d", doc), doc
+    signature = re.search(name + r"\(([^)]*)\)\s*->", doc, re.S)
+    assert signature, doc
+    names = [part.split("=")[0].strip() for part in signature.group(1).split(",")]
+    expected = list(PARAMETERS[name]) + (["/"] if name in POSITIONAL_ONLY else [])
+    assert names == expected
+    assert "\nTime: " in doc or " Time: " in doc, doc
+
+
+K4 = edges_of((0, 1), (0, 2), (0, 3), (1, 2), (1, 3), (2, 3))
+
+
+@pytest.mark.parametrize("name,positional", [
+    ("local_efficiency", (4, 6, K4)),
+    ("efficiency", (4, 6, K4)),
+    ("nodal_efficiency", (4, 6, K4)),
+    ("node_vulnerability", (4, 6, K4)),
+    ("efficiency_under_attack", (4, 6, K4, None, None, "degree", np.array([0.5]))),
+    ("removal_orders", ("coreHD", 4, 6, K4, 1, 2, 3, 1)),
+    ("dismantle_nodes", ("degree", 4, 6, K4, 2, 3, 1)),
+    ("dismantle_edges", ("random", 4, 6, K4, 2, 3, 1)),
+])
+def test_keyword_functions_take_their_names(ns, name, positional):
+    function = getattr(ns, name)
+    keywords = dict(zip(PARAMETERS[name], positional))
+    by_position, by_name = function(*positional), function(**keywords)
+    if isinstance(by_position, dict):
+        by_position, by_name = sorted(by_position.items()), sorted(by_name.items())
+    assert repr(by_position) == repr(by_name)
+
+
+@pytest.mark.parametrize("name", sorted(POSITIONAL_ONLY))
+def test_positional_only_functions_refuse_keywords(ns, name):
+    with pytest.raises(TypeError):
+        getattr(ns, name)(num_nodes=4)
