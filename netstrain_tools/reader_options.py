@@ -18,11 +18,11 @@ def _node_count(text):
 
 
 def add_reader_arguments(parser: argparse.ArgumentParser) -> None:
-    """Add --nodes, --header/--no-header, --delimiter, --simplify and
-    --weights to an argparse parser.
+    """Add --nodes, --header/--no-header, --delimiter, --simplify, --weights,
+    --weight-attribute and --undirected to an argparse parser.
 
     The parsed values are the keyword arguments of `read_network` of the
-    same names (--nodes: `num_nodes`).
+    same names (--nodes: `num_nodes`, --weight-attribute: `weight_attribute`).
 
     Examples
     --------
@@ -52,6 +52,12 @@ def add_reader_arguments(parser: argparse.ArgumentParser) -> None:
                         choices=("lengths", "strengths", "ignore"),
                         help="read a weight column as edge lengths (default), as strengths "
                         "(length 1/weight), or ignore it")
+    parser.add_argument("--weight-attribute", metavar="NAME", default=None,
+                        help="GraphML, GML, Pajek and DOT files: the edge attribute holding "
+                        "the weights (default: weight)")
+    parser.add_argument("--undirected", action="store_true",
+                        help="read a directed graph file (GraphML, GML, Pajek arcs, DOT "
+                        "digraph) as undirected, each arc an edge; refused otherwise")
 
 
 class ReadError(ValueError):
@@ -83,7 +89,9 @@ def read_network_from_args(args: argparse.Namespace, path) -> Network:
 
     try:
         return read_network(path, args.nodes, header=args.header, delimiter=args.delimiter,
-                            simplify=args.simplify, weights=args.weights)
+                            simplify=args.simplify, weights=args.weights,
+                            weight_attribute=args.weight_attribute,
+                            undirected=args.undirected)
     except OSError as error:
         raise ReadError(f"cannot read {path}: {error.strerror or error}") from None
     except MissingDependencyError as error:

@@ -149,6 +149,9 @@ class _Reader:
                 self.fail(f"a weight's text longer than {MAX_VALUE_CHARS} characters")
             self.text.append(data)
 
+    def refuse_reference(self, name, *_):
+        self.fail(f"a reference to the entity &{name}; that the file does not define")
+
     def refuse_entity(self, *_):
         self.fail("an entity declaration; netstrain reads GraphML without entities")
 
@@ -159,11 +162,13 @@ def _parse(handle, builder):
     reader = _Reader(builder)
     parser = expat.ParserCreate(namespace_separator=" ")
     parser.SetParamEntityParsing(expat.XML_PARAM_ENTITY_PARSING_NEVER)
-    events = [0]
+    # Where the last item began: expat rescans an open item on every block,
+    # so a bound on the bytes fed since keeps the time linear.
+    last = [0]
 
     def counted(handler):
         def call(*arguments):
-            events[0] += 1
+            last[0] = parser.CurrentByteIndex
             return handler(*arguments)
         return call
 
@@ -174,21 +179,18 @@ def _parse(handle, builder):
     parser.CommentHandler = counted(lambda _: None)
     parser.ProcessingInstructionHandler = counted(lambda *_: None)
     parser.EntityDeclHandler = reader.refuse_entity
-    parser.SkippedEntityHandler = reader.refuse_entity
+    parser.SkippedEntityHandler = reader.refuse_reference
     parser.ExternalEntityRefHandler = lambda *_: 0
     source = builder.source
-    stalled = 0
+    fed = 0
     try:
         while True:
             block = handle.read(BLOCK_BYTES)
-            before = events[0]
             parser.Parse(block, not block)
             if not block:
                 break
-            # Bytes fed without one complete item: expat rescans an open item
-            # on every block, so a bound on it keeps the time linear.
-            stalled = stalled + len(block) if events[0] == before else 0
-            if stalled > MAX_TOKEN_BYTES:
+            fed += len(block)
+            if fed - last[0] > MAX_TOKEN_BYTES:
                 reader.fail(f"an XML item (tag, comment or declaration) longer than "
                             f"{MAX_TOKEN_BYTES} bytes")
     except _Refused as error:

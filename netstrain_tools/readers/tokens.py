@@ -81,6 +81,8 @@ def tokens(handle, source, pattern, what: str) -> Iterator[Tuple[str, str, int]]
             if kind == OPEN:
                 raise NetworkFormatError(source, "a string or comment that never ends", line)
             token = found.group(kind)
+            if len(token) > MAX_TOKEN_BYTES:
+                raise _too_long(source, what, line)
             yield kind, token, line
             line += token.count("\n")
             pos = found.end()
@@ -88,6 +90,10 @@ def tokens(handle, source, pattern, what: str) -> Iterator[Tuple[str, str, int]]
             return
         carry = buffer[pos:]
         if len(carry) > MAX_TOKEN_BYTES:
-            raise NetworkFormatError(source, f"a token longer than {MAX_TOKEN_BYTES} bytes "
-                                     f"(is this a {what} file?)", line)
+            raise _too_long(source, what, line)
         size = max(BLOCK_BYTES, len(carry))
+
+
+def _too_long(source, what, line):
+    return NetworkFormatError(source, f"a token longer than {MAX_TOKEN_BYTES} bytes (is this "
+                              f"a {what} file?)", line)
