@@ -160,13 +160,18 @@ def _from_graph_tool(graph, attribute, weights, simplify, undirected):
         if kind.replace("_t", "").rstrip("0123456789") not in NUMERIC_PROPERTIES:
             raise NetworkFormatError(source, f"edge property {attribute!r} holds "
                                      f"{prop.value_type()}, not numbers")
+    # Edges in the order they were added (their edge index), as igraph and
+    # edge lists give them, so that simplify keeps the first one added.
+    index = graph.edge_index
     if prop is None:
-        table = np.asarray(graph.get_edges(), dtype=np.int64).reshape(-1, 2)
+        table = np.asarray(graph.get_edges([index]), dtype=np.int64).reshape(-1, 3)
         values = None
     else:
-        table = np.asarray(graph.get_edges([prop]), dtype=np.float64).reshape(-1, 3)
-        values = table[:, 2].copy()
-        table = table[:, :2].astype(np.int64)
+        table = np.asarray(graph.get_edges([index, prop]), dtype=np.float64).reshape(-1, 4)
+    order = np.argsort(table[:, 2], kind="stable")
+    if prop is not None:
+        values = table[order, 3]
+    table = table[order, :2].astype(np.int64)
     if n and (vertices[-1] != n - 1):
         # A filtered view: its vertices keep their indices in the whole graph.
         table = np.searchsorted(vertices, table)
