@@ -10,8 +10,7 @@ import numpy as np
 import pytest
 
 from conftest import DATA
-from netstrain_tools import (MissingDependencyError, NetworkFormatError, from_networkx,
-                             read_edge_list, read_network)
+from netstrain_tools import NetworkFormatError, from_networkx, read_edge_list, read_network
 
 nx = pytest.importorskip("networkx")
 

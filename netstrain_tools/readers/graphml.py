@@ -181,7 +181,6 @@ def _parse(handle, builder):
     parser.EntityDeclHandler = reader.refuse_entity
     parser.SkippedEntityHandler = reader.refuse_reference
     parser.ExternalEntityRefHandler = lambda *_: 0
-    source = builder.source
     fed = 0
     try:
         while True:
