@@ -141,14 +141,16 @@ class _Parser:
         if depth > MAX_DEPTH:
             raise self.fail(f"subgraphs nested deeper than {MAX_DEPTH}", self.line)
         defaults = dict(defaults)
-        nodes = []
+        # The subgraph's nodes, once each in order of mention (an edge to a
+        # subgraph reaches each); the graph itself needs none.
+        nodes = {} if depth else None
         while True:
             item = self.peek()
             if item[0] == "eof":
                 raise self.fail("the file ends inside a graph", item[2])
             if item[0] == "punct" and item[1] == "}":
                 self.take()
-                return nodes
+                return list(nodes or ())
             if item[0] == "punct" and item[1] == ";":
                 self.take()
                 continue
@@ -177,7 +179,8 @@ class _Parser:
                     if self.is_punct(":"):
                         self.take()
                         self.ident("a compass point")
-            nodes.extend(first)
+            if nodes is not None:
+                nodes.update(dict.fromkeys(first))
             if self.peek()[0] != "edgeop":
                 if word is None:
                     self.attributes()
@@ -196,7 +199,8 @@ class _Parser:
                         self.take()
                         self.ident("a port")
                 ends.append(end)
-                nodes.extend(end)
+                if nodes is not None:
+                    nodes.update(dict.fromkeys(end))
             value = self.edge_value(self.attributes(), defaults.get(self.attribute))
             for tails, heads in zip(ends, ends[1:]):
                 for u in tails:

@@ -38,6 +38,8 @@ def _parse(handle, builder):
     labels = {}
     section = None
     for line, text, _ in iter_clean_lines(handle, source):
+        if not text:
+            continue
         stripped = text.strip()
         if not stripped or stripped.startswith("%"):
             continue

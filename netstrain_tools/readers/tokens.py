@@ -9,6 +9,7 @@ token is scanned a bounded number of times and the work stays linear.
 from __future__ import annotations
 
 import codecs
+import re
 from typing import Iterator, Tuple
 
 from ..network import NetworkFormatError
@@ -18,6 +19,7 @@ from .formats import BLOCK_BYTES, MAX_TOKEN_BYTES
 # open at the end of the data: carried at a block's end, an error at the
 # file's end.
 OPEN = "open"
+WHITE_SPACE = re.compile(r"\s*")
 
 
 def tokens(handle, source, pattern, what: str) -> Iterator[Tuple[str, str, int]]:
@@ -46,6 +48,7 @@ def tokens(handle, source, pattern, what: str) -> Iterator[Tuple[str, str, int]]
     decoder = codecs.getincrementaldecoder("utf-8")()
     read = handle.read
     match = pattern.match
+    skip = WHITE_SPACE.match
     carry = ""
     line = 1
     first = True
@@ -66,12 +69,14 @@ def tokens(handle, source, pattern, what: str) -> Iterator[Tuple[str, str, int]]
         end = len(buffer)
         pos = 0
         while pos < end:
-            found = match(buffer, pos)
-            if found is None or found.lastgroup is None:
-                # Only white space is left.
+            # White space first, on its own: a pattern failing after a long
+            # run of it would try its alternatives at every position.
+            start = skip(buffer, pos).end()
+            if start == end:
                 line += buffer.count("\n", pos, end)
                 pos = end
                 break
+            found = match(buffer, start)
             kind = found.lastgroup
             start = found.start(kind)
             line += buffer.count("\n", pos, start)
