@@ -98,6 +98,14 @@ def test_read_network_refuses_binary_under_other_names(tmp_path, name, data, wor
     ("net.edges.gz", b"not gzip at all", "cannot decompress .gz data"),
     ("net.edges.xz", lzma.compress(b"0 1\n1 2\n")[:-8], "cannot decompress .xz data"),
     ("net.graphml", b"<graphml><graph", "not a readable GraphML file"),
+    ("net.graphml.gz", gzip.compress(b'<graphml><graph edgedefault="undirected">'
+                                     b'<node id="a"/></graph></graphml>')[:-12],
+     "cannot decompress .gz data"),
+    ("net.gml.bz2", b"graph [ node [ id 0 ] ]", "cannot decompress .bz2 data"),
+    ("net.dot.xz", lzma.compress(b"graph { a -- b }")[:-6], "cannot decompress .xz data"),
+    ("net.net.gz", gzip.compress(b"*Vertices 2\n*Edges\n1 2\n") + b"junk",
+     "cannot decompress .gz data"),
+    ("net.gml", gzip.compress(b"graph [ ]"), "not UTF-8 text"),
     ("net.gml", b"graph [ node [ id 0 ", "the file ends inside a list"),
     ("net.pajek", b"\xff\xfe", "not UTF-8 text"),
     ("net.graphml", b'<graphml xmlns="http://graphml.graphdrawing.org/xmlns">'
