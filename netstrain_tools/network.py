@@ -162,8 +162,8 @@ class Network:
     labels: labels[i] is what node i was called in the input (a str for
         text files, an int for arrays, the node object for networkx); a
         lazy `IndexLabels` sequence when the names are the indices.
-    weight_attribute: the networkx edge attribute the weights came from, or
-        None.
+    weight_attribute: the edge attribute (of a graph file or object) the
+        weights came from, or None.
     """
 
     num_nodes: int

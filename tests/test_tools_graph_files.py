@@ -148,3 +148,36 @@ def test_networkx_pajek_files_read_as_the_graph(tmp_path, seed):
                  for (u, v), w in zip(network.edges.tolist(), network.weights.tolist()))
     assert got == sorted((tuple(sorted((u, v))), d["weight"])
                          for u, v, d in graph.edges(data=True))
+
+
+# --------------------------------------------------------------------------
+# The command's --weight-attribute and --undirected
+
+@pytest.mark.parametrize("name, flags, words", [
+    ("gt.graphml", ["--weight-attribute", "value"], "edge weights from the attribute 'value'"),
+    ("gt.gml", [], "numeric edge attributes: 'value'"),
+    ("gt-directed.dot", ["--undirected", "--weight-attribute", "value"],
+     "edge weights from the attribute 'value'"),
+])
+def test_command_reads_weight_attribute_and_undirected(name, flags, words, capsys):
+    import json
+
+    import netstrain_tools.cli as cli
+
+    path = FIXTURES / name
+    assert cli.main(["efficiency", str(path), "--json", *flags]) == 0
+    out, err = capsys.readouterr()
+    attribute = flags[flags.index("--weight-attribute") + 1] if flags[-1:] == ["value"] else None
+    network = read_network(path, weight_attribute=attribute, undirected="--undirected" in flags)
+    capsys.readouterr()
+    assert json.loads(out)["value"] == efficiency(network).value
+    assert words in err
+
+
+def test_command_refuses_a_directed_file_in_one_line(capsys):
+    import netstrain_tools.cli as cli
+
+    path = FIXTURES / "ig-directed.net"
+    assert cli.main(["efficiency", str(path)]) == 2
+    err = capsys.readouterr().err
+    assert err.count("\n") == 1 and f"{path}: line 2: a directed Pajek graph" in err
