@@ -166,3 +166,16 @@ def test_no_graph_library_imported_with_the_package():
     result = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True,
                             timeout=60, env={"PYTHONPATH": f"{ROOT / 'build'}:{ROOT}"})
     assert result.stdout == "[]\n", result.stderr
+
+
+@pytest.mark.parametrize("seed", range(5))
+def test_graph_tool_filtered_view_keeps_vertex_indices(seed):
+    gt = pytest.importorskip("graph_tool")
+    n, edges, weights = generated(seed)
+    graph = graph_tool_of(n, edges, weights)
+    kept = [v for v in range(n) if (v * 7 + seed) % 3]
+    mask = graph.new_vp("bool")
+    mask.a[kept] = True
+    view = gt.GraphView(graph, vfilt=mask)
+    expected = from_networkx(networkx_of(n, edges, weights).subgraph(kept))
+    assert canonical(as_network(view)) == canonical(expected)
