@@ -162,8 +162,8 @@ class Network:
     labels: labels[i] is what node i was called in the input (a str for
         text files, an int for arrays, the node object for networkx); a
         lazy `IndexLabels` sequence when the names are the indices.
-    weight_attribute: the networkx edge attribute the weights came from, or
-        None.
+    weight_attribute: the edge attribute (of a graph file or object) the
+        weights came from, or None.
     """
 
     num_nodes: int
@@ -454,7 +454,9 @@ def network_from_array(array, num_nodes: Optional[int] = None, source="<array>",
 # networkx
 
 def from_networkx(graph, weight: Optional[str] = "weight", *, weights: str = "lengths",
-                  simplify: bool = False, source="<networkx graph>") -> Network:
+                  simplify: bool = False, source="<networkx graph>",
+                  weight_attribute: Optional[str] = None,
+                  undirected: bool = False) -> Network:
     """Network from an undirected networkx graph (Graph or MultiGraph).
 
     Nodes are numbered in the graph's node order, isolated nodes included;
@@ -462,8 +464,10 @@ def from_networkx(graph, weight: Optional[str] = "weight", *, weights: str = "le
     the `weight` attribute, unweighted when none has (or weight is None, or
     weights="ignore"); its `weight_attribute` says which attribute was used.
     Weights are read as `weights` ("lengths" or "strengths", as in
-    `read_edge_list`) and must be real numbers. A graph where only some edges
-    have the attribute raises ValueError, as does a directed graph.
+    `read_edge_list`) and must be real numbers. `weight_attribute`, when
+    given, names the attribute instead of `weight` (as the file readers take
+    it). A graph where only some edges have the attribute raises ValueError,
+    as does a directed graph unless `undirected` (each arc then an edge).
     networkx itself is never imported here.
     Time: O(n + m), O(m log m) with simplify.
 
@@ -481,9 +485,11 @@ def from_networkx(graph, weight: Optional[str] = "weight", *, weights: str = "le
     'weight'
     """
     check_reader_options(simplify=simplify, weights=weights)
-    if graph.is_directed():
+    if graph.is_directed() and not undirected:
         raise NetworkFormatError(source, "directed graphs are not supported; pass "
-                                 "graph.to_undirected() if that is what you mean")
+                                 "undirected=True to read each arc as an undirected edge")
+    if weight_attribute is not None:
+        weight = weight_attribute
     if weights == "ignore":
         weight = None
     labels = list(graph.nodes)
@@ -547,19 +553,22 @@ def read_npy(path, num_nodes: Optional[int] = None, *, weights: str = "lengths",
 
 def read_network(path, num_nodes: Optional[int] = None, *, header: Optional[bool] = None,
                  delimiter: Optional[str] = None, simplify: bool = False,
-                 weights: str = "lengths",
-                 max_input_size: Optional[int] = None) -> Network:
-    """Network from a file, by its name: .npy by `read_npy`; .graphml, .gml and
-    .net or .pajek through networkx's readers (`read_graph_file`); anything
-    else, and `-` (standard input), as an edge list by `read_edge_list`. A
-    further .gz, .bz2 or .xz suffix decompresses the file first.
+                 weights: str = "lengths", weight_attribute: Optional[str] = None,
+                 undirected: bool = False, max_input_size: Optional[int] = None) -> Network:
+    """Network from a file, by its name: .npy by `read_npy`; .graphml, .gml,
+    .net or .pajek, and .dot or .gv by `read_graph_file`; anything else, and
+    `-` (standard input), as an edge list by `read_edge_list`. A further
+    .gz, .bz2 or .xz suffix decompresses the file first.
 
-    `header` and `delimiter` apply to edge lists only; `num_nodes`, `simplify`
-    and `weights` to every format (see `read_edge_list`). The file is read
-    once, as a stream. `max_input_size` bounds its size in bytes after
-    decompression (default DEFAULT_MAX_INPUT_SIZE, 4 GiB): a larger input
-    raises InputTooLargeError (a NetworkFormatError) once that many bytes
-    are read, before more is decompressed.
+    `header` and `delimiter` apply to edge lists only, `weight_attribute`
+    (the edge attribute of the weights) to graph files only, `undirected`
+    (read a directed graph's arcs as edges) to graph files (edge lists and
+    arrays are undirected anyway); `num_nodes`, `simplify` and `weights` to
+    every format (see `read_edge_list`). The file is read once, as a
+    stream. `max_input_size` bounds its size in bytes after decompression
+    (default DEFAULT_MAX_INPUT_SIZE, 4 GiB): a larger input raises
+    InputTooLargeError (a NetworkFormatError) once that many bytes are read,
+    before more is decompressed.
     Time: O(file size), O(m log m) for the repeated-row count.
 
     Examples
@@ -582,36 +591,51 @@ def read_network(path, num_nodes: Optional[int] = None, *, header: Optional[bool
         check_max_input_size(max_input_size)
         with input_limit(max_input_size):
             return read_network(path, num_nodes, header=header, delimiter=delimiter,
-                                simplify=simplify, weights=weights)
+                                simplify=simplify, weights=weights,
+                                weight_attribute=weight_attribute, undirected=undirected)
     kind, _ = split_name(path)
     if kind != "edges":
         for name, value in (("header", header), ("delimiter", delimiter)):
             if value is not None:
                 raise ValueError(f"{name}: applies to edge-list text only, and "
                                  f"{os.fspath(path)} is read as a {kind} file")
+    if kind in ("edges", "npy") and weight_attribute is not None:
+        raise ValueError(f"weight_attribute: applies to GraphML, GML, Pajek and DOT files "
+                         f"only, and {os.fspath(path)} is read as "
+                         f"{'an edge list' if kind == 'edges' else 'a npy file'}")
+    if not isinstance(undirected, bool):
+        raise TypeError(f"undirected: expected True or False, got {undirected!r}")
     if kind == "npy":
         return read_npy(path, num_nodes, weights=weights, simplify=simplify)
     if kind != "edges":
-        return read_graph_file(path, kind, num_nodes, weights=weights, simplify=simplify)
+        return read_graph_file(path, kind, num_nodes, weights=weights, simplify=simplify,
+                               weight_attribute=weight_attribute, undirected=undirected)
     return read_edge_list(path, num_nodes, header=header, delimiter=delimiter,
                           simplify=simplify, weights=weights)
 
 
 def as_network(obj, **reader_options) -> Network:
     """`obj` as a Network: a Network itself; a path (str or os.PathLike) read by
-    `read_network(obj, **reader_options)`; or a networkx graph converted by
-    `from_networkx(obj, **reader_options)`.
+    `read_network(obj, **reader_options)`; or an in-memory object converted
+    by `netstrain_tools.conversions.convert(obj, **reader_options)`: an
+    (m, 2) integer NumPy array (nodes 0 ... max id, or num_nodes=), a
+    networkx, igraph or graph-tool graph (weights from the edge attribute
+    weight_attribute=, default "weight"), or a SciPy sparse adjacency
+    matrix. Each library is imported only when its object is given.
 
     Raises TypeError naming what `obj` is when it is none of these, and when
     reader options come with a Network (which is read already).
-    Time: that of the reader.
+    Time: that of the reader or conversion.
 
     Examples
     --------
+    >>> import numpy as np
     >>> from netstrain_tools import as_network
     >>> network = as_network("examples/data/karate.edges", simplify=True)
     >>> as_network(network) is network
     True
+    >>> as_network(np.array([[0, 1], [1, 2]]), num_nodes=4).num_nodes
+    4
     >>> as_network(network, simplify=True)
     Traceback (most recent call last):
     ...
@@ -619,7 +643,8 @@ def as_network(obj, **reader_options) -> Network:
     >>> as_network([(0, 1)])
     Traceback (most recent call last):
     ...
-    TypeError: network: expected a Network, a file path or a networkx graph, got list
+    TypeError: network: expected a Network, a file path, an (m, 2) NumPy array, a networkx, \
+igraph or graph-tool graph or a SciPy sparse matrix, got list
     """
     if isinstance(obj, Network):
         if reader_options:
@@ -628,9 +653,12 @@ def as_network(obj, **reader_options) -> Network:
         return obj
     if isinstance(obj, (str, os.PathLike)):
         return read_network(obj, **reader_options)
-    if hasattr(obj, "is_directed") and hasattr(obj, "edges") and hasattr(obj, "nodes"):
-        return from_networkx(obj, **reader_options)
-    raise TypeError(f"network: expected a Network, a file path or a networkx graph, got "
+    from .conversions import convert, convertible
+
+    if convertible(obj):
+        return convert(obj, **reader_options)
+    raise TypeError("network: expected a Network, a file path, an (m, 2) NumPy array, a "
+                    "networkx, igraph or graph-tool graph or a SciPy sparse matrix, got "
                     f"{type(obj).__name__}")
 
 

@@ -42,11 +42,12 @@ def input_size(text: str) -> int:
 
 
 def add_reader_arguments(parser: argparse.ArgumentParser) -> None:
-    """Add --nodes, --header/--no-header, --delimiter, --simplify,
-    --weights and --max-input-size to an argparse parser.
+    """Add --nodes, --header/--no-header, --delimiter, --simplify, --weights,
+    --max-input-size, --weight-attribute and --undirected to an argparse
+    parser.
 
     The parsed values are the keyword arguments of `read_network` of the
-    same names (--nodes: `num_nodes`).
+    same names (--nodes: `num_nodes`, --weight-attribute: `weight_attribute`).
 
     Examples
     --------
@@ -79,6 +80,12 @@ def add_reader_arguments(parser: argparse.ArgumentParser) -> None:
     parser.add_argument("--max-input-size", metavar="SIZE", default=None, type=input_size,
                         help="refuse an input file larger than SIZE bytes after "
                         "decompression, such as 500M or 16G (default 4G)")
+    parser.add_argument("--weight-attribute", metavar="NAME", default=None,
+                        help="GraphML, GML, Pajek and DOT files: the edge attribute holding "
+                        "the weights (default: weight)")
+    parser.add_argument("--undirected", action="store_true",
+                        help="read a directed graph file (GraphML, GML, Pajek arcs, DOT "
+                        "digraph) as undirected, each arc an edge; refused otherwise")
 
 
 class ReadError(ValueError):
@@ -111,7 +118,9 @@ def read_network_from_args(args: argparse.Namespace, path) -> Network:
     try:
         return read_network(path, args.nodes, header=args.header, delimiter=args.delimiter,
                             simplify=args.simplify, weights=args.weights,
-                            max_input_size=getattr(args, "max_input_size", None))
+                            max_input_size=getattr(args, "max_input_size", None),
+                            weight_attribute=args.weight_attribute,
+                            undirected=args.undirected)
     except OSError as error:
         raise ReadError(f"cannot read {path}: {error.strerror or error}") from None
     except MissingDependencyError as error:

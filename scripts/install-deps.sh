@@ -9,7 +9,7 @@ libboost-numpy-dev libboost-graph-dev python3-matplotlib"
 if [ "$1" = "--test" ]; then
     PACKAGES="$PACKAGES googletest libgtest-dev python3-pytest \
 python3-hypothesis python3-networkx python3-distributed python3-tqdm flake8 \
-clang-format"
+clang-format python3-igraph python3-scipy python3-pydot"
 fi
 missing=""
 for p in $PACKAGES; do

@@ -295,13 +295,11 @@ def test_score_binary_file_exits_2(tmp_path):
     assert "gzip-compressed" in result.stderr and ".graphml" in result.stderr
 
 
-def test_score_graph_format_without_networkx_exits_1(tmp_path, monkeypatch, capsys):
+def test_score_graph_format_without_networkx(tmp_path, monkeypatch, capsys):
     path = tmp_path / "net.gml"
     path.write_text("graph [ node [ id 0 ] node [ id 1 ] edge [ source 0 target 1 ] ]\n")
     monkeypatch.setitem(sys.modules, "networkx", None)
-    assert cli.main(["score", str(path)]) == 1
-    err = capsys.readouterr().err
-    assert err.count("\n") == 1 and "python3-networkx" in err
+    assert cli.main(["score", str(path), "--simulations", "10"]) == 0
 
 
 @pytest.mark.parametrize("flags, expected", [([], 0.1), (["--reference-efficiency"], -1.0)])

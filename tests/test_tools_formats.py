@@ -1,5 +1,6 @@
-"""Network file formats of netstrain_tools: GraphML, GML and Pajek through
-networkx, compressed files, and refusal of binary data no reader knows."""
+"""Network file formats of netstrain_tools: GraphML, GML, Pajek and DOT as
+their formats define them, compressed files, refusal of binary data no
+reader knows, and reading without networkx."""
 import bz2
 import gzip
 import lzma
@@ -9,8 +10,7 @@ import numpy as np
 import pytest
 
 from conftest import DATA
-from netstrain_tools import (MissingDependencyError, NetworkFormatError, from_networkx,
-                             read_edge_list, read_network)
+from netstrain_tools import NetworkFormatError, from_networkx, read_edge_list, read_network
 
 nx = pytest.importorskip("networkx")
 
@@ -98,7 +98,15 @@ def test_read_network_refuses_binary_under_other_names(tmp_path, name, data, wor
     ("net.edges.gz", b"not gzip at all", "cannot decompress .gz data"),
     ("net.edges.xz", lzma.compress(b"0 1\n1 2\n")[:-8], "cannot decompress .xz data"),
     ("net.graphml", b"<graphml><graph", "not a readable GraphML file"),
-    ("net.gml", b"graph [ node [ id 0 ", "not a readable GML file"),
+    ("net.graphml.gz", gzip.compress(b'<graphml><graph edgedefault="undirected">'
+                                     b'<node id="a"/></graph></graphml>')[:-12],
+     "cannot decompress .gz data"),
+    ("net.gml.bz2", b"graph [ node [ id 0 ] ]", "cannot decompress .bz2 data"),
+    ("net.dot.xz", lzma.compress(b"graph { a -- b }")[:-6], "cannot decompress .xz data"),
+    ("net.net.gz", gzip.compress(b"*Vertices 2\n*Edges\n1 2\n") + b"junk",
+     "cannot decompress .gz data"),
+    ("net.gml", gzip.compress(b"graph [ ]"), "not UTF-8 text"),
+    ("net.gml", b"graph [ node [ id 0 ", "the file ends inside a list"),
     ("net.pajek", b"\xff\xfe", "not UTF-8 text"),
     ("net.graphml", b'<graphml xmlns="http://graphml.graphdrawing.org/xmlns">'
      b'<graph edgedefault="directed"><node id="a"/><node id="b"/>'
@@ -133,12 +141,11 @@ def test_read_network_graph_formats_take_reader_options(tmp_path):
 
 
 def test_read_network_without_networkx(tmp_path, monkeypatch):
-    path = write_graph(tmp_path, karate_graph(), "gml")
+    graph = karate_graph()
+    paths = [write_graph(tmp_path, graph, kind) for kind in ("graphml", "gml", "net")]
+    expected = [as_pairs(read_network(path)) for path in paths]
     monkeypatch.setitem(sys.modules, "networkx", None)
-    with pytest.raises(MissingDependencyError, match="apt-get install python3-networkx"):
-        read_network(path)
-    # Edge lists need no networkx.
-    assert read_network(DATA / "karate.edges").num_nodes == 34
+    assert [as_pairs(read_network(path)) for path in paths] == expected
 
 
 # --------------------------------------------------------------------------

@@ -388,8 +388,8 @@ def test_as_network_takes_path_graph_or_network(tmp_path):
     assert as_network(graph).labels == ("a", "b")
     with pytest.raises(TypeError, match="reader options"):
         as_network(by_path, simplify=True)
-    with pytest.raises(TypeError, match="got ndarray"):
-        as_network(np.array([[0, 1]]))
+    with pytest.raises(TypeError, match="got list"):
+        as_network([[0, 1]])
 
 
 @pytest.mark.parametrize("rows, key", [

@@ -23,8 +23,8 @@ PROGRESS_DELAY = 1.0
 
 # The FILE argument of every command.
 FILE_HELP = ("network file: edge list (any other name), .npy, .graphml, .gml, .net or "
-             ".pajek, each also as .gz, .bz2 or .xz; '-' reads an edge list from standard "
-             "input")
+             ".pajek, .dot or .gv, each also as .gz, .bz2 or .xz; '-' reads an edge list "
+             "from standard input")
 
 
 def add_run_options(parser: argparse.ArgumentParser) -> None:

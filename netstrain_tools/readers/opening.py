@@ -26,10 +26,10 @@ COMPRESSIONS = {".gz": gzip.open, ".bz2": bz2.open, ".xz": lzma.open}
 
 # Extension (after any compression suffix) -> format name.
 FORMATS = {".npy": "npy", ".graphml": "graphml", ".gml": "gml", ".net": "pajek",
-           ".pajek": "pajek"}
+           ".pajek": "pajek", ".dot": "dot", ".gv": "dot"}
 
 FORMATS_READ = ("edge-list text (any other name), .npy, .graphml, .gml, .net or .pajek, "
-                "each also compressed as .gz, .bz2 or .xz")
+                ".dot or .gv, each also compressed as .gz, .bz2 or .xz")
 
 # Leading bytes of binary data that is no edge list: (magic, what it is).
 MAGIC = ((b"\x1f\x8b", "gzip-compressed data"), (b"BZh", "bzip2-compressed data"),
