@@ -119,12 +119,19 @@ std::vector<long long> intact_collective_influence(const Adjacency& simple, int 
     const long long chunks = (n + chunk - 1) / chunk;
     std::vector<std::vector<int>> marks(static_cast<std::size_t>(num_threads));
     std::vector<std::vector<int>> queues(static_cast<std::size_t>(num_threads));
+    // A worker's stamp lives as long as its marks: a fresh stamp per chunk
+    // would meet the marks of the worker's previous chunk.
+    std::vector<Layers> layers_of;
+    layers_of.reserve(static_cast<std::size_t>(num_threads));
+    for (int w = 0; w < num_threads; ++w) {
+        layers_of.push_back(Layers{marks[static_cast<std::size_t>(w)],
+                                   queues[static_cast<std::size_t>(w)]});
+    }
     parallel_for_items(chunks, num_threads, cancelled, [&](int worker, long long c) {
-        std::vector<int>& mark = marks[static_cast<std::size_t>(worker)];
-        if (mark.empty()) {
-            mark.assign(static_cast<std::size_t>(n), 0);
+        Layers& layers = layers_of[static_cast<std::size_t>(worker)];
+        if (layers.mark.empty()) {
+            layers.mark.assign(static_cast<std::size_t>(n), 0);
         }
-        Layers layers{mark, queues[static_cast<std::size_t>(worker)]};
         const int last = static_cast<int>(std::min<long long>(n, (c + 1) * chunk));
         for (int z = static_cast<int>(c * chunk); z < last; ++z) {
             influence[z] = influence_of(z, simple.offsets.data(), simple.targets.data(),
