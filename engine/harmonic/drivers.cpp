@@ -136,14 +136,17 @@ AttackCurve efficiency_under_attack(const HarmonicGraph& graph, double ideal_tot
             ideal_total > 0 ? sums.total.value() / ideal_total : 0.0;
     });
     curve.cancelled = cancelled.load();
-    for (std::size_t f = 0; f < num_fractions; ++f) {
+    // With millions of runs the sums below take seconds: they are skipped
+    // once cancelled and polled by work.
+    CancelPoll poll(cancelled);
+    for (std::size_t f = 0; f < num_fractions && !curve.cancelled && !poll.spend(1); ++f) {
         double sum = 0.0;
-        for (int r = 0; r < runs; ++r) {
+        for (int r = 0; r < runs && !poll.spend(1); ++r) {
             sum += values[static_cast<std::size_t>(r) * num_fractions + f];
         }
         const double mean = sum / runs;
         CompensatedSum squares;
-        for (int r = 0; r < runs; ++r) {
+        for (int r = 0; r < runs && !poll.spend(1); ++r) {
             const double deviation =
                 values[static_cast<std::size_t>(r) * num_fractions + f] - mean;
             squares.add(deviation * deviation);
@@ -152,6 +155,7 @@ AttackCurve efficiency_under_attack(const HarmonicGraph& graph, double ideal_tot
         curve.standard_error[f] = runs > 1 ? std::sqrt(squares.value() / (runs - 1) / runs)
                                            : std::numeric_limits<double>::quiet_NaN();
     }
+    curve.cancelled = curve.cancelled || poll.stopped();
     return curve;
 }
 
