@@ -1,9 +1,10 @@
 #!/bin/sh
 # Builds netstrain in build/ and runs every test, one line per stage: the
 # lint checks, the C++ unit tests, the same tests built with AddressSanitizer
-# and UndefinedBehaviorSanitizer (in build-asan/; NETSTRAIN_SKIP_SANITIZERS=1
-# skips them), then the Python suite against the freshly built module and the
-# companion package. A stage's own output is kept in build*/stage-*.log and
+# and UndefinedBehaviorSanitizer (in build-asan/), the units of the parallel
+# parts built with ThreadSanitizer (in build-tsan/; NETSTRAIN_SKIP_SANITIZERS=1
+# skips both sanitizer stages), then the Python suite against the freshly
+# built module and the companion package. A stage's own output is kept in build*/stage-*.log and
 # shown only when it fails. Extra arguments go to pytest.
 set -e
 cd "$(dirname "$0")/.."
@@ -43,6 +44,15 @@ if [ -z "$NETSTRAIN_SKIP_SANITIZERS" ]; then
     quietly build-asan/stage-compile.log meson compile -C build-asan tests/unit_tests
     ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
         quietly build-asan/stage-unit.log build-asan/tests/unit_tests --gtest_brief=1
+
+    echo "== C++ units of the parallel parts under ThreadSanitizer: build-tsan/"
+    mkdir -p build-tsan
+    [ -f build-tsan/build.ninja ] || quietly build-tsan/stage-setup.log meson setup build-tsan \
+        -Db_sanitize=thread -Db_lundef=false -Dbuildtype=debugoptimized
+    quietly build-tsan/stage-compile.log meson compile -C build-tsan tests/unit_tests
+    TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
+        quietly build-tsan/stage-unit.log build-tsan/tests/unit_tests --gtest_brief=1 \
+        --gtest_filter='ParallelUnits*:ParallelForItems*:RunWorkers*'
 fi
 
 echo "== Python suite"

@@ -138,15 +138,18 @@ AttackCurve efficiency_under_attack(const HarmonicGraph& graph, double ideal_tot
                             : std::numeric_limits<double>::quiet_NaN();
     });
     curve.cancelled = cancelled.load();
-    for (std::size_t f = 0; f < num_fractions; ++f) {
+    // With millions of runs the sums below take seconds: they are skipped
+    // once cancelled and polled by work.
+    CancelPoll poll(cancelled);
+    for (std::size_t f = 0; f < num_fractions && !curve.cancelled && !poll.spend(1); ++f) {
         double sum = 0.0;
-        for (int r = 0; r < runs; ++r) {
+        for (int r = 0; r < runs && !poll.spend(1); ++r) {
             sum += values[static_cast<std::size_t>(r) * num_fractions + f];
         }
         const double mean = sum / runs;
         CompensatedSum squares;
         bool equal = true;
-        for (int r = 0; r < runs; ++r) {
+        for (int r = 0; r < runs && !poll.spend(1); ++r) {
             const double value = values[static_cast<std::size_t>(r) * num_fractions + f];
             equal = equal && value == values[f];
             const double deviation = value - mean;
@@ -159,6 +162,7 @@ AttackCurve efficiency_under_attack(const HarmonicGraph& graph, double ideal_tot
                                   : equal  ? 0.0
                                            : std::sqrt(squares.value() / (runs - 1) / runs);
     }
+    curve.cancelled = curve.cancelled || poll.stopped();
     return curve;
 }
 

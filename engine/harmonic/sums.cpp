@@ -125,18 +125,20 @@ HarmonicSums hop_sums(const HarmonicGraph& graph, const std::vector<int>& source
         const int size = static_cast<int>(
             std::min<std::size_t>(bit_parallel_batch_size, sources.size() - first));
         CompensatedSum* own_sums = sums.per_source.data() + first;
-        bit_parallel_bfs(graph.adjacency, sources.data() + first, size, removed, space,
-                         [&](int level, const long long* reached) {
-                             long long at_level = 0;
-                             const double h = level;
-                             for (int i = 0; i < size; ++i) {
-                                 if (reached[i] != 0) {
-                                     own_sums[i].add(static_cast<double>(reached[i]) / h);
-                                     at_level += reached[i];
-                                 }
-                             }
-                             own_counts[static_cast<std::size_t>(level)] += at_level;
-                         });
+        bit_parallel_bfs(
+            graph.adjacency, sources.data() + first, size, removed, space,
+            [&](int level, const long long* reached) {
+                long long at_level = 0;
+                const double h = level;
+                for (int i = 0; i < size; ++i) {
+                    if (reached[i] != 0) {
+                        own_sums[i].add(static_cast<double>(reached[i]) / h);
+                        at_level += reached[i];
+                    }
+                }
+                own_counts[static_cast<std::size_t>(level)] += at_level;
+            },
+            &cancelled);
     });
     sums.cancelled = cancelled.load();
     // Integer sums: the same whatever worker counted which batch.

@@ -41,8 +41,8 @@ void prepare_bit_parallel_space(int num_vertices, BitParallelSpace& space) {
 }
 
 int bit_parallel_bfs(const Adjacency& adjacency, const int* sources, int num_sources,
-                     const char* removed, BitParallelSpace& space,
-                     const LevelCounts& on_level) {
+                     const char* removed, BitParallelSpace& space, const LevelCounts& on_level,
+                     const std::atomic<bool>* cancelled) {
     if (num_sources < 0 || num_sources > bit_parallel_batch_size) {
         throw std::invalid_argument("bit_parallel_bfs: more sources than a word holds");
     }
@@ -87,6 +87,15 @@ int bit_parallel_bfs(const Adjacency& adjacency, const int* sources, int num_sou
     int level = 0;
     int last_reported = 0;
     while (!frontier_list.empty()) {
+        // A level costs up to V + m: on large networks a batch takes
+        // seconds, so cancellation is looked at level by level.
+        if (cancelled != nullptr && cancelled->load(std::memory_order_relaxed)) {
+            for (const int u : frontier_list) {
+                frontier[u] = 0;  // the space stays ready for the next search
+            }
+            frontier_list.clear();
+            break;
+        }
         ++level;
         long long frontier_arcs = 0;
         for (const int u : frontier_list) {

@@ -17,6 +17,7 @@
 #ifndef NETSTRAIN_PATHS_BIT_PARALLEL_BFS_HPP
 #define NETSTRAIN_PATHS_BIT_PARALLEL_BFS_HPP
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -54,10 +55,12 @@ using LevelCounts = std::function<void(int level, const long long* reached)>;
 // never reached, never crossed, and a removed source reaches nothing. The
 // sources themselves (level 0) are not reported. Returns the last level
 // reported (0 when none). The space must be prepared for the adjacency's
-// vertex count. O(L (V + m)) for L levels, at worst O(V + m) per source.
+// vertex count. Stops between two levels once *cancelled is set (nullptr:
+// never), the counts then incomplete. O(L (V + m)) for L levels, at worst
+// O(V + m) per source.
 int bit_parallel_bfs(const Adjacency& adjacency, const int* sources, int num_sources,
-                     const char* removed, BitParallelSpace& space,
-                     const LevelCounts& on_level);
+                     const char* removed, BitParallelSpace& space, const LevelCounts& on_level,
+                     const std::atomic<bool>* cancelled = nullptr);
 
 }  // namespace netstrain
 

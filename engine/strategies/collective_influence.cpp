@@ -34,9 +34,9 @@ struct Layers {
 
 // Breadth-first search from z over the survivors out to distance radius;
 // returns the position in layers.frontier where the nodes at distance
-// exactly radius begin, or -1 when there are none.
+// exactly radius begin, or -1 when there are none or once poll is stopped.
 long long search_to_radius(int z, const int* offsets, const int* targets, const char* removed,
-                           int radius, Layers& layers) {
+                           int radius, Layers& layers, CancelPoll& poll) {
     layers.next_stamp();
     const int stamp = layers.stamp;
     std::vector<int>& queue = layers.frontier;
@@ -52,6 +52,9 @@ long long search_to_radius(int z, const int* offsets, const int* targets, const 
         }
         for (std::size_t i = begin; i < end; ++i) {
             const int u = queue[i];
+            if (poll.spend(1 + offsets[u + 1] - offsets[u])) {
+                return -1;
+            }
             for (int e = offsets[u]; e < offsets[u + 1]; ++e) {
                 const int w = targets[e];
                 if (mark[w] != stamp && !removed[w]) {
@@ -65,14 +68,15 @@ long long search_to_radius(int z, const int* offsets, const int* targets, const 
     return begin < queue.size() ? static_cast<long long>(begin) : -1;
 }
 
-// CI_l of z on the survivors.
+// CI_l of z on the survivors; unspecified once poll is stopped.
 long long influence_of(int z, const int* offsets, const int* targets, const int* degree,
-                       const char* removed, int radius, Layers& layers) {
+                       const char* removed, int radius, Layers& layers, CancelPoll& poll) {
     const long long own = degree[z] - 1;
     if (own <= 0) {
         return 0;
     }
-    const long long begin = search_to_radius(z, offsets, targets, removed, radius, layers);
+    const long long begin =
+        search_to_radius(z, offsets, targets, removed, radius, layers, poll);
     if (begin < 0) {
         return 0;
     }
@@ -101,8 +105,6 @@ struct Lower {
     }
 };
 
-constexpr int cancel_interval = 1 << 10;
-
 }  // namespace
 
 std::vector<long long> intact_collective_influence(const Adjacency& simple, int radius,
@@ -119,16 +121,24 @@ std::vector<long long> intact_collective_influence(const Adjacency& simple, int 
     const long long chunks = (n + chunk - 1) / chunk;
     std::vector<std::vector<int>> marks(static_cast<std::size_t>(num_threads));
     std::vector<std::vector<int>> queues(static_cast<std::size_t>(num_threads));
+    // A worker's stamp lives as long as its marks: a fresh stamp per chunk
+    // would meet the marks of the worker's previous chunk.
+    std::vector<Layers> layers_of;
+    layers_of.reserve(static_cast<std::size_t>(num_threads));
+    for (int w = 0; w < num_threads; ++w) {
+        layers_of.push_back(
+            Layers{marks[static_cast<std::size_t>(w)], queues[static_cast<std::size_t>(w)]});
+    }
     parallel_for_items(chunks, num_threads, cancelled, [&](int worker, long long c) {
-        std::vector<int>& mark = marks[static_cast<std::size_t>(worker)];
-        if (mark.empty()) {
-            mark.assign(static_cast<std::size_t>(n), 0);
+        Layers& layers = layers_of[static_cast<std::size_t>(worker)];
+        if (layers.mark.empty()) {
+            layers.mark.assign(static_cast<std::size_t>(n), 0);
         }
-        Layers layers{mark, queues[static_cast<std::size_t>(worker)]};
+        CancelPoll poll(cancelled);
         const int last = static_cast<int>(std::min<long long>(n, (c + 1) * chunk));
-        for (int z = static_cast<int>(c * chunk); z < last; ++z) {
+        for (int z = static_cast<int>(c * chunk); z < last && !poll.stopped(); ++z) {
             influence[z] = influence_of(z, simple.offsets.data(), simple.targets.data(),
-                                        degree.data(), removed.data(), radius, layers);
+                                        degree.data(), removed.data(), radius, layers, poll);
         }
     });
     return influence;
@@ -169,9 +179,11 @@ void collective_influence_order(const NodeAttack& attack, StrategyScratch& scrat
     // A lazy heap: an entry is current while it matches the node's values.
     std::priority_queue<Candidate, std::vector<Candidate>, Lower> heap(Lower(),
                                                                        std::move(entries));
+    // A removal's work grows with the radius up to searches over most of the
+    // network from each of many nodes: cancellation is looked at by work.
+    CancelPoll poll(cancelled);
     for (int filled = 0; filled < n; ++filled) {
-        if ((filled & (cancel_interval - 1)) == 0 &&
-            cancelled.load(std::memory_order_relaxed)) {
+        if (poll.spend(1)) {
             return;
         }
         Candidate top = heap.top();
@@ -200,6 +212,7 @@ void collective_influence_order(const NodeAttack& attack, StrategyScratch& scrat
             return;
         }
         if (heap.size() > 4 * static_cast<std::size_t>(n) + 1024) {
+            poll.spend(n);
             // Drop the stale entries, so memory stays O(n).
             std::vector<Candidate> current;
             current.reserve(static_cast<std::size_t>(n));
@@ -228,6 +241,7 @@ void collective_influence_order(const NodeAttack& attack, StrategyScratch& scrat
             const std::size_t end = ball.size();
             for (std::size_t i = begin; i < end; ++i) {
                 const int u = ball[i];
+                poll.spend(1 + offsets[u + 1] - offsets[u]);
                 for (int e = offsets[u]; e < offsets[u + 1]; ++e) {
                     const int w = targets[e];
                     if (ball_mark[w] != outer.stamp && !removed[w]) {
@@ -255,7 +269,10 @@ void collective_influence_order(const NodeAttack& attack, StrategyScratch& scrat
              ++updated_from) {
             const int z = ball[updated_from];
             const long long value = influence_of(z, offsets, targets, degree.data(),
-                                                 removed.data(), radius, inner);
+                                                 removed.data(), radius, inner, poll);
+            if (poll.stopped()) {
+                return;
+            }
             if (value != influence[z] || updated_from < neighbours_end) {
                 influence[z] = value;
                 heap.push({value, degree[z], rank[z], z});
@@ -270,8 +287,11 @@ void collective_influence_order(const NodeAttack& attack, StrategyScratch& scrat
             return ball_mark[z] == outer.stamp && distance[z] > recomputed && degree[z] > 1;
         };
         for (std::size_t i = 1; i < neighbours_end; ++i) {
-            const long long first =
-                search_to_radius(ball[i], offsets, targets, removed.data(), radius, inner);
+            const long long first = search_to_radius(ball[i], offsets, targets, removed.data(),
+                                                     radius, inner, poll);
+            if (poll.stopped()) {
+                return;
+            }
             if (first < 0) {
                 continue;
             }

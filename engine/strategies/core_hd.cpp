@@ -7,12 +7,9 @@
 
 #include "strategies/rank_buckets.hpp"
 #include "strategies/strategies.hpp"
+#include "threads/threads.hpp"
 
 namespace netstrain {
-
-namespace {
-constexpr std::size_t cancel_interval = 1 << 14;
-}
 
 void core_hd_order(const NodeAttack& attack, StrategyScratch& scratch,
                    const std::atomic<bool>& cancelled) {
@@ -45,10 +42,13 @@ void core_hd_order(const NodeAttack& attack, StrategyScratch& scratch,
     }
     // Takes the nodes on the stack out of the core, and those left with
     // fewer than two core neighbours after them.
+    // Polled by work: a removal costs its degree and the pruning it starts.
+    CancelPoll poll(cancelled);
     auto prune = [&]() {
         while (!stack.empty()) {
             const int p = stack.back();
             stack.pop_back();
+            poll.spend(1 + offsets[p + 1] - offsets[p]);
             for (int e = offsets[p]; e < offsets[p + 1]; ++e) {
                 int& q = core[2 * targets[e]];
                 if (q >= 2 && --q < 2) {
@@ -68,15 +68,14 @@ void core_hd_order(const NodeAttack& attack, StrategyScratch& scratch,
     buckets.seal();
     std::size_t filled = 0;
     for (;;) {
-        if ((filled & (cancel_interval - 1)) == 0 &&
-            cancelled.load(std::memory_order_relaxed)) {
-            return;
-        }
         const int r = buckets.pop([&](int rk) { return core[2 * node_of_rank[rk]]; });
         if (r < 0) {
             break;
         }
         const int x = node_of_rank[r];
+        if (poll.spend(1 + offsets[x + 1] - offsets[x])) {
+            return;
+        }
         degree[2 * x] = removed_degree;
         core[2 * x] = out_of_core;
         order[filled++] = x;

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "graph/adjacency.hpp"
+#include "threads/threads.hpp"
 
 namespace netstrain {
 
@@ -116,7 +117,6 @@ inline bool remove_by_current_degree(const Adjacency& graph,
                                      int stride, std::vector<int>& order, std::size_t& filled,
                                      RankBuckets& buckets,
                                      const std::atomic<bool>& cancelled) {
-    constexpr std::size_t cancel_interval = 1 << 14;
     const int* offsets = graph.offsets.data();
     const int* targets = graph.targets.data();
     const std::size_t step = static_cast<std::size_t>(stride);
@@ -129,11 +129,9 @@ inline bool remove_by_current_degree(const Adjacency& graph,
         buckets.push(degree[step * node_of_rank[r]], static_cast<int>(r));
     }
     buckets.seal();
+    // Polled by work: a hub's removal costs its degree.
+    CancelPoll poll(cancelled);
     for (;;) {
-        if ((filled & (cancel_interval - 1)) == 0 &&
-            cancelled.load(std::memory_order_relaxed)) {
-            return false;
-        }
         const int r = buckets.pop([&](int rk) {
             const int d = degree[step * node_of_rank[rk]];
             return d < 0 ? -1 : d;
@@ -142,6 +140,9 @@ inline bool remove_by_current_degree(const Adjacency& graph,
             break;
         }
         const int x = node_of_rank[r];
+        if (poll.spend(1 + offsets[x + 1] - offsets[x])) {
+            return false;
+        }
         degree[step * x] = removed_degree;
         order[filled++] = x;
         for (int e = offsets[x]; e < offsets[x + 1]; ++e) {

@@ -75,7 +75,7 @@ struct EdgeAttack {
 // Builds the shared part of a node attack; the static keys (betweenness,
 // the intact CI values) are computed on num_threads threads. Leaves the
 // attack incomplete once cancelled. O(n + m) plus the key: O(n m) for
-// betweenness, O(n b) for CI with b the mean size of a radius ball.
+// betweenness, O(n B_l) for CI with B_l the arcs of a radius-l ball.
 NodeAttack build_node_attack(NodeStrategy strategy, int num_nodes,
                              const std::vector<int>& edge_pairs, int radius,
                              int recompute_every, GivenOrders given, int num_threads,
@@ -108,8 +108,13 @@ struct StrategyScratch {
 // inner_threads are the threads adaptive_betweenness may use within the
 // run. Stops early (order unspecified) once cancelled. Time per run:
 // random, degree, order O(n); adaptive_degree, coreHD O((n + m) log n);
-// collective_influence O(n log n + sum over removals of b_(l+1) b_l), b_r
-// the size of a radius-r ball; adaptive_betweenness O(n^2 m / recompute).
+// collective_influence at radius l O(n log n + sum over removals x of
+// B_(l+1)(x) + (b_(max(l-1,1))(x) + k_x) B_l), b_r(x) the nodes and B_r(x)
+// the arcs within distance r of x, B_l the largest radius-l ball: a search
+// to radius l from every node within l - 1 of x and from its neighbours.
+// On degrees at most d that is O(n (log n + d^(2l))), each unit of radius
+// about d^2 times the cost, up to O(n^2 (n + m)) once the balls span the
+// network; adaptive_betweenness O(n^2 m / recompute).
 void draw_node_attack_order(const NodeAttack& attack, unsigned int random_seed,
                             int simulation_index, int seed_multiplier, int inner_threads,
                             StrategyScratch& scratch, const std::atomic<bool>& cancelled);
@@ -157,7 +162,7 @@ void core_hd_order(const NodeAttack& attack, StrategyScratch& scratch,
                    const std::atomic<bool>& cancelled);
 
 // CI_l of every node of the intact simple graph on num_threads threads.
-// O(n b_l).
+// O(n B_l), at most O(n (n + m)); cancellable by work.
 std::vector<long long> intact_collective_influence(const Adjacency& simple, int radius,
                                                    int num_threads,
                                                    const std::atomic<bool>& cancelled);

@@ -16,8 +16,6 @@ namespace netstrain {
 
 namespace {
 
-constexpr int sweep_cancel_interval = 1 << 16;
-
 inline int top_bit(std::uint64_t word) {
     return 63 - __builtin_clzll(word);
 }
@@ -115,9 +113,10 @@ void sweep_node_removal(const Adjacency& adjacency, const std::vector<int>& orde
     const int* neighbours = adjacency.targets.data();
     largest[n] = 0;
     second[n] = 0;
+    // Polled by work: adding a hub back visits all its arcs.
+    CancelPoll poll(cancelled);
     for (int k = n - 1; k >= 0; --k) {
-        if ((k & (sweep_cancel_interval - 1)) == 0 &&
-            cancelled.load(std::memory_order_relaxed)) {
+        if (poll.spend(1 + offsets[order[k] + 1] - offsets[order[k]])) {
             return;
         }
         sizes.add(1);
@@ -149,9 +148,9 @@ void sweep_edge_removal(int num_nodes, const std::vector<int>& edge_pairs,
     largest[m] = sizes.largest();
     second[m] = sizes.second();
     const int* pairs = edge_pairs.data();
+    CancelPoll poll(cancelled);
     for (int k = m - 1; k >= 0; --k) {
-        if ((k & (sweep_cancel_interval - 1)) == 0 &&
-            cancelled.load(std::memory_order_relaxed)) {
+        if (poll.spend(1)) {
             return;
         }
         const std::size_t row = static_cast<std::size_t>(order[k]);
@@ -290,13 +289,25 @@ long long node_run_work(NodeStrategy strategy, int n, long long m, int radius,
         case NodeStrategy::ADAPTIVE_DEGREE:
         case NodeStrategy::CORE_HD:
             return 3 * sweep;
-        case NodeStrategy::COLLECTIVE_INFLUENCE:
-            return total_work(sweep, 8LL * radius * radius);
+        case NodeStrategy::COLLECTIVE_INFLUENCE: {
+            // No ball reaches further than n - 1 hops, so larger radii
+            // cost what n does; the product saturates instead of
+            // overflowing.
+            const long long reach = std::min<long long>(radius, std::max(n, 1));
+            return total_work(sweep, total_work(8 * reach, reach));
+        }
         case NodeStrategy::ADAPTIVE_BETWEENNESS:
             return total_work(total_work(n / recompute_every + 1, n + 1), m + 1);
         default:
             return sweep;
     }
+}
+
+// Whether two saturated work figures add up to less than the threshold,
+// without adding two saturated values past the range.
+bool small_total(long long runs_work, long long key_work) {
+    return runs_work < parallel_work_threshold &&
+           key_work < parallel_work_threshold - runs_work;
 }
 
 constexpr double bytes_per_node_and_thread = 96.0;
@@ -322,8 +333,7 @@ DismantlingPlan plan_node_dismantling(NodeStrategy strategy, int num_nodes,
             std::max(1, std::min(worker_count(num_nodes, num_edge_rows + 1, requested_threads),
                                  requested_threads / plan.num_threads));
     }
-    plan.small_work =
-        total_work(num_simulations, run_work) + key_work < parallel_work_threshold;
+    plan.small_work = small_total(total_work(num_simulations, run_work), key_work);
     const double n = static_cast<double>(num_nodes);
     const double m = static_cast<double>(num_edge_rows);
     const double threads = std::max(plan.num_threads * plan.inner_threads, plan.key_threads);
@@ -351,8 +361,7 @@ DismantlingPlan plan_edge_dismantling(EdgeStrategy strategy, int num_nodes,
         key_work = total_work(num_nodes, num_edge_rows + 1);
         plan.key_threads = worker_count(num_nodes, num_edge_rows + 1, requested_threads);
     }
-    plan.small_work =
-        total_work(num_simulations, run_work) + key_work < parallel_work_threshold;
+    plan.small_work = small_total(total_work(num_simulations, run_work), key_work);
     const double n = static_cast<double>(num_nodes);
     const double m = static_cast<double>(num_edge_rows);
     const double threads = std::max(plan.num_threads, plan.key_threads);

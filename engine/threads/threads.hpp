@@ -23,6 +23,38 @@ constexpr long long work_per_worker = 1LL << 16;
 // Upper bound on worker threads, whatever the caller asks for.
 constexpr int max_worker_threads = 1024;
 
+// Work (adjacency entries visited, terms added) between two looks at a
+// cancellation flag: well under a millisecond of any loop.
+constexpr long long cancel_poll_work = 1LL << 16;
+
+// Looks at a cancellation flag once per `interval` units of work, so a loop
+// whose steps cost unequal work (a removal that rebuilds a ball over most
+// of the network, a hub's neighbours) answers within bounded work, however
+// few steps it has made. One per thread. O(1) a call.
+class CancelPoll {
+public:
+    explicit CancelPoll(const std::atomic<bool>& cancelled,
+                        long long interval = cancel_poll_work)
+        : cancelled_(cancelled), interval_(interval), left_(interval) {}
+
+    // Counts units of work done; true once the flag has been seen set.
+    bool spend(long long units) {
+        left_ -= units;
+        if (left_ <= 0) {
+            left_ = interval_;
+            stopped_ = stopped_ || cancelled_.load(std::memory_order_relaxed);
+        }
+        return stopped_;
+    }
+    bool stopped() const { return stopped_; }
+
+private:
+    const std::atomic<bool>& cancelled_;
+    long long interval_;
+    long long left_;
+    bool stopped_ = false;
+};
+
 // CPUs this process may run on (its affinity mask), at least 1. O(1).
 int available_cpu_count();
 

@@ -4,6 +4,7 @@
 // components.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <map>
 #include <random>
 
@@ -164,6 +165,41 @@ TEST(BitParallelBfs, RemovedSourceReachesNothing) {
         bit_parallel_table(adjacency, sources, removed.data(), space, &last);
     EXPECT_TRUE(got[0].empty());
     EXPECT_EQ(got[1], (std::map<int, long long>{{1, 1}}));
+}
+
+TEST(BitParallelBfs, StopsBetweenLevelsOnceCancelledAndLeavesTheSpaceReady) {
+    // Dense enough for bottom-up levels, which read the neighbours'
+    // frontier words: a word left behind by the stopped search shows there.
+    std::mt19937 random(4);
+    const int n = 2000;
+    std::vector<int> pairs;
+    for (int r = 0; r < 4 * n; ++r) {
+        pairs.push_back(static_cast<int>(random() % n));
+        pairs.push_back(static_cast<int>(random() % n));
+    }
+    const Adjacency adjacency = build_adjacency(n, pairs);
+    BitParallelSpace space;
+    prepare_bit_parallel_space(n, space);
+    std::vector<int> sources;
+    for (int i = 0; i < bit_parallel_batch_size; ++i) {
+        sources.push_back(i * 31);
+    }
+    for (const int stop_after : {1, 2}) {
+        std::atomic<bool> cancelled{false};
+        int levels = 0;
+        const int last = bit_parallel_bfs(
+            adjacency, sources.data(), bit_parallel_batch_size, nullptr, space,
+            [&](int level, const long long*) {
+                levels = level;
+                cancelled = level == stop_after;
+            },
+            &cancelled);
+        EXPECT_EQ(levels, stop_after);
+        EXPECT_EQ(last, stop_after);
+        int again = 0;
+        EXPECT_EQ(bit_parallel_table(adjacency, sources, nullptr, space, &again),
+                  plain_table(adjacency, sources, nullptr));
+    }
 }
 
 TEST(BitParallelBfs, RefusesMoreSourcesThanAWord) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <random>
 #include <set>
 #include <vector>
@@ -151,6 +152,25 @@ TEST(DismantleNodes, OrdersArePermutationsAndCurvesMatchTheSweep) {
             dismantle_edges(EdgeStrategy::BETWEENNESS, request, edge_plan, cancelled);
         // Every node survives an edge attack: L_m = 1 in each of the 4 runs.
         EXPECT_EQ(edges.largest.back(), 4.0 / n / 4);
+    }
+}
+
+// Plans at the largest radii: the work estimate saturates (under
+// UndefinedBehaviorSanitizer an overflow there stops the test), is never
+// below that of radius 1, and a radius past the node count costs as much
+// as radius n.
+TEST(PlanNodeDismantling, WorkOfCollectiveInfluenceAtAnyRadius) {
+    const int largest = std::numeric_limits<int>::max();
+    for (const int n : {1, 5000, largest}) {
+        const DismantlingPlan near =
+            plan_node_dismantling(NodeStrategy::COLLECTIVE_INFLUENCE, n, 3LL * n, 8, 1, 1, 4);
+        for (const int radius : {n, largest - 1, largest}) {
+            const DismantlingPlan far = plan_node_dismantling(
+                NodeStrategy::COLLECTIVE_INFLUENCE, n, 3LL * n, 8, radius, 1, 4);
+            EXPECT_GE(far.num_threads, near.num_threads) << n << " " << radius;
+            EXPECT_LE(far.num_threads, 4);
+            EXPECT_FALSE(far.small_work && !near.small_work) << n << " " << radius;
+        }
     }
 }
 
