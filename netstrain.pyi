@@ -1,0 +1,83 @@
+"""Types of the compiled netstrain module (binding/), for type checkers and
+editors; installed beside the extension. Parameter names, positional-only
+markers and defaults follow each function's docstring signature line
+(tests/test_type_stub.py holds them together)."""
+from typing import Any, SupportsIndex
+
+import numpy as np
+import numpy.typing as npt
+
+# Edge rows: any NumPy integer array, shape (k, 2) or flat.
+_EdgePairs = npt.NDArray[np.integer[Any]]
+# Lengths, weights, distances, points and fractions: integer or float arrays.
+_Reals = npt.NDArray[np.floating[Any] | np.integer[Any]]
+_Floats = npt.NDArray[np.float64]
+
+__version__: str
+
+def critical_fraction_random(num_nodes: SupportsIndex, num_edges: SupportsIndex,
+                             edge_pairs: _EdgePairs, num_simulations: SupportsIndex,
+                             random_seed: SupportsIndex, seed_multiplier: SupportsIndex,
+                             /) -> float: ...
+def critical_fraction_targeted(num_nodes: SupportsIndex, num_edges: SupportsIndex,
+                               edge_pairs: _EdgePairs, num_simulations: SupportsIndex,
+                               random_seed: SupportsIndex, seed_multiplier: SupportsIndex,
+                               /) -> float: ...
+def size_largest_component_random(num_nodes: SupportsIndex, num_edges: SupportsIndex,
+                                  edge_pairs: _EdgePairs, num_simulations: SupportsIndex,
+                                  random_seed: SupportsIndex, seed_multiplier: SupportsIndex,
+                                  /) -> float: ...
+def size_largest_component_targeted(num_nodes: SupportsIndex, num_edges: SupportsIndex,
+                                    edge_pairs: _EdgePairs, num_simulations: SupportsIndex,
+                                    random_seed: SupportsIndex,
+                                    seed_multiplier: SupportsIndex, /) -> float: ...
+def largest_component_curve_random(num_nodes: SupportsIndex, num_edges: SupportsIndex,
+                                   edge_pairs: _EdgePairs, num_simulations: SupportsIndex,
+                                   random_seed: SupportsIndex, seed_multiplier: SupportsIndex,
+                                   /) -> _Floats: ...
+def largest_component_curve_targeted(num_nodes: SupportsIndex, num_edges: SupportsIndex,
+                                     edge_pairs: _EdgePairs, num_simulations: SupportsIndex,
+                                     random_seed: SupportsIndex,
+                                     seed_multiplier: SupportsIndex, /) -> _Floats: ...
+def global_efficiency(num_nodes: SupportsIndex, num_edges: SupportsIndex,
+                      edge_pairs: _EdgePairs, edge_weights: _Reals,
+                      reference_distances: _Reals, /) -> float: ...
+def run_scores(score_name: str, num_nodes: int, num_edges: int, edge_pairs: _EdgePairs,
+               first_run: int, last_run: int, random_seed: int, seed_multiplier: int,
+               /) -> _Floats: ...
+def run_curves(strategy_name: str, num_nodes: int, num_edges: int, edge_pairs: _EdgePairs,
+               first_run: int, last_run: int, random_seed: int, seed_multiplier: int,
+               /) -> _Floats: ...
+def local_efficiency(num_nodes: int, num_edges: int, edge_pairs: _EdgePairs,
+                     lengths: _Reals | None = None) -> tuple[float, _Floats]: ...
+
+# (value, raw, ideal, sources, stderr, low, high)
+def efficiency(num_nodes: int, num_edges: int, edge_pairs: _EdgePairs,
+               lengths: _Reals | None = None, coordinates: _Reals | None = None,
+               num_sources: int = 0,
+               seed: int = 12345) -> tuple[float, float, float, int, float, float, float]: ...
+def nodal_efficiency(num_nodes: int, num_edges: int, edge_pairs: _EdgePairs,
+                     lengths: _Reals | None = None) -> _Floats: ...
+def node_vulnerability(num_nodes: int, num_edges: int, edge_pairs: _EdgePairs,
+                       lengths: _Reals | None = None) -> _Floats: ...
+
+# (value, stderr), one entry per fraction; strategy a name or one order a row.
+def efficiency_under_attack(num_nodes: int, num_edges: int, edge_pairs: _EdgePairs,
+                            lengths: _Reals | None, coordinates: _Reals | None,
+                            strategy: str | npt.NDArray[np.integer[Any]], fractions: _Reals,
+                            num_simulations: int = 100, seed: int = 12345,
+                            seed_multiplier: int = 1) -> tuple[_Floats, _Floats]: ...
+def removal_orders(strategy: str, num_nodes: int, num_edges: int, edge_pairs: _EdgePairs,
+                   first_run: int, last_run: int, random_seed: int, seed_multiplier: int,
+                   radius: int = 2, recompute_every: int = 1) -> npt.NDArray[np.int32]: ...
+
+# The dismantling record: the curves largest and second_largest (float64
+# arrays) and float measures; see the functions' docstrings for the keys.
+def dismantle_nodes(strategy: str, num_nodes: int, num_edges: int, edge_pairs: _EdgePairs,
+                    num_simulations: int, random_seed: int, seed_multiplier: int,
+                    threshold: float = 0.01, radius: int = 2, recompute_every: int = 1,
+                    orders: npt.ArrayLike | None = None) -> dict[str, Any]: ...
+def dismantle_edges(strategy: str, num_nodes: int, num_edges: int, edge_pairs: _EdgePairs,
+                    num_simulations: int, random_seed: int, seed_multiplier: int,
+                    threshold: float = 0.01,
+                    orders: npt.ArrayLike | None = None) -> dict[str, Any]: ...
