@@ -7,8 +7,6 @@ general graph libraries, all in this one process.
 See bench/README.md for what each row means.
 """
 import argparse
-import ctypes
-import ctypes.util
 import gc
 import importlib
 import json
@@ -23,6 +21,8 @@ import numpy as np
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
 SHIPPED = ROOT / "examples" / "data"
+sys.path.insert(0, str(ROOT / "tests"))
+import oracle  # noqa: E402  (the tests' model: orders and run scores)
 
 ROBUSTNESS = ("critical_fraction_random", "critical_fraction_targeted",
               "size_largest_component_random", "size_largest_component_targeted")
@@ -84,69 +84,38 @@ def load_networks(data_dir, notes, only=None):
 
 
 # --------------------------------------------------------------------------
-# Removal orders, reproduced with the process-wide glibc generator
+# Removal orders and run scores, from the tests' independent oracle
+# (tests/oracle.py: the process-wide glibc generator through ctypes, the
+# stopping rule and aggregation written from their definitions)
 
-class GlibcRand:
-    def __init__(self):
-        self.lib = ctypes.CDLL(ctypes.util.find_library("c") or None)
-        self.lib.srand.argtypes = [ctypes.c_uint]
-        self.lib.srand.restype = None
-        self.lib.rand.argtypes = []
-        self.lib.rand.restype = ctypes.c_int
-
-    def shuffled_identity(self, n):
-        seq = list(range(n))
-        rand = self.lib.rand
-        for i in range(1, n):
-            j = rand() % (i + 1)
-            if j != i:
-                seq[i], seq[j] = seq[j], seq[i]
-        return seq
-
-    def removal_order(self, net, strategy, run):
-        self.lib.srand((MULTIPLIER * SEED * run) % 2**32)
-        shuffled = np.array(self.shuffled_identity(net.n), dtype=np.int64)
-        if strategy == "random":
-            return shuffled
-        # Descending degree, ties by descending rank; rank(x) is entry x.
-        return np.lexsort((-shuffled, -net.degrees))
+def removal_order(net, strategy, run):
+    oracle._libc.srand(oracle.run_seed(SEED, run, MULTIPLIER))
+    shuffled = np.array(oracle.shuffled(net.n, oracle._libc.rand), dtype=np.int64)
+    if strategy == "random":
+        return shuffled
+    # oracle.removal_order's rule (descending degree, ties by descending rank,
+    # rank(x) entry x of the shuffle) sorted by numpy, which the row times.
+    return np.lexsort((-shuffled, -net.degrees))
 
 
 def removal_orders(net, strategy, runs):
-    gen = GlibcRand()
     start = time.perf_counter()
-    orders = [gen.removal_order(net, strategy, run) for run in range(1, runs + 1)]
+    orders = [removal_order(net, strategy, run) for run in range(1, runs + 1)]
     return orders, (time.perf_counter() - start) / runs
 
 
-def stop_threshold(n):
-    t = 1.0 / n
-    return t if t > 0.01 else 0.01
+def step_values(values_after, n):
+    """The largest components after removals 1 ... n-1, from values_after[j]
+    = largest component after j removals."""
+    return [int(value) for value in values_after[1:n]]
 
 
 def largest_component_score(values_after, n):
-    """Run score from values_after[j] = largest component after j removals,
-    with the stopping rule and the order of operations of the module."""
-    threshold = stop_threshold(n)
-    recorded = []
-    for j in range(1, n):
-        value = int(values_after[j])
-        recorded.append(value)
-        if threshold >= value / n:
-            break
-    recorded += [1] * (n - len(recorded))
-    total = 0.0
-    for value in recorded:
-        total += value / n
-    return total / n
+    return oracle.run_score("size_largest_component", step_values(values_after, n), n)
 
 
 def stop_step(values_after, n):
-    threshold = stop_threshold(n)
-    for j in range(1, n):
-        if threshold >= int(values_after[j]) / n:
-            return j
-    return n - 1
+    return oracle.stop_step("size_largest_component", step_values(values_after, n), n)
 
 
 def mean_score(per_run_values, n):

@@ -3,12 +3,12 @@ srand/rand through ctypes, components from networkx, stopping rule and
 aggregation written out from their definitions.
 
 It shares no code with the module, so agreement to the last bit on many
-inputs is strong evidence that both are right.
+inputs is strong evidence that both are right. bench/bench.py takes its
+orders and its run score from here too; networkx is imported only where the
+components are counted, so the bench runs without it.
 """
 import ctypes
 import ctypes.util
-
-import networkx as nx
 
 _libc = ctypes.CDLL(ctypes.util.find_library("c"))
 _libc.srand.argtypes = [ctypes.c_uint]
@@ -40,6 +40,8 @@ def removal_order(strategy, n, degrees, seed, draw=None):
 
 
 def network(num_nodes, rows):
+    import networkx as nx
+
     graph = nx.MultiGraph()
     graph.add_nodes_from(range(num_nodes))
     graph.add_edges_from((int(u), int(v)) for u, v in rows)
@@ -49,6 +51,8 @@ def network(num_nodes, rows):
 def step_values(measure, graph, order, num_nodes):
     """Measure value after each of the first num_nodes - 1 removals, where
     removed nodes stay as isolated nodes (components of one)."""
+    import networkx as nx
+
     damaged = graph.copy()
     values = []
     for removed, node in enumerate(order[: max(num_nodes - 1, 0)], start=1):
@@ -61,20 +65,24 @@ def step_values(measure, graph, order, num_nodes):
     return values
 
 
-def run_score(measure, values, num_nodes):
-    """Score of one run from all its step values: the first step that meets
-    the stopping rule ends it."""
-    stop = len(values)
+def stop_step(measure, values, num_nodes):
+    """The step (1, 2, ...) that ends a run with these step values: the first
+    that meets the stopping rule, else the last."""
     for step, value in enumerate(values, start=1):
         if measure == "critical_fraction":
             if value > 1 or step == num_nodes - 1:
-                stop = step
-                break
+                return step
         else:
             threshold = max(1.0 / num_nodes, 0.01)
             if threshold >= value / num_nodes:
-                stop = step
-                break
+                return step
+    return len(values)
+
+
+def run_score(measure, values, num_nodes):
+    """Score of one run from all its step values: the first step that meets
+    the stopping rule ends it."""
+    stop = stop_step(measure, values, num_nodes)
     if measure == "critical_fraction":
         removed = num_nodes if stop == num_nodes - 1 else stop
         return removed / num_nodes if num_nodes else float("nan")

@@ -1,6 +1,6 @@
-"""The Python call contract: registration, argument matching, and how the
-caller's arrays are read (dtype, shape, byte order, views), shared by all
-five functions."""
+"""The Python call contract: argument matching, and how the caller's arrays
+are read (dtype, shape, byte order, views), shared by the robustness
+functions and global_efficiency."""
 import numpy as np
 import pytest
 
@@ -15,11 +15,6 @@ def efficiency_of(ns, edges, num_edges=None, weights=None, reference=None, num_n
     weights = np.ones(max(num_edges, 0)) if weights is None else weights
     reference = np.ones(num_nodes * (num_nodes - 1) // 2) if reference is None else reference
     return ns.global_efficiency(num_nodes, num_edges, edges, weights, reference)
-
-
-def test_module_registers_five_functions(ns):
-    for name in ROBUSTNESS + ("global_efficiency",):
-        assert callable(getattr(ns, name))
 
 
 @pytest.mark.parametrize("name", ROBUSTNESS)

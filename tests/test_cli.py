@@ -130,14 +130,35 @@ USER_ERRORS = [
 ]
 
 
+def run_in_process(args, capsys):
+    """cli.main on args in this interpreter: (exit code, stdout, stderr);
+    argparse's own errors leave through SystemExit."""
+    try:
+        code = cli.main([str(arg) for arg in args])
+    except SystemExit as stop:
+        code = stop.code
+    out, err = capsys.readouterr()
+    return code, out, err
+
+
 @pytest.mark.parametrize("args, words", USER_ERRORS)
-def test_user_errors_exit_2_with_one_line(args, words):
-    result = run(*args)
-    assert result.returncode == 2
-    assert result.stdout == ""
-    lines = result.stderr.splitlines()
-    assert len(lines) == 1, result.stderr
+def test_user_errors_exit_2_with_one_line(args, words, capsys):
+    code, out, err = run_in_process(args, capsys)
+    assert code == 2
+    assert out == ""
+    lines = err.splitlines()
+    assert len(lines) == 1, err
     assert lines[0].startswith("netstrain") and words in lines[0]
+
+
+def test_user_error_exits_2_from_the_entry_point():
+    # The table above runs in process; this checks the real process's exit
+    # code and standard error.
+    result = run("score", KARATE, "--simulations", 0)
+    assert result.returncode == 2 and result.stdout == ""
+    assert result.stderr.startswith("netstrain score: error: ")
+    assert result.stderr.count("\n") == 1
+    assert "--simulations must lie in 1" in result.stderr
 
 
 @pytest.mark.parametrize("text, words", [

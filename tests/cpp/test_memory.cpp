@@ -6,7 +6,11 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <limits>
+#include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,47 +56,64 @@ const char* const meminfo_text =
     "MemTotal:       16000000 kB\nMemFree:         1000000 kB\n"
     "MemAvailable:    8000000 kB\nBuffers:          100 kB\n";
 
-TEST_F(MemoryFiles, MeminfoAloneGivesMemAvailable) {
-    write("/meminfo", meminfo_text);
-    EXPECT_EQ(available_memory_bytes(sources_), 8000000.0 * 1024);
+const double unbounded = std::numeric_limits<double>::infinity();
+
+// The files a case writes (name under the test's folder, text) and the
+// bytes available_memory_bytes must then report.
+struct MemoryCase {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;
+    double expected;
+};
+
+void PrintTo(const MemoryCase& memory_case, std::ostream* out) {
+    *out << memory_case.name;
 }
 
-TEST_F(MemoryFiles, NothingKnownIsUnbounded) {
-    EXPECT_TRUE(std::isinf(available_memory_bytes(sources_)));
+class AvailableMemory : public MemoryFiles,
+                        public ::testing::WithParamInterface<MemoryCase> {};
+
+TEST_P(AvailableMemory, IsTheLeastOfTheSources) {
+    for (const auto& [name, text] : GetParam().files) {
+        write(name, text);
+    }
+    EXPECT_EQ(available_memory_bytes(sources_), GetParam().expected);
 }
 
-TEST_F(MemoryFiles, CgroupV2LimitLessUsageWins) {
-    write("/meminfo", meminfo_text);
-    write("/v2/memory.max", "1073741824\n");
-    write("/v2/memory.current", "73741824\n");
-    EXPECT_EQ(available_memory_bytes(sources_), 1e9);
-}
-
-TEST_F(MemoryFiles, CgroupV2MaxMeansNoLimit) {
-    write("/meminfo", meminfo_text);
-    write("/v2/memory.max", "max\n");
-    write("/v2/memory.current", "5\n");
-    EXPECT_EQ(available_memory_bytes(sources_), 8000000.0 * 1024);
-}
-
-TEST_F(MemoryFiles, CgroupV1LimitLessUsageWins) {
-    write("/meminfo", meminfo_text);
-    write("/v1/memory.limit_in_bytes", "2000000000\n");
-    write("/v1/memory.usage_in_bytes", "500000000\n");
-    EXPECT_EQ(available_memory_bytes(sources_), 1.5e9);
-}
-
-TEST_F(MemoryFiles, CgroupV1UnlimitedIsIgnored) {
-    write("/meminfo", meminfo_text);
-    write("/v1/memory.limit_in_bytes", "9223372036854771712\n");
-    write("/v1/memory.usage_in_bytes", "500000000\n");
-    EXPECT_EQ(available_memory_bytes(sources_), 8000000.0 * 1024);
-}
-
-TEST_F(MemoryFiles, UsageAboveLimitLeavesNothing) {
-    write("/v2/memory.max", "1000\n");
-    write("/v2/memory.current", "5000\n");
-    EXPECT_EQ(available_memory_bytes(sources_), 0.0);
-}
+INSTANTIATE_TEST_SUITE_P(
+    Sources, AvailableMemory,
+    ::testing::Values(
+        MemoryCase{
+            "MeminfoAloneGivesMemAvailable", {{"/meminfo", meminfo_text}}, 8000000.0 * 1024},
+        MemoryCase{"NothingKnownIsUnbounded", {}, unbounded},
+        MemoryCase{"CgroupV2LimitLessUsageWins",
+                   {{"/meminfo", meminfo_text},
+                    {"/v2/memory.max", "1073741824\n"},
+                    {"/v2/memory.current", "73741824\n"}},
+                   1e9},
+        MemoryCase{"CgroupV2MaxMeansNoLimit",
+                   {{"/meminfo", meminfo_text},
+                    {"/v2/memory.max", "max\n"},
+                    {"/v2/memory.current", "5\n"}},
+                   8000000.0 * 1024},
+        MemoryCase{"CgroupV1LimitLessUsageWins",
+                   {{"/meminfo", meminfo_text},
+                    {"/v1/memory.limit_in_bytes", "2000000000\n"},
+                    {"/v1/memory.usage_in_bytes", "500000000\n"}},
+                   1.5e9},
+        MemoryCase{"CgroupV1UnlimitedIsIgnored",
+                   {{"/meminfo", meminfo_text},
+                    {"/v1/memory.limit_in_bytes", "9223372036854771712\n"},
+                    {"/v1/memory.usage_in_bytes", "500000000\n"}},
+                   8000000.0 * 1024},
+        // Without MemAvailable below it, the near-2^63 limit must still read as none.
+        MemoryCase{"CgroupV1UnlimitedAloneIsUnbounded",
+                   {{"/v1/memory.limit_in_bytes", "9223372036854771712\n"},
+                    {"/v1/memory.usage_in_bytes", "500000000\n"}},
+                   unbounded},
+        MemoryCase{"UsageAboveLimitLeavesNothing",
+                   {{"/v2/memory.max", "1000\n"}, {"/v2/memory.current", "5000\n"}},
+                   0.0}),
+    [](const ::testing::TestParamInfo<MemoryCase>& info) { return info.param.name; });
 
 }  // namespace

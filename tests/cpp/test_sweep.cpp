@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <random>
 #include <stdexcept>
+#include <string>
 #include <vector>
 
 #include "netstrain.hpp"
@@ -70,23 +71,32 @@ std::vector<int> reference_order(RemovalStrategy strategy, const Network& networ
     return sequence;
 }
 
+// The order drawn for each seed (multiplier 1 and run 1: the run's seed is
+// seed itself) against the reference's.
+void expect_reference_orders(RemovalStrategy strategy, const Network& network,
+                             const std::vector<unsigned int>& seeds) {
+    const SweepNetwork sweep = build_sweep_network(network.num_nodes, network.edge_pairs);
+    SweepScratch scratch;
+    prepare_sweep_scratch(network.num_nodes, sweep.classes.class_start.size() - 1, scratch);
+    for (const unsigned int seed : seeds) {
+        draw_removal_order(strategy, sweep.classes, seed, 1, 1, scratch.orders);
+        ASSERT_EQ(scratch.orders.order, reference_order(strategy, network, seed))
+            << "seed " << seed;
+    }
+}
+
 class DrawRemovalOrder : public ::testing::TestWithParam<RemovalStrategy> {};
 
 TEST_P(DrawRemovalOrder, EqualsReferenceOrder) {
     std::mt19937 random(7u);
     for (int trial = 0; trial < 400; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
         const Network network = random_network(random, 80);
-        const SweepNetwork sweep = build_sweep_network(network.num_nodes, network.edge_pairs);
-        SweepScratch scratch;
-        prepare_sweep_scratch(network.num_nodes, sweep.classes.class_start.size() - 1,
-                              scratch);
-        for (int run = 0; run < 5; ++run) {
-            const unsigned int seed = static_cast<unsigned int>(random());
-            // Multiplier 1 and run 1: the run's seed is seed itself.
-            draw_removal_order(GetParam(), sweep.classes, seed, 1, 1, scratch.orders);
-            ASSERT_EQ(scratch.orders.order, reference_order(GetParam(), network, seed))
-                << "trial " << trial << ", seed " << seed;
+        std::vector<unsigned int> seeds(5);
+        for (unsigned int& seed : seeds) {
+            seed = static_cast<unsigned int>(random());
         }
+        ASSERT_NO_FATAL_FAILURE(expect_reference_orders(GetParam(), network, seeds));
     }
 }
 
@@ -104,14 +114,9 @@ TEST_P(DrawRemovalOrder, EqualsReferenceOrderOnRingAndStars) {
         }
     }
     for (const Network& network : {ring, stars}) {
-        const SweepNetwork sweep = build_sweep_network(network.num_nodes, network.edge_pairs);
-        SweepScratch scratch;
-        prepare_sweep_scratch(network.num_nodes, sweep.classes.class_start.size() - 1,
-                              scratch);
-        for (unsigned int seed : {0u, 1u, 2147483647u, 2147483648u, 4294967295u}) {
-            draw_removal_order(GetParam(), sweep.classes, seed, 1, 1, scratch.orders);
-            ASSERT_EQ(scratch.orders.order, reference_order(GetParam(), network, seed));
-        }
+        SCOPED_TRACE(network.num_nodes == 50 ? "ring" : "stars");
+        ASSERT_NO_FATAL_FAILURE(expect_reference_orders(
+            GetParam(), network, {0u, 1u, 2147483647u, 2147483648u, 4294967295u}));
     }
 }
 
@@ -146,26 +151,38 @@ std::pair<int, int> reference_survivors(const Network& network, const std::vecto
     return {total - k, largest};
 }
 
+// The sweep's component count and largest component after each of steps
+// (none: every step) against the reference's survivors, for the order that
+// strategy draws with seed.
+void expect_survivor_components(const Network& network, RemovalStrategy strategy,
+                                unsigned int seed, std::vector<int> steps) {
+    const SweepNetwork sweep = build_sweep_network(network.num_nodes, network.edge_pairs);
+    SweepScratch scratch;
+    prepare_sweep_scratch(network.num_nodes, sweep.classes.num_classes(), scratch);
+    const std::atomic<bool> cancelled{false};
+    draw_removal_order(strategy, sweep.classes, seed, 1, 1, scratch.orders);
+    std::vector<int> largest(network.num_nodes + 1, -1);
+    std::vector<int> components(network.num_nodes + 1, -1);
+    sweep_components(sweep.adjacency, scratch.orders.order, scratch.forest, largest.data(),
+                     components.data(), cancelled);
+    if (steps.empty()) {
+        steps.resize(static_cast<std::size_t>(network.num_nodes) + 1);
+        std::iota(steps.begin(), steps.end(), 0);
+    }
+    for (const int k : steps) {
+        const auto [count, size] = reference_survivors(network, scratch.orders.order, k);
+        ASSERT_EQ(components[k], count) << "k " << k;
+        ASSERT_EQ(largest[k], size) << "k " << k;
+    }
+}
+
 TEST(SweepComponents, EqualsComponentsOfSurvivorsAtEveryStep) {
     std::mt19937 random(13u);
-    const std::atomic<bool> cancelled{false};
     for (int trial = 0; trial < 150; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
         const Network network = random_network(random, 40);
-        const SweepNetwork sweep = build_sweep_network(network.num_nodes, network.edge_pairs);
-        SweepScratch scratch;
-        prepare_sweep_scratch(network.num_nodes, sweep.classes.class_start.size() - 1,
-                              scratch);
-        draw_removal_order(RANDOM, sweep.classes, static_cast<unsigned int>(random()), 1, 1,
-                           scratch.orders);
-        std::vector<int> largest(network.num_nodes + 1, -1);
-        std::vector<int> components(network.num_nodes + 1, -1);
-        sweep_components(sweep.adjacency, scratch.orders.order, scratch.forest, largest.data(),
-                         components.data(), cancelled);
-        for (int k = 0; k <= network.num_nodes; ++k) {
-            const auto [count, size] = reference_survivors(network, scratch.orders.order, k);
-            ASSERT_EQ(components[k], count) << "trial " << trial << ", k " << k;
-            ASSERT_EQ(largest[k], size) << "trial " << trial << ", k " << k;
-        }
+        const auto seed = static_cast<unsigned int>(random());
+        ASSERT_NO_FATAL_FAILURE(expect_survivor_components(network, RANDOM, seed, {}));
     }
 }
 
@@ -206,26 +223,6 @@ TEST_P(SweepEngine, RunScoresEqualReferenceRunsBitForBit) {
                     << "trial " << trial << ", run " << run << ": " << scores[run - 1]
                     << " vs " << expected;
             }
-        }
-    }
-}
-
-TEST_P(SweepEngine, DriverEqualsReferenceDriverForAnyThreadCount) {
-    const auto [strategy, measure] = GetParam();
-    std::mt19937 random(19u);
-    const std::atomic<bool> cancelled{false};
-    for (int trial = 0; trial < 30; ++trial) {
-        const Network network = random_network(random, 40);
-        const unsigned int seed = static_cast<unsigned int>(random());
-        const int runs = std::uniform_int_distribution<int>(0, 30)(random);
-        const double expected = compute_robustness(strategy, measure, network.num_nodes,
-                                                   network.edge_pairs, runs, seed, 3);
-        for (int threads : {1, 4}) {
-            const double actual =
-                sweep_robustness(strategy, measure, network.num_nodes, network.edge_pairs,
-                                 runs, seed, 3, plan_on(threads), cancelled);
-            ASSERT_EQ(std::memcmp(&actual, &expected, sizeof(double)), 0)
-                << "trial " << trial << ": " << actual << " vs " << expected;
         }
     }
 }
@@ -392,25 +389,51 @@ TEST(CriticalFractionBySteps, EqualsReferenceRunScoreOrDefersToTheSweep) {
     EXPECT_GT(deferred, 0);
 }
 
-// The driver, whose critical-fraction runs stop early, on the same shapes.
-TEST_P(SweepEngine, DriverEqualsReferenceDriverOnShapedNetworks) {
+// The threaded driver against the reference driver, bit for bit: on random
+// networks, and on the shapes, whose critical-fraction runs stop early.
+struct DriverCase {
+    const char* name;
+    unsigned int generator_seed;
+    int trials;
+    bool shaped;  // shaped_network of shape trial % num_shapes, else random_network
+    int max_nodes;
+    int min_runs;
+    int max_runs;
+    int multiplier;
+    std::vector<int> thread_counts;
+};
+
+const DriverCase driver_cases[] = {
+    {"random networks", 19u, 30, false, 40, 0, 30, 3, {1, 4}},
+    {"shaped networks", 31u, 120, true, 50, 1, 12, 5, {1, 3}},
+};
+
+TEST_P(SweepEngine, DriverEqualsReferenceDriverForAnyThreadCount) {
     const auto [strategy, measure] = GetParam();
-    std::mt19937 random(31u);
     const std::atomic<bool> cancelled{false};
-    for (int trial = 0; trial < 120; ++trial) {
-        const Network network = shaped_network(
-            random, trial % num_shapes, std::uniform_int_distribution<int>(1, 50)(random));
-        const unsigned int seed = static_cast<unsigned int>(random());
-        const int runs = std::uniform_int_distribution<int>(1, 12)(random);
-        const double expected = compute_robustness(strategy, measure, network.num_nodes,
-                                                   network.edge_pairs, runs, seed, 5);
-        for (int threads : {1, 3}) {
-            const double actual =
-                sweep_robustness(strategy, measure, network.num_nodes, network.edge_pairs,
-                                 runs, seed, 5, plan_on(threads), cancelled);
-            ASSERT_EQ(std::memcmp(&actual, &expected, sizeof(double)), 0)
-                << "trial " << trial << ", shape " << trial % num_shapes << ": " << actual
-                << " vs " << expected;
+    for (const DriverCase& driver : driver_cases) {
+        SCOPED_TRACE(driver.name);
+        std::mt19937 random(driver.generator_seed);
+        for (int trial = 0; trial < driver.trials; ++trial) {
+            const Network network = driver.shaped
+                                        ? shaped_network(random, trial % num_shapes,
+                                                         std::uniform_int_distribution<int>(
+                                                             1, driver.max_nodes)(random))
+                                        : random_network(random, driver.max_nodes);
+            const unsigned int seed = static_cast<unsigned int>(random());
+            const int runs =
+                std::uniform_int_distribution<int>(driver.min_runs, driver.max_runs)(random);
+            const double expected =
+                compute_robustness(strategy, measure, network.num_nodes, network.edge_pairs,
+                                   runs, seed, driver.multiplier);
+            for (const int threads : driver.thread_counts) {
+                const double actual = sweep_robustness(
+                    strategy, measure, network.num_nodes, network.edge_pairs, runs, seed,
+                    driver.multiplier, plan_on(threads), cancelled);
+                ASSERT_EQ(std::memcmp(&actual, &expected, sizeof(double)), 0)
+                    << "trial " << trial << ", threads " << threads << ": " << actual << " vs "
+                    << expected;
+            }
         }
     }
 }
@@ -457,20 +480,10 @@ TEST(SweepComponents, PrefetchingSweepEqualsComponentsOfSurvivors) {
     }
     const SweepNetwork sweep = build_sweep_network(network.num_nodes, network.edge_pairs);
     ASSERT_TRUE(sweep_prefetches(network.num_nodes, sweep.adjacency.targets.size()));
-    SweepScratch scratch;
-    prepare_sweep_scratch(network.num_nodes, sweep.classes.num_classes(), scratch);
-    const std::atomic<bool> cancelled{false};
     for (RemovalStrategy strategy : {RANDOM, TARGETED}) {
-        draw_removal_order(strategy, sweep.classes, 77u, 1, 1, scratch.orders);
-        std::vector<int> largest(network.num_nodes + 1, -1);
-        std::vector<int> components(network.num_nodes + 1, -1);
-        sweep_components(sweep.adjacency, scratch.orders.order, scratch.forest, largest.data(),
-                         components.data(), cancelled);
-        for (int k : {0, 1, 60000, 119999, 120000}) {
-            const auto [count, size] = reference_survivors(network, scratch.orders.order, k);
-            ASSERT_EQ(components[k], count) << "k " << k;
-            ASSERT_EQ(largest[k], size) << "k " << k;
-        }
+        SCOPED_TRACE(strategy == RANDOM ? "random" : "targeted");
+        ASSERT_NO_FATAL_FAILURE(
+            expect_survivor_components(network, strategy, 77u, {0, 1, 60000, 119999, 120000}));
     }
 }
 
