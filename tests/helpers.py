@@ -96,3 +96,29 @@ def start_python(code, env=None):
     return subprocess.Popen([sys.executable, "-c", CHILD_PREAMBLE + textwrap.dedent(code)],
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True,
                             env=environment)
+
+
+PTY_TAIL = """
+output = b""
+while True:
+    try:
+        chunk = os.read(fd, 65536)
+    except OSError:   # the terminal closes with EIO once the child is gone
+        break
+    if not chunk:
+        break
+    output += chunk
+_, status = os.waitpid(pid, 0)
+sys.stdout.write(output.decode("utf-8", "replace"))
+sys.exit(os.waitstatus_to_exitcode(status))
+"""
+
+
+def pty_script(child, before=""):
+    """A script for `python -c` that runs the code child under a
+    pseudo-terminal, prints what the terminal showed and exits with the
+    child's status. The code before runs first, in the parent; both see os,
+    pty and sys, and child ends by exiting (os._exit or os.execv)."""
+    return ("import os, pty, sys\n" + textwrap.dedent(before)
+            + "pid, fd = pty.fork()\nif pid == 0:\n"
+            + textwrap.indent(textwrap.dedent(child), "    ") + PTY_TAIL)

@@ -4,34 +4,18 @@ is not part of the test run; one tiny section of it is run here."""
 import os
 import re
 import subprocess
-import textwrap
 
 import pytest
 
 import netstrain
 from conftest import ROOT
+from helpers import pty_script
 from test_cli import PYTHON
 
 BENCH = ["--quick", "--sections", "engine", "--networks", "karate", "--repeat", "3"]
 
 # Runs the bench on a terminal and prints what the terminal showed.
-PTY_CHILD = textwrap.dedent("""
-    import os, pty, sys
-    pid, fd = pty.fork()
-    if pid == 0:
-        os.execv(sys.executable, [sys.executable, *sys.argv[1:]])
-    output = b""
-    while True:
-        try:
-            chunk = os.read(fd, 65536)
-        except OSError:
-            break
-        if not chunk:
-            break
-        output += chunk
-    os.waitpid(pid, 0)
-    sys.stdout.write(output.decode("utf-8", "replace"))
-""")
+PTY_CHILD = pty_script("os.execv(sys.executable, [sys.executable, *sys.argv[1:]])\n")
 
 
 @pytest.mark.parametrize("quiet, terminal", [(False, False), (True, False), (False, True)])

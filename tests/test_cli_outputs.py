@@ -8,7 +8,6 @@ import os
 import re
 import stat
 import subprocess
-import textwrap
 
 import numpy as np
 import pytest
@@ -17,6 +16,7 @@ import netstrain
 import netstrain_tools.cli as cli
 import netstrain_tools.plotting as plotting
 from conftest import DATA, ROOT
+from helpers import pty_script
 from netstrain_tools import __version__, read_edge_list, robustness_curves, score_network
 from netstrain_tools.scoring import SCORE_NAMES
 from netstrain_tools.uncertainty import format_estimate
@@ -540,25 +540,11 @@ def test_plot_marks_critical_fractions_near_zero(tmp_path):
 # --------------------------------------------------------------------------
 # Progress
 
-PTY_CHILD = textwrap.dedent("""
-    import os, pty, sys
-    pid, fd = pty.fork()
-    if pid == 0:
-        import netstrain_tools.commands.common as common
-        common.PROGRESS_DELAY = 0.0
-        from netstrain_tools.cli import main
-        os._exit(main(sys.argv[1:]))
-    output = b""
-    while True:
-        try:
-            chunk = os.read(fd, 65536)
-        except OSError:
-            break
-        if not chunk:
-            break
-        output += chunk
-    os.waitpid(pid, 0)
-    sys.stdout.write(output.decode("utf-8", "replace"))
+PTY_CHILD = pty_script("""
+    import netstrain_tools.commands.common as common
+    common.PROGRESS_DELAY = 0.0
+    from netstrain_tools.cli import main
+    os._exit(main(sys.argv[1:]))
 """)
 
 

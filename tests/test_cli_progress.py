@@ -12,6 +12,7 @@ import numpy as np
 import pytest
 
 from conftest import DATA
+from helpers import pty_script
 from test_cli import PYTHON
 from test_cli_outputs import env_for_child
 
@@ -19,8 +20,7 @@ KARATE = str(DATA / "karate.edges")
 
 # Runs `netstrain ARGS` with the bar delay at 0, under a pseudo-terminal
 # ("pty") or with standard error on a pipe ("pipe"), and prints what it wrote.
-CHILD = textwrap.dedent("""
-    import os, pty, sys
+CHILD = pty_script("os._exit(command())\n", before="""
     mode, args = sys.argv[1], sys.argv[2:]
 
     def command():
@@ -34,21 +34,6 @@ CHILD = textwrap.dedent("""
         sys.stdout.flush()
         sys.stderr.flush()
         os._exit(status)
-    pid, fd = pty.fork()
-    if pid == 0:
-        os._exit(command())
-    output = b""
-    while True:
-        try:
-            chunk = os.read(fd, 65536)
-        except OSError:
-            break
-        if not chunk:
-            break
-        output += chunk
-    _, status = os.waitpid(pid, 0)
-    sys.stdout.write(output.decode("utf-8", "replace"))
-    sys.exit(os.waitstatus_to_exitcode(status))
 """)
 
 
