@@ -7,12 +7,11 @@ object-oriented API with the Agg canvas, as in `netstrain_tools.plotting`.
 from __future__ import annotations
 
 import math
-import os
 from typing import Any, Dict, Optional
 
 import numpy as np
 
-from .plotting import PathOrFile, check_resolution, replaced_atomically
+from .plotting import PathOrFile, check_resolution, save_figure
 from .uncertainty import format_estimate
 
 
@@ -140,10 +139,4 @@ def plot_dismantling(results, path: PathOrFile, title: Optional[str] = None,
         axes.grid(True, alpha=0.3)
     key.axis("off")
     key.legend(handles=handles, loc="center", ncol=1, fontsize="small", frameon=False)
-    if hasattr(path, "write"):
-        figure.savefig(path, dpi=dpi, format=format)
-        return
-    if format is None:
-        format = os.path.splitext(os.fspath(path))[1].lstrip(".").lower()
-    with replaced_atomically(path, binary=True) as handle:
-        figure.savefig(handle, dpi=dpi, format=format)
+    save_figure(figure, path, dpi, format)

@@ -299,6 +299,41 @@ def write_curves_npz(curves, path) -> None:
         np.savez(handle, **arrays)
 
 
+def save_figure(figure, path: PathOrFile, dpi: float, format: Optional[str] = None) -> None:
+    """Saves a matplotlib figure to an open binary handle, or to a file name
+    replaced atomically, in the format named by `format` or else by the
+    file name's extension.
+
+    Parameters
+    ----------
+    figure : matplotlib.figure.Figure
+        The figure.
+    path : str, path-like or binary file object
+        A file name (written atomically) or an open binary handle.
+    dpi : float
+        Resolution of a raster format.
+    format : str, optional
+        File format (needed for a handle); default from the extension.
+
+    Examples
+    --------
+    >>> import io
+    >>> from matplotlib.figure import Figure
+    >>> from netstrain_tools.plotting import save_figure
+    >>> out = io.BytesIO()
+    >>> save_figure(Figure(), out, dpi=10, format="png")
+    >>> out.getvalue()[1:4]
+    b'PNG'
+    """
+    if hasattr(path, "write"):
+        figure.savefig(path, dpi=dpi, format=format)
+        return
+    if format is None:
+        format = os.path.splitext(os.fspath(path))[1].lstrip(".").lower()
+    with replaced_atomically(path, binary=True) as handle:
+        figure.savefig(handle, dpi=dpi, format=format)
+
+
 def plot_curves(curves, path: PathOrFile, title: Optional[str] = None, dpi: float = 120,
                 format: Optional[str] = None) -> None:
     """Figure of both curves against the fraction of nodes removed: each with
@@ -378,10 +413,4 @@ def plot_curves(curves, path: PathOrFile, title: Optional[str] = None, dpi: floa
                    f"{curves.simulations} runs")
     axes.grid(True, alpha=0.3)
     axes.legend(loc="upper right", fontsize="small")
-    if hasattr(path, "write"):
-        figure.savefig(path, dpi=dpi, format=format)
-        return
-    if format is None:
-        format = os.path.splitext(os.fspath(path))[1].lstrip(".").lower()
-    with replaced_atomically(path, binary=True) as handle:
-        figure.savefig(handle, dpi=dpi, format=format)
+    save_figure(figure, path, dpi, format)
