@@ -13,6 +13,7 @@ from ..cli import UserError, _bounded_int
 from ..dismantling import NODE_STRATEGIES
 from ..efficiency import AttackEfficiency, efficiency_under_attack
 from ..uncertainty import format_estimate, interval
+from . import common
 
 DEFAULT_FRACTIONS = (0.0, 0.05, 0.1, 0.2, 0.3, 0.5)
 DEFAULT_SIMULATIONS = 100
@@ -188,16 +189,7 @@ def _csv_writer(curves, num_nodes: int):
             for _, curve in curves:
                 row += [repr(float(curve.value[i])), repr(float(curve.stderr[i]))]
             writer.writerow(row)
-
-    def write(target):
-        if isinstance(target, str):
-            from ..plotting import replaced_atomically
-
-            with replaced_atomically(target) as stream:
-                rows(stream)
-        else:
-            rows(target)
-    return write
+    return common.text_writer(rows)
 
 
 def _write_table(curves, num_nodes: int, out: IO[str]) -> None:

@@ -317,6 +317,28 @@ def write_output(what: str, path: str, write: Callable[[Any], None], out: IO[str
         raise UserError(f"cannot write {what} {path}: {error.strerror or error}") from None
 
 
+def text_writer(rows: Callable[[IO[str]], None]) -> Callable[[Any], None]:
+    """write(target) for write_output: rows(stream) into a file name,
+    replaced atomically, or into an open text stream.
+
+    Examples
+    --------
+    >>> import sys
+    >>> from netstrain_tools.commands.common import text_writer
+    >>> text_writer(lambda stream: stream.write("a,b\\n"))(sys.stdout)
+    a,b
+    """
+    def write(target):
+        if isinstance(target, str):
+            from ..plotting import replaced_atomically
+
+            with replaced_atomically(target) as stream:
+                rows(stream)
+        else:
+            rows(target)
+    return write
+
+
 def finite_or_none(value: Any) -> Any:
     """NaN and infinities (no JSON) as None, inside lists and tuples too.
 

@@ -80,20 +80,12 @@ def register(commands) -> argparse.ArgumentParser:
 
 
 def _column_writer(network, name, values):
-    def write(target):
-        def rows(stream):
-            writer = csv.writer(stream, lineterminator="\n")
-            writer.writerow(["node", "label", name])
-            for node, (label, value) in enumerate(zip(network.labels, values)):
-                writer.writerow([node, label, repr(float(value))])
-        if isinstance(target, str):
-            from ..plotting import replaced_atomically
-
-            with replaced_atomically(target) as stream:
-                rows(stream)
-        else:
-            rows(target)
-    return write
+    def rows(stream):
+        writer = csv.writer(stream, lineterminator="\n")
+        writer.writerow(["node", "label", name])
+        for node, (label, value) in enumerate(zip(network.labels, values)):
+            writer.writerow([node, label, repr(float(value))])
+    return common.text_writer(rows)
 
 
 def _steps(args) -> List[str]:
