@@ -1,6 +1,7 @@
 """Helpers shared by the test modules: the entry point names, the bits of a
 result, generated networks, and Python children run with a timeout."""
 import os
+import re
 import struct
 import subprocess
 import sys
@@ -122,3 +123,18 @@ def pty_script(child, before=""):
     return ("import os, pty, sys\n" + textwrap.dedent(before)
             + "pid, fd = pty.fork()\nif pid == 0:\n"
             + textwrap.indent(textwrap.dedent(child), "    ") + PTY_TAIL)
+
+
+def docstring_signature(function):
+    """(parameters, their defaults as text or None, positional only, returns)
+    from the signature line that opens a compiled function's docstring."""
+    doc = function.__doc__
+    line = re.match(r"\s*" + function.__name__ + r"\(([^)]*)\)\s*->\s*(.+?)\n\n", doc, re.S)
+    assert line, doc
+    parts = [part.strip() for part in line.group(1).split(",")]
+    positional_only = parts[-1] == "/"
+    assert "/" not in parts[:-1], doc
+    params = [part.partition("=") for part in parts if part != "/"]
+    return ([name.strip() for name, _, _ in params],
+            [default.strip() or None for _, _, default in params],
+            positional_only, " ".join(line.group(2).split()))

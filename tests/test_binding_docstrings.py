@@ -9,6 +9,7 @@ import numpy as np
 import pytest
 
 from conftest import edges_of
+from helpers import docstring_signature
 
 ROBUSTNESS = ("num_nodes", "num_edges", "edge_pairs", "num_simulations", "random_seed",
               "seed_multiplier")
@@ -62,11 +63,9 @@ def test_every_function_is_listed(ns):
 def test_docstring_names_the_parameters(ns, name):
     doc = getattr(ns, name).__doc__
     assert doc and not re.search(r"\barg\d", doc), doc
-    signature = re.search(name + r"\(([^)]*)\)\s*->", doc, re.S)
-    assert signature, doc
-    names = [part.split("=")[0].strip() for part in signature.group(1).split(",")]
-    expected = list(PARAMETERS[name]) + (["/"] if name in POSITIONAL_ONLY else [])
-    assert names == expected
+    names, _, positional_only, _ = docstring_signature(getattr(ns, name))
+    assert names == list(PARAMETERS[name])
+    assert positional_only == (name in POSITIONAL_ONLY)
     assert "\nTime: " in doc or " Time: " in doc, doc
 
 

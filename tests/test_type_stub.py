@@ -13,6 +13,7 @@ import numpy.typing as npt
 import pytest
 
 from conftest import ROOT, edges_of
+from helpers import docstring_signature
 
 K4 = edges_of((0, 1), (0, 2), (0, 3), (1, 2), (1, 3), (2, 3))
 UNIT = np.ones(6)
@@ -50,20 +51,6 @@ def stub():
 
 def module_functions(ns):
     return {name for name in dir(ns) if not name.startswith("_") and callable(getattr(ns, name))}
-
-
-def docstring_signature(function):
-    """(parameters, their defaults as text or None, positional only, returns)
-    from the signature line that opens a compiled function's docstring."""
-    doc = function.__doc__
-    line = re.match(r"\s*" + function.__name__ + r"\(([^)]*)\)\s*->\s*(.+?)\n\n", doc, re.S)
-    assert line, doc
-    parts = [part.strip() for part in line.group(1).split(",")]
-    positional_only = parts[-1] == "/"
-    params = [part.partition("=") for part in parts if part != "/"]
-    return ([name.strip() for name, _, _ in params],
-            [default.strip() or None for _, _, default in params],
-            positional_only, " ".join(line.group(2).split()))
 
 
 def test_stub_has_every_function_of_the_module_and_no_other(ns, stub):
