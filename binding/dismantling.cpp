@@ -95,6 +95,20 @@ int planned_threads(const DismantlingPlan& plan) {
     return std::max(plan.num_threads * plan.inner_threads, plan.key_threads);
 }
 
+// The plan for as many threads as memory allows, counting each plan's
+// memory and extra_bytes the call holds besides.
+template <class PlanFor>
+DismantlingPlan plan_within_memory(const PlanFor& plan_for, double extra_bytes,
+                                   const std::string& what) {
+    return plan_for(threads_within_memory(
+        requested_thread_count(),
+        [&](int t) {
+            const DismantlingPlan planned = plan_for(t);
+            return CallMemory{planned.memory_bytes + extra_bytes, planned_threads(planned)};
+        },
+        what));
+}
+
 DismantlingRequest make_request(const RobustnessInput& input, double threshold,
                                 const OrdersInput& orders) {
     DismantlingRequest request;
@@ -140,13 +154,7 @@ bp::dict dismantle_nodes(const std::string& strategy_name, int num_nodes, int nu
     // The orders as read, and the two curves' arrays.
     const double order_bytes = (rows > 0 ? orders_bytes(rows, input.num_nodes) : 0.0) +
                                16.0 * (input.num_nodes + 1.0);
-    const DismantlingPlan plan = plan_for(threads_within_memory(
-        requested_thread_count(),
-        [&](int t) {
-            const DismantlingPlan planned = plan_for(t);
-            return CallMemory{planned.memory_bytes + order_bytes, planned_threads(planned)};
-        },
-        "this network"));
+    const DismantlingPlan plan = plan_within_memory(plan_for, order_bytes, "this network");
     const OrdersInput given = read_given_orders(order_array, form);
     DismantlingRequest request = make_request(input, threshold, given);
     request.radius = radius;
@@ -182,13 +190,7 @@ bp::dict dismantle_edges(const std::string& strategy_name, int num_nodes, int nu
     };
     const double order_bytes =
         (rows > 0 ? orders_bytes(rows, num_rows) : 0.0) + 16.0 * (num_rows + 1.0);
-    const DismantlingPlan plan = plan_for(threads_within_memory(
-        requested_thread_count(),
-        [&](int t) {
-            const DismantlingPlan planned = plan_for(t);
-            return CallMemory{planned.memory_bytes + order_bytes, planned_threads(planned)};
-        },
-        "this network"));
+    const DismantlingPlan plan = plan_within_memory(plan_for, order_bytes, "this network");
     const OrdersInput given = read_given_orders(order_array, form);
     const DismantlingRequest request = make_request(input, threshold, given);
     DismantlingResult result;
@@ -226,13 +228,8 @@ np::ndarray removal_orders(const std::string& strategy_name, int num_nodes, int 
                                      radius, recompute_every, threads);
     };
     const double order_bytes = 4.0 * runs * static_cast<double>(input.num_nodes);
-    const DismantlingPlan plan = plan_for(threads_within_memory(
-        requested_thread_count(),
-        [&](int t) {
-            const DismantlingPlan planned = plan_for(t);
-            return CallMemory{planned.memory_bytes + order_bytes, planned_threads(planned)};
-        },
-        "these removal orders"));
+    const DismantlingPlan plan =
+        plan_within_memory(plan_for, order_bytes, "these removal orders");
     np::ndarray result = np::empty(bp::make_tuple(static_cast<Py_intptr_t>(runs),
                                                   static_cast<Py_intptr_t>(input.num_nodes)),
                                    np::dtype::get_builtin<int>());
