@@ -82,6 +82,8 @@ CASES = {
 }
 
 
+@pytest.mark.skipif(UNDER_ASAN, reason="AddressSanitizer's redzones and quarantine of freed "
+                    "blocks raise the peak of many small allocations several times over")
 @pytest.mark.parametrize("name", sorted(CASES))
 def test_estimate_bounds_the_peak(name):
     case = CASES[name]

@@ -11,6 +11,7 @@ import numpy as np
 import pytest
 
 from conftest import edges_of, load_edges
+from helpers import UNDER_ASAN
 from netstrain_tools import Network, local_efficiency
 
 nx = pytest.importorskip("networkx")
@@ -368,6 +369,8 @@ except MemoryError as error:
 """
 
 
+@pytest.mark.skipif(UNDER_ASAN, reason="AddressSanitizer cannot run under the address-space "
+                    "limit this test sets")
 def test_local_efficiency_refuses_a_network_beyond_memory():
     result = subprocess.run([sys.executable, "-c", MEMORY], capture_output=True, text=True,
                             timeout=120)
