@@ -14,7 +14,7 @@
 #include "errors.hpp"
 #include "orders.hpp"
 #include "registrations.hpp"
-#include "sweep/dismantling.hpp"
+#include "dismantling/dismantling.hpp"
 
 namespace netstrain::binding {
 

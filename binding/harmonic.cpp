@@ -18,8 +18,8 @@
 #include "orders.hpp"
 #include "registrations.hpp"
 #include "graph/adjacency.hpp"
-#include "harmonic/harmonic.hpp"
-#include "orders/orders.hpp"
+#include "efficiency/family.hpp"
+#include "strategies/removal_orders.hpp"
 
 namespace netstrain::binding {
 

@@ -12,7 +12,7 @@
 #include "calls.hpp"
 #include "registrations.hpp"
 #include "efficiency/efficiency.hpp"
-#include "sweep/sweep.hpp"
+#include "robustness/robustness.hpp"
 
 #ifndef NETSTRAIN_VERSION
 #error "NETSTRAIN_VERSION must name the project version"

@@ -14,7 +14,7 @@
 #include "calls.hpp"
 #include "errors.hpp"
 #include "registrations.hpp"
-#include "sweep/sweep.hpp"
+#include "robustness/robustness.hpp"
 
 namespace netstrain::binding {
 

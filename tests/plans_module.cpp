@@ -6,9 +6,9 @@
 #include "arrays.hpp"
 #include "efficiency/efficiency.hpp"
 #include "efficiency/local.hpp"
-#include "harmonic/harmonic.hpp"
+#include "efficiency/family.hpp"
 #include "orders.hpp"
-#include "sweep/sweep.hpp"
+#include "robustness/robustness.hpp"
 
 namespace netstrain::binding {
 

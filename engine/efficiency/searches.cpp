@@ -20,7 +20,7 @@
 #include <stdexcept>
 
 #include "efficiency/efficiency.hpp"
-#include "netstrain.hpp"
+#include "efficiency/floyd_warshall.hpp"
 #include "paths/bit_parallel_bfs.hpp"
 #include "paths/searches.hpp"
 #include "sums/ordered_rows.hpp"
@@ -169,7 +169,7 @@ double add_row(const EfficiencyNetwork& network, double sum, RowBuffers& buffers
     return sum;
 }
 
-// eff_from_distances over the first count values, without a copy. The
+// efficiency_sum_of_distances over the first count values, without a copy. The
 // terms of a block are computed apart from the chain of additions, so the
 // divisions run side by side; the additions keep their order. NaN when
 // `cancelled` is seen set (looked at every 2^16 values). O(count).
@@ -199,17 +199,17 @@ double efficiency_by_floyd_warshall(int num_nodes, const std::vector<int>& edge_
                                     const double* reference_distances,
                                     const std::atomic<bool>& cancelled) {
     std::vector<double> pair_distances;
-    const int num_pairs = efficiency_num_pairs(num_nodes);
+    const int num_pairs = num_node_pairs(num_nodes);
     const double normaliser = static_cast<double>(2 * num_pairs);
-    switch (floyd_warshall_pair_distances(edge_pairs, edge_weights, pair_distances)) {
-        case PairDistances::NEGATIVE_CYCLE:
+    switch (floyd_warshall_distances(edge_pairs, edge_weights, pair_distances)) {
+        case FloydWarshallOutcome::NEGATIVE_CYCLE:
             return -1.0;
-        case PairDistances::PAIR_UNREACHABLE:
+        case FloydWarshallOutcome::PAIR_UNREACHABLE:
             return -1.0;
-        case PairDistances::ALL_REACHED:
+        case FloydWarshallOutcome::ALL_REACHED:
             break;
     }
-    return eff_from_distances(pair_distances, normaliser) /
+    return efficiency_sum_of_distances(pair_distances, normaliser) /
            reference_sum(reference_distances, num_pairs, normaliser, cancelled);
 }
 
@@ -227,7 +227,7 @@ double efficiency_by_searches(const EfficiencyPlan& plan, int num_nodes,
         throw std::length_error("global efficiency: more vertices than an int counts");
     }
     const int num_vertices = static_cast<int>(plan.num_vertices);
-    const int num_pairs = efficiency_num_pairs(num_nodes);
+    const int num_pairs = num_node_pairs(num_nodes);
     const double normaliser = static_cast<double>(2 * num_pairs);
     const EfficiencyNetwork network = build_efficiency_network(
         num_vertices, normaliser, edge_pairs, edge_weights, plan.kinds.infinite_edge);

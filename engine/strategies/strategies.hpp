@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "graph/adjacency.hpp"
-#include "orders/orders.hpp"
+#include "strategies/removal_orders.hpp"
 
 namespace netstrain {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "strategies/rank_buckets.hpp"
-#include "sweep/dismantling.hpp"
-#include "sweep/sweep.hpp"
+#include "dismantling/dismantling.hpp"
+#include "robustness/robustness.hpp"
 
 namespace netstrain {
 namespace {

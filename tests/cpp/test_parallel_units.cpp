@@ -18,11 +18,11 @@
 
 #include "efficiency/efficiency.hpp"
 #include "efficiency/local.hpp"
-#include "harmonic/harmonic.hpp"
+#include "efficiency/family.hpp"
 #include "paths/betweenness.hpp"
 #include "strategies/strategies.hpp"
-#include "sweep/dismantling.hpp"
-#include "sweep/sweep.hpp"
+#include "dismantling/dismantling.hpp"
+#include "robustness/robustness.hpp"
 #include "threads/threads.hpp"
 
 namespace netstrain {

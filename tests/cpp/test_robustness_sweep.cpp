@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "netstrain.hpp"
-#include "sweep/sweep.hpp"
+#include "robustness/robustness.hpp"
 
 namespace {
 

@@ -5,15 +5,15 @@
 // known after every removal in O((n + m) alpha(n)) for the whole run; the
 // reference's stopping rule and aggregation then give the same score bits
 // as compute_robustness.
-#ifndef NETSTRAIN_SWEEP_SWEEP_HPP
-#define NETSTRAIN_SWEEP_SWEEP_HPP
+#ifndef NETSTRAIN_ROBUSTNESS_ROBUSTNESS_HPP
+#define NETSTRAIN_ROBUSTNESS_ROBUSTNESS_HPP
 
 #include <atomic>
 #include <vector>
 
 #include "graph/adjacency.hpp"
 #include "netstrain.hpp"
-#include "orders/orders.hpp"
+#include "strategies/removal_orders.hpp"
 
 namespace netstrain {
 
@@ -160,4 +160,4 @@ std::vector<double> sweep_largest_component_curve(
 
 }  // namespace netstrain
 
-#endif  // NETSTRAIN_SWEEP_SWEEP_HPP
+#endif  // NETSTRAIN_ROBUSTNESS_ROBUSTNESS_HPP

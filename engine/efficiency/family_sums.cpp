@@ -6,8 +6,8 @@
 #include <stdexcept>
 
 #include "generator/glibc_random.hpp"
-#include "harmonic/harmonic.hpp"
-#include "orders/orders.hpp"
+#include "efficiency/family.hpp"
+#include "strategies/removal_orders.hpp"
 #include "paths/bit_parallel_bfs.hpp"
 #include "paths/searches.hpp"
 #include "threads/threads.hpp"

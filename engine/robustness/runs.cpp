@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "sweep/sweep.hpp"
+#include "robustness/robustness.hpp"
 #include "threads/threads.hpp"
 
 namespace netstrain {

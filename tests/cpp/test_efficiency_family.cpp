@@ -7,7 +7,7 @@
 #include <cmath>
 #include <random>
 
-#include "harmonic/harmonic.hpp"
+#include "efficiency/family.hpp"
 
 using namespace netstrain;
 

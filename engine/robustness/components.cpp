@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "graph/union_find.hpp"
-#include "sweep/sweep.hpp"
+#include "robustness/robustness.hpp"
 
 namespace netstrain {
 

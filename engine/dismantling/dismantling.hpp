@@ -5,8 +5,8 @@
 // removal (bond percolation: the rows are added back from last to first).
 // The runs' curves are exact integer sums and their scores are added in run
 // order, so the thread count never changes a bit.
-#ifndef NETSTRAIN_SWEEP_DISMANTLING_HPP
-#define NETSTRAIN_SWEEP_DISMANTLING_HPP
+#ifndef NETSTRAIN_DISMANTLING_DISMANTLING_HPP
+#define NETSTRAIN_DISMANTLING_DISMANTLING_HPP
 
 #include <atomic>
 #include <cstdint>
@@ -114,4 +114,4 @@ DismantlingResult dismantle_edges(EdgeStrategy strategy, const DismantlingReques
 
 }  // namespace netstrain
 
-#endif  // NETSTRAIN_SWEEP_DISMANTLING_HPP
+#endif  // NETSTRAIN_DISMANTLING_DISMANTLING_HPP

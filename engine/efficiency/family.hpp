@@ -13,8 +13,8 @@
 // in vertex order with Neumaier's compensated sum (Z. angew. Math. Mech.
 // 54, 1974) and the per-source sums, kept as two doubles, are combined in
 // source order: the same bits for any thread count.
-#ifndef NETSTRAIN_HARMONIC_HARMONIC_HPP
-#define NETSTRAIN_HARMONIC_HARMONIC_HPP
+#ifndef NETSTRAIN_EFFICIENCY_FAMILY_HPP
+#define NETSTRAIN_EFFICIENCY_FAMILY_HPP
 
 #include <atomic>
 #include <functional>
@@ -175,4 +175,4 @@ int removed_count(double fraction, int num_vertices);
 
 }  // namespace netstrain
 
-#endif  // NETSTRAIN_HARMONIC_HARMONIC_HPP
+#endif  // NETSTRAIN_EFFICIENCY_FAMILY_HPP

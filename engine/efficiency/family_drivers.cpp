@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "harmonic/harmonic.hpp"
+#include "efficiency/family.hpp"
 #include "threads/threads.hpp"
 
 namespace netstrain {

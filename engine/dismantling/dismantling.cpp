@@ -3,7 +3,7 @@
 // robustness R (Schneider, Moreira, Andrade, Havlin and Herrmann, PNAS 108,
 // 3838, 2011) and dismantling fraction follow; the curves are exact integer
 // sums over runs and the run values are added in run order.
-#include "sweep/dismantling.hpp"
+#include "dismantling/dismantling.hpp"
 
 #include <algorithm>
 #include <cmath>

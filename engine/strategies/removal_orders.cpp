@@ -1,4 +1,4 @@
-#include "orders/orders.hpp"
+#include "strategies/removal_orders.hpp"
 
 #include <algorithm>
 #include <cstdint>

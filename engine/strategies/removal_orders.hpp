@@ -2,8 +2,8 @@
 // generator exactly as the reference draws them from rand(): the random
 // order is the upward shuffle of the identity, and the degree (targeted)
 // order sorts by intact degree, ties by the random order's ranks.
-#ifndef NETSTRAIN_ORDERS_ORDERS_HPP
-#define NETSTRAIN_ORDERS_ORDERS_HPP
+#ifndef NETSTRAIN_STRATEGIES_REMOVAL_ORDERS_HPP
+#define NETSTRAIN_STRATEGIES_REMOVAL_ORDERS_HPP
 
 #include <atomic>
 #include <vector>
@@ -53,4 +53,4 @@ void draw_removal_order(RemovalStrategy strategy, const DegreeClasses& classes,
 
 }  // namespace netstrain
 
-#endif  // NETSTRAIN_ORDERS_ORDERS_HPP
+#endif  // NETSTRAIN_STRATEGIES_REMOVAL_ORDERS_HPP
