@@ -243,7 +243,7 @@ bp::tuple under_attack(int num_nodes, int num_edges, const np::ndarray& edge_pai
         }
     }
     // A name picks a built-in order; an array gives one order per run.
-    RemovalStrategy named = RANDOM;
+    NodeStrategy named = NodeStrategy::RANDOM;
     bp::object orders;
     const OrdersForm form{"strategy", "node", num_nodes};
     long long runs = num_simulations;
@@ -251,9 +251,9 @@ bp::tuple under_attack(int num_nodes, int num_edges, const np::ndarray& edge_pai
     if (name.check()) {
         const std::string text = name();
         if (text == "random") {
-            named = RANDOM;
+            named = NodeStrategy::RANDOM;
         } else if (text == "degree") {
-            named = TARGETED;
+            named = NodeStrategy::DEGREE;
         } else {
             raise_value_error("strategy: '" + text +
                               "' is not 'random', 'degree' or an "

@@ -75,7 +75,7 @@ void run_robustness_call(const RobustnessCounts& counts, const np::ndarray& edge
     });
 }
 
-template <RemovalStrategy strategy, RobustnessMeasure measure>
+template <NodeStrategy strategy, RobustnessMeasure measure>
 double robustness(const bp::object& num_nodes, const bp::object& num_edges,
                   const np::ndarray& edge_pairs, const bp::object& num_simulations,
                   const bp::object& random_seed, const bp::object& seed_multiplier) {
@@ -93,7 +93,7 @@ double robustness(const bp::object& num_nodes, const bp::object& num_edges,
     return score;
 }
 
-template <RemovalStrategy strategy>
+template <NodeStrategy strategy>
 np::ndarray largest_component_curve(const bp::object& num_nodes, const bp::object& num_edges,
                                     const np::ndarray& edge_pairs,
                                     const bp::object& num_simulations,
@@ -223,9 +223,8 @@ BOOST_PYTHON_MODULE(netstrain) {
     namespace bp = boost::python;
     namespace nb = netstrain::binding;
     using netstrain::CRITICAL_FRACTION;
-    using netstrain::RANDOM;
+    using netstrain::NodeStrategy;
     using netstrain::SIZE_LARGEST_COMPONENT;
-    using netstrain::TARGETED;
     Py_Initialize();
     boost::python::numpy::initialize(true);
     // Each docstring carries its own signature line: Boost.Python's
@@ -234,22 +233,26 @@ BOOST_PYTHON_MODULE(netstrain) {
     bp::scope().attr("__doc__") = module_doc;
     bp::scope().attr("__version__") = NETSTRAIN_VERSION;
     bp::def(
-        "critical_fraction_random", &nb::robustness<RANDOM, CRITICAL_FRACTION>,
+        "critical_fraction_random", &nb::robustness<NodeStrategy::RANDOM, CRITICAL_FRACTION>,
         NETSTRAIN_CRITICAL_FRACTION_DOC("critical_fraction_random", NETSTRAIN_RANDOM_ORDER));
-    bp::def("critical_fraction_targeted", &nb::robustness<TARGETED, CRITICAL_FRACTION>,
+    bp::def("critical_fraction_targeted",
+            &nb::robustness<NodeStrategy::DEGREE, CRITICAL_FRACTION>,
             NETSTRAIN_CRITICAL_FRACTION_DOC("critical_fraction_targeted",
                                             NETSTRAIN_TARGETED_ORDER));
-    bp::def("size_largest_component_random", &nb::robustness<RANDOM, SIZE_LARGEST_COMPONENT>,
+    bp::def("size_largest_component_random",
+            &nb::robustness<NodeStrategy::RANDOM, SIZE_LARGEST_COMPONENT>,
             NETSTRAIN_LARGEST_COMPONENT_DOC("size_largest_component_random",
                                             NETSTRAIN_RANDOM_ORDER));
     bp::def("size_largest_component_targeted",
-            &nb::robustness<TARGETED, SIZE_LARGEST_COMPONENT>,
+            &nb::robustness<NodeStrategy::DEGREE, SIZE_LARGEST_COMPONENT>,
             NETSTRAIN_LARGEST_COMPONENT_DOC("size_largest_component_targeted",
                                             NETSTRAIN_TARGETED_ORDER));
     bp::def("global_efficiency", &nb::global_efficiency, global_efficiency_doc);
-    bp::def("largest_component_curve_random", &nb::largest_component_curve<RANDOM>,
+    bp::def("largest_component_curve_random",
+            &nb::largest_component_curve<NodeStrategy::RANDOM>,
             NETSTRAIN_CURVE_DOC("largest_component_curve_random", NETSTRAIN_RANDOM_ORDER));
-    bp::def("largest_component_curve_targeted", &nb::largest_component_curve<TARGETED>,
+    bp::def("largest_component_curve_targeted",
+            &nb::largest_component_curve<NodeStrategy::DEGREE>,
             NETSTRAIN_CURVE_DOC("largest_component_curve_targeted", NETSTRAIN_TARGETED_ORDER));
     nb::register_run_scores();
     nb::register_local_efficiency();

@@ -22,15 +22,15 @@ namespace {
 
 struct NamedScore {
     const char* name;
-    RemovalStrategy strategy;
+    NodeStrategy strategy;
     RobustnessMeasure measure;
 };
 
 constexpr NamedScore named_scores[] = {
-    {"critical_fraction_random", RANDOM, CRITICAL_FRACTION},
-    {"critical_fraction_targeted", TARGETED, CRITICAL_FRACTION},
-    {"size_largest_component_random", RANDOM, SIZE_LARGEST_COMPONENT},
-    {"size_largest_component_targeted", TARGETED, SIZE_LARGEST_COMPONENT},
+    {"critical_fraction_random", NodeStrategy::RANDOM, CRITICAL_FRACTION},
+    {"critical_fraction_targeted", NodeStrategy::DEGREE, CRITICAL_FRACTION},
+    {"size_largest_component_random", NodeStrategy::RANDOM, SIZE_LARGEST_COMPONENT},
+    {"size_largest_component_targeted", NodeStrategy::DEGREE, SIZE_LARGEST_COMPONENT},
 };
 
 const NamedScore& find_score(const std::string& name) {
@@ -46,12 +46,12 @@ const NamedScore& find_score(const std::string& name) {
     raise_value_error("score_name: unknown score '" + name + "'; use one of " + valid);
 }
 
-RemovalStrategy find_strategy(const std::string& name) {
+NodeStrategy find_strategy(const std::string& name) {
     if (name == "random") {
-        return RANDOM;
+        return NodeStrategy::RANDOM;
     }
     if (name == "targeted") {
-        return TARGETED;
+        return NodeStrategy::DEGREE;
     }
     raise_value_error("strategy_name: unknown strategy '" + name +
                       "'; use one of random, targeted");
@@ -126,7 +126,7 @@ np::ndarray run_scores(const std::string& score_name, int num_nodes, int num_edg
 np::ndarray run_curves(const std::string& strategy_name, int num_nodes, int num_edges,
                        const np::ndarray& edge_pairs, int first_run, int last_run,
                        unsigned int random_seed, int seed_multiplier) {
-    const RemovalStrategy strategy = find_strategy(strategy_name);
+    const NodeStrategy strategy = find_strategy(strategy_name);
     const int count = run_count(first_run, last_run);
     const RobustnessInput input = read_robustness_input(num_nodes, num_edges, edge_pairs,
                                                         count, random_seed, seed_multiplier);

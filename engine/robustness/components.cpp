@@ -125,11 +125,11 @@ void find_cut_nodes(SweepNetwork& network, const std::atomic<bool>* cancelled) {
     }
 }
 
-void prepare_sweep_scratch_for(RemovalStrategy strategy, int num_nodes,
-                               std::size_t num_classes, SweepScratch& scratch) {
+void prepare_sweep_scratch_for(NodeStrategy strategy, int num_nodes, std::size_t num_classes,
+                               SweepScratch& scratch) {
     const std::size_t n = static_cast<std::size_t>(num_nodes);
     scratch.orders.order.assign(n, 0);
-    if (strategy == TARGETED) {
+    if (strategy == NodeStrategy::DEGREE) {
         scratch.orders.ranks.assign(n, 0);
         scratch.orders.cursor.assign(num_classes, 0);
     }
@@ -139,7 +139,7 @@ void prepare_sweep_scratch_for(RemovalStrategy strategy, int num_nodes,
 }
 
 void prepare_sweep_scratch(int num_nodes, std::size_t num_classes, SweepScratch& scratch) {
-    prepare_sweep_scratch_for(TARGETED, num_nodes, num_classes, scratch);
+    prepare_sweep_scratch_for(NodeStrategy::DEGREE, num_nodes, num_classes, scratch);
 }
 
 namespace {

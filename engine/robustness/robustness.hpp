@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "graph/adjacency.hpp"
-#include "netstrain.hpp"
-#include "strategies/removal_orders.hpp"
+#include "robustness/score_rules.hpp"
+#include "strategies/strategies.hpp"
 
 namespace netstrain {
 
@@ -69,8 +69,8 @@ struct SweepScratch {
 // Sizes scratch for either strategy. O(n).
 void prepare_sweep_scratch(int num_nodes, std::size_t num_classes, SweepScratch& scratch);
 // The same for strategy alone: the random order needs no ranks. O(n).
-void prepare_sweep_scratch_for(RemovalStrategy strategy, int num_nodes,
-                               std::size_t num_classes, SweepScratch& scratch);
+void prepare_sweep_scratch_for(NodeStrategy strategy, int num_nodes, std::size_t num_classes,
+                               SweepScratch& scratch);
 
 // The critical fraction of one run from its drawn order, by stepping through
 // the first removals instead of sweeping: step 1 from network's component
@@ -101,7 +101,7 @@ bool sweep_prefetches(int num_nodes, std::size_t num_arcs);
 
 // Score of run simulation_index, as simulate_robustness gives it.
 // O((n + m) alpha(n)).
-double sweep_run_score(RemovalStrategy strategy, RobustnessMeasure measure,
+double sweep_run_score(NodeStrategy strategy, RobustnessMeasure measure,
                        const SweepNetwork& network, unsigned int random_seed,
                        int simulation_index, int seed_multiplier, SweepScratch& scratch,
                        const std::atomic<bool>& cancelled);
@@ -113,7 +113,7 @@ double largest_component_score(const int* largest, int num_nodes);
 
 // Scores of runs first_run .. first_run + count - 1 on num_workers threads,
 // score of run first_run + i at scores[i]. O(count (n + m) alpha(n)).
-void sweep_run_scores(RemovalStrategy strategy, RobustnessMeasure measure,
+void sweep_run_scores(NodeStrategy strategy, RobustnessMeasure measure,
                       const SweepNetwork& network, long long first_run, long long count,
                       unsigned int random_seed, int seed_multiplier, int num_workers,
                       std::vector<SweepScratch>& scratch, std::vector<double>& scores,
@@ -123,10 +123,9 @@ void sweep_run_scores(RemovalStrategy strategy, RobustnessMeasure measure,
 // rows[i (n + 1) + k] is the largest component among the survivors after k
 // removals in run first_run + i, divided by n. O(count (n + m) alpha(n) /
 // threads).
-void sweep_run_curves(RemovalStrategy strategy, const SweepNetwork& network,
-                      long long first_run, long long count, unsigned int random_seed,
-                      int seed_multiplier, int num_workers, double* rows,
-                      const std::atomic<bool>& cancelled);
+void sweep_run_curves(NodeStrategy strategy, const SweepNetwork& network, long long first_run,
+                      long long count, unsigned int random_seed, int seed_multiplier,
+                      int num_workers, double* rows, const std::atomic<bool>& cancelled);
 
 // What a robustness or curve call will use, decided once from its sizes
 // and read by the binding (memory check) and the engine (threads).
@@ -143,7 +142,7 @@ RobustnessPlan plan_robustness(int num_nodes, long long num_edge_rows,
 // compute_robustness with the same result bits; run scores computed on
 // plan.num_threads threads and added in run order. NaN once cancelled.
 // O(num_simulations (n + m) alpha(n) / threads).
-double sweep_robustness(RemovalStrategy strategy, RobustnessMeasure measure, int num_nodes,
+double sweep_robustness(NodeStrategy strategy, RobustnessMeasure measure, int num_nodes,
                         const std::vector<int>& edge_pairs, int num_simulations,
                         unsigned int random_seed, int seed_multiplier,
                         const RobustnessPlan& plan, const std::atomic<bool>& cancelled);
@@ -154,7 +153,7 @@ double sweep_robustness(RemovalStrategy strategy, RobustnessMeasure measure, int
 // result is the same for any thread count. Unspecified once cancelled.
 // O(num_simulations (n + m) alpha(n) / threads).
 std::vector<double> sweep_largest_component_curve(
-    RemovalStrategy strategy, int num_nodes, const std::vector<int>& edge_pairs,
+    NodeStrategy strategy, int num_nodes, const std::vector<int>& edge_pairs,
     int num_simulations, unsigned int random_seed, int seed_multiplier,
     const RobustnessPlan& plan, const std::atomic<bool>& cancelled);
 

@@ -172,7 +172,7 @@ bool critical_fraction_by_steps(const SweepNetwork& network, const std::vector<i
     return stop_at(n - 1);
 }
 
-double sweep_run_score(RemovalStrategy strategy, RobustnessMeasure measure,
+double sweep_run_score(NodeStrategy strategy, RobustnessMeasure measure,
                        const SweepNetwork& network, unsigned int random_seed,
                        int simulation_index, int seed_multiplier, SweepScratch& scratch,
                        const std::atomic<bool>& cancelled) {
@@ -248,7 +248,7 @@ double largest_component_score(const int* largest, int num_nodes) {
     return sum / num_nodes;
 }
 
-void sweep_run_scores(RemovalStrategy strategy, RobustnessMeasure measure,
+void sweep_run_scores(NodeStrategy strategy, RobustnessMeasure measure,
                       const SweepNetwork& network, long long first_run, long long count,
                       unsigned int random_seed, int seed_multiplier, int num_workers,
                       std::vector<SweepScratch>& scratch, std::vector<double>& scores,
@@ -306,7 +306,7 @@ RobustnessPlan plan_robustness(int num_nodes, long long num_edge_rows,
     return plan;
 }
 
-double sweep_robustness(RemovalStrategy strategy, RobustnessMeasure measure, int num_nodes,
+double sweep_robustness(NodeStrategy strategy, RobustnessMeasure measure, int num_nodes,
                         const std::vector<int>& edge_pairs, int num_simulations,
                         unsigned int random_seed, int seed_multiplier,
                         const RobustnessPlan& plan, const std::atomic<bool>& cancelled) {
@@ -334,7 +334,7 @@ double sweep_robustness(RemovalStrategy strategy, RobustnessMeasure measure, int
 }
 
 std::vector<double> sweep_largest_component_curve(
-    RemovalStrategy strategy, int num_nodes, const std::vector<int>& edge_pairs,
+    NodeStrategy strategy, int num_nodes, const std::vector<int>& edge_pairs,
     int num_simulations, unsigned int random_seed, int seed_multiplier,
     const RobustnessPlan& plan, const std::atomic<bool>& cancelled) {
     const SweepNetwork network = build_sweep_network(num_nodes, edge_pairs);
@@ -375,10 +375,9 @@ std::vector<double> sweep_largest_component_curve(
     return curve;
 }
 
-void sweep_run_curves(RemovalStrategy strategy, const SweepNetwork& network,
-                      long long first_run, long long count, unsigned int random_seed,
-                      int seed_multiplier, int num_workers, double* rows,
-                      const std::atomic<bool>& cancelled) {
+void sweep_run_curves(NodeStrategy strategy, const SweepNetwork& network, long long first_run,
+                      long long count, unsigned int random_seed, int seed_multiplier,
+                      int num_workers, double* rows, const std::atomic<bool>& cancelled) {
     const int n = network.num_nodes;
     const std::size_t num_points = static_cast<std::size_t>(n) + 1;
     std::vector<SweepScratch> scratch(static_cast<std::size_t>(std::max(num_workers, 1)));

@@ -1,5 +1,7 @@
 #include "strategies/removal_orders.hpp"
 
+#include "strategies/strategies.hpp"
+
 #include <algorithm>
 #include <cstdint>
 
@@ -144,12 +146,12 @@ void draw_degree_order(GlibcRandom& generator, const DegreeClasses& classes,
     order.swap(ranks);
 }
 
-void draw_removal_order(RemovalStrategy strategy, const DegreeClasses& classes,
+void draw_removal_order(NodeStrategy strategy, const DegreeClasses& classes,
                         unsigned int random_seed, int simulation_index, int seed_multiplier,
                         OrderScratch& scratch, const std::atomic<bool>* cancelled) {
     GlibcRandom generator;
     seed_glibc_random(generator, run_seed(random_seed, simulation_index, seed_multiplier));
-    if (strategy == TARGETED) {
+    if (strategy == NodeStrategy::DEGREE) {
         draw_degree_order(generator, classes, scratch, cancelled);
     } else {
         draw_random_order(generator, scratch.order, cancelled);

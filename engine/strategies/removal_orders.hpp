@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "generator/glibc_random.hpp"
-#include "netstrain.hpp"
+#include "robustness/score_rules.hpp"
 
 namespace netstrain {
+
+// Defined with the strategy table in strategies/strategies.hpp.
+enum class NodeStrategy;
 
 // The nodes grouped by descending degree: node x belongs to class
 // node_class[x], and class c takes the positions class_start[c] ..
@@ -47,7 +50,7 @@ void draw_degree_order(GlibcRandom& generator, const DegreeClasses& classes,
 
 // Removal order of run simulation_index, seeded as the reference seeds it,
 // into scratch.order (scratch.ranks and cursor are sized as needed). O(n).
-void draw_removal_order(RemovalStrategy strategy, const DegreeClasses& classes,
+void draw_removal_order(NodeStrategy strategy, const DegreeClasses& classes,
                         unsigned int random_seed, int simulation_index, int seed_multiplier,
                         OrderScratch& scratch, const std::atomic<bool>* cancelled = nullptr);
 

@@ -141,11 +141,11 @@ TEST(DismantleNodes, OrdersArePermutationsAndCurvesMatchTheSweep) {
             plan_node_dismantling(NodeStrategy::DEGREE, n, pairs.size() / 2, 4, 2, 1, 2);
         const RobustnessPlan curve_plan = plan_robustness(n, pairs.size() / 2, 4, 2);
         EXPECT_EQ(dismantle_nodes(NodeStrategy::DEGREE, request, plan, cancelled).largest,
-                  sweep_largest_component_curve(TARGETED, n, pairs, 4, 77, 3, curve_plan,
-                                                cancelled));
-        EXPECT_EQ(
-            dismantle_nodes(NodeStrategy::RANDOM, request, plan, cancelled).largest,
-            sweep_largest_component_curve(RANDOM, n, pairs, 4, 77, 3, curve_plan, cancelled));
+                  sweep_largest_component_curve(NodeStrategy::DEGREE, n, pairs, 4, 77, 3,
+                                                curve_plan, cancelled));
+        EXPECT_EQ(dismantle_nodes(NodeStrategy::RANDOM, request, plan, cancelled).largest,
+                  sweep_largest_component_curve(NodeStrategy::RANDOM, n, pairs, 4, 77, 3,
+                                                curve_plan, cancelled));
         const DismantlingPlan edge_plan =
             plan_edge_dismantling(EdgeStrategy::BETWEENNESS, n, pairs.size() / 2, 4, 2);
         const DismantlingResult edges =

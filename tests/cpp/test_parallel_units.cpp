@@ -184,7 +184,7 @@ TEST(ParallelUnits, RobustnessSweeps) {
     const Generated& network = mid_size();
     const std::atomic<bool> cancelled{false};
     const long long rows = static_cast<long long>(network.pairs.size() / 2);
-    for (const RemovalStrategy strategy : {RANDOM, TARGETED}) {
+    for (const NodeStrategy strategy : {NodeStrategy::RANDOM, NodeStrategy::DEGREE}) {
         expect_same_at_every_count([&](int threads) {
             RobustnessPlan plan = plan_robustness(network.num_nodes, rows, 12, threads);
             plan.num_threads = threads;

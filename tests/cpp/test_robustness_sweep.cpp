@@ -54,26 +54,32 @@ Network random_network(std::mt19937& random, int max_nodes) {
     return network;
 }
 
+// The reference engine names the degree order "targeted".
+RemovalStrategy reference_strategy(NodeStrategy strategy) {
+    return strategy == NodeStrategy::DEGREE ? TARGETED : RANDOM;
+}
+
 RobustnessPlan plan_on(int threads) {
     RobustnessPlan plan;
     plan.num_threads = threads;
     return plan;
 }
 
-std::vector<int> reference_order(RemovalStrategy strategy, const Network& network,
+std::vector<int> reference_order(NodeStrategy strategy, const Network& network,
                                  unsigned int seed) {
     Graph graph = build_graph_on_nodes(network.num_nodes, network.edge_pairs);
     std::vector<int> degrees(network.num_nodes, 0);
     populate_node_degrees(graph, degrees);
     std::srand(seed);
     std::vector<int> sequence(network.num_nodes, 0);
-    generate_removal_sequence(strategy, graph, degrees, sequence, network.num_nodes);
+    generate_removal_sequence(reference_strategy(strategy), graph, degrees, sequence,
+                              network.num_nodes);
     return sequence;
 }
 
 // The order drawn for each seed (multiplier 1 and run 1: the run's seed is
 // seed itself) against the reference's.
-void expect_reference_orders(RemovalStrategy strategy, const Network& network,
+void expect_reference_orders(NodeStrategy strategy, const Network& network,
                              const std::vector<unsigned int>& seeds) {
     const SweepNetwork sweep = build_sweep_network(network.num_nodes, network.edge_pairs);
     SweepScratch scratch;
@@ -85,7 +91,7 @@ void expect_reference_orders(RemovalStrategy strategy, const Network& network,
     }
 }
 
-class DrawRemovalOrder : public ::testing::TestWithParam<RemovalStrategy> {};
+class DrawRemovalOrder : public ::testing::TestWithParam<NodeStrategy> {};
 
 TEST_P(DrawRemovalOrder, EqualsReferenceOrder) {
     std::mt19937 random(7u);
@@ -120,7 +126,8 @@ TEST_P(DrawRemovalOrder, EqualsReferenceOrderOnRingAndStars) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Strategies, DrawRemovalOrder, ::testing::Values(RANDOM, TARGETED));
+INSTANTIATE_TEST_SUITE_P(Strategies, DrawRemovalOrder,
+                         ::testing::Values(NodeStrategy::RANDOM, NodeStrategy::DEGREE));
 
 TEST(CountNodeDegrees, EqualsReferenceDegrees) {
     std::mt19937 random(11u);
@@ -154,7 +161,7 @@ std::pair<int, int> reference_survivors(const Network& network, const std::vecto
 // The sweep's component count and largest component after each of steps
 // (none: every step) against the reference's survivors, for the order that
 // strategy draws with seed.
-void expect_survivor_components(const Network& network, RemovalStrategy strategy,
+void expect_survivor_components(const Network& network, NodeStrategy strategy,
                                 unsigned int seed, std::vector<int> steps) {
     const SweepNetwork sweep = build_sweep_network(network.num_nodes, network.edge_pairs);
     SweepScratch scratch;
@@ -182,12 +189,13 @@ TEST(SweepComponents, EqualsComponentsOfSurvivorsAtEveryStep) {
         SCOPED_TRACE("trial " + std::to_string(trial));
         const Network network = random_network(random, 40);
         const auto seed = static_cast<unsigned int>(random());
-        ASSERT_NO_FATAL_FAILURE(expect_survivor_components(network, RANDOM, seed, {}));
+        ASSERT_NO_FATAL_FAILURE(
+            expect_survivor_components(network, NodeStrategy::RANDOM, seed, {}));
     }
 }
 
 struct EngineCase {
-    RemovalStrategy strategy;
+    NodeStrategy strategy;
     RobustnessMeasure measure;
 };
 
@@ -217,8 +225,8 @@ TEST_P(SweepEngine, RunScoresEqualReferenceRunsBitForBit) {
                 Graph copy;
                 copy_intact_graph(intact, copy);
                 const double expected =
-                    simulate_robustness(strategy, measure, copy, degrees, cache,
-                                        network.num_nodes, seed, run, multiplier);
+                    simulate_robustness(reference_strategy(strategy), measure, copy, degrees,
+                                        cache, network.num_nodes, seed, run, multiplier);
                 ASSERT_EQ(std::memcmp(&scores[run - 1], &expected, sizeof(double)), 0)
                     << "trial " << trial << ", run " << run << ": " << scores[run - 1]
                     << " vs " << expected;
@@ -227,11 +235,12 @@ TEST_P(SweepEngine, RunScoresEqualReferenceRunsBitForBit) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(StrategiesAndMeasures, SweepEngine,
-                         ::testing::Values(EngineCase{RANDOM, CRITICAL_FRACTION},
-                                           EngineCase{TARGETED, CRITICAL_FRACTION},
-                                           EngineCase{RANDOM, SIZE_LARGEST_COMPONENT},
-                                           EngineCase{TARGETED, SIZE_LARGEST_COMPONENT}));
+INSTANTIATE_TEST_SUITE_P(
+    StrategiesAndMeasures, SweepEngine,
+    ::testing::Values(EngineCase{NodeStrategy::RANDOM, CRITICAL_FRACTION},
+                      EngineCase{NodeStrategy::DEGREE, CRITICAL_FRACTION},
+                      EngineCase{NodeStrategy::RANDOM, SIZE_LARGEST_COMPONENT},
+                      EngineCase{NodeStrategy::DEGREE, SIZE_LARGEST_COMPONENT}));
 
 // Networks whose shapes steer the critical fraction's early stop: rings and
 // paths (removals rarely split them at once, and the searches run long),
@@ -365,7 +374,7 @@ TEST(CriticalFractionBySteps, EqualsReferenceRunScoreOrDefersToTheSweep) {
         SweepScratch scratch;
         prepare_sweep_scratch(network.num_nodes, sweep.classes.num_classes(), scratch);
         const unsigned int seed = static_cast<unsigned int>(random());
-        for (RemovalStrategy strategy : {RANDOM, TARGETED}) {
+        for (NodeStrategy strategy : {NodeStrategy::RANDOM, NodeStrategy::DEGREE}) {
             for (int run = 1; run <= 3; ++run) {
                 draw_removal_order(strategy, sweep.classes, seed, run, 1, scratch.orders);
                 double score = -1.0;
@@ -377,8 +386,8 @@ TEST(CriticalFractionBySteps, EqualsReferenceRunScoreOrDefersToTheSweep) {
                 Graph copy;
                 copy_intact_graph(intact, copy);
                 const double expected =
-                    simulate_robustness(strategy, CRITICAL_FRACTION, copy, degrees, cache,
-                                        network.num_nodes, seed, run, 1);
+                    simulate_robustness(reference_strategy(strategy), CRITICAL_FRACTION, copy,
+                                        degrees, cache, network.num_nodes, seed, run, 1);
                 ASSERT_EQ(std::memcmp(&score, &expected, sizeof(double)), 0)
                     << "trial " << trial << ", run " << run << ": " << score << " vs "
                     << expected;
@@ -424,8 +433,8 @@ TEST_P(SweepEngine, DriverEqualsReferenceDriverForAnyThreadCount) {
             const int runs =
                 std::uniform_int_distribution<int>(driver.min_runs, driver.max_runs)(random);
             const double expected =
-                compute_robustness(strategy, measure, network.num_nodes, network.edge_pairs,
-                                   runs, seed, driver.multiplier);
+                compute_robustness(reference_strategy(strategy), measure, network.num_nodes,
+                                   network.edge_pairs, runs, seed, driver.multiplier);
             for (const int threads : driver.thread_counts) {
                 const double actual = sweep_robustness(
                     strategy, measure, network.num_nodes, network.edge_pairs, runs, seed,
@@ -480,8 +489,8 @@ TEST(SweepComponents, PrefetchingSweepEqualsComponentsOfSurvivors) {
     }
     const SweepNetwork sweep = build_sweep_network(network.num_nodes, network.edge_pairs);
     ASSERT_TRUE(sweep_prefetches(network.num_nodes, sweep.adjacency.targets.size()));
-    for (RemovalStrategy strategy : {RANDOM, TARGETED}) {
-        SCOPED_TRACE(strategy == RANDOM ? "random" : "targeted");
+    for (NodeStrategy strategy : {NodeStrategy::RANDOM, NodeStrategy::DEGREE}) {
+        SCOPED_TRACE(strategy == NodeStrategy::RANDOM ? "random" : "targeted");
         ASSERT_NO_FATAL_FAILURE(
             expect_survivor_components(network, strategy, 77u, {0, 1, 60000, 119999, 120000}));
     }
@@ -493,23 +502,25 @@ TEST(DrawRemovalOrder, StopsDrawingOnceCancelled) {
     SweepScratch scratch;
     prepare_sweep_scratch(n, sweep.classes.num_classes(), scratch);
     const std::atomic<bool> cancelled{true};
-    draw_removal_order(RANDOM, sweep.classes, 5u, 1, 1, scratch.orders, &cancelled);
+    draw_removal_order(NodeStrategy::RANDOM, sweep.classes, 5u, 1, 1, scratch.orders,
+                       &cancelled);
     // The check comes before the first block: the identity is left.
     for (int x = 0; x < n; ++x) {
         ASSERT_EQ(scratch.orders.order[x], x);
     }
     // The targeted order stops before its passes write the order.
     std::fill(scratch.orders.order.begin(), scratch.orders.order.end(), -1);
-    draw_removal_order(TARGETED, sweep.classes, 5u, 1, 1, scratch.orders, &cancelled);
+    draw_removal_order(NodeStrategy::DEGREE, sweep.classes, 5u, 1, 1, scratch.orders,
+                       &cancelled);
     EXPECT_EQ(std::count(scratch.orders.order.begin(), scratch.orders.order.end(), -1), n);
-    EXPECT_TRUE(std::isnan(
-        sweep_run_score(RANDOM, SIZE_LARGEST_COMPONENT, sweep, 5u, 1, 1, scratch, cancelled)));
+    EXPECT_TRUE(std::isnan(sweep_run_score(NodeStrategy::RANDOM, SIZE_LARGEST_COMPONENT, sweep,
+                                           5u, 1, 1, scratch, cancelled)));
 }
 
 TEST(SweepRobustness, ReturnsNaNOnceCancelled) {
     const std::atomic<bool> cancelled{true};
-    const double score = sweep_robustness(RANDOM, SIZE_LARGEST_COMPONENT, 3, {0, 1, 1, 2}, 10,
-                                          1u, 1, plan_on(1), cancelled);
+    const double score = sweep_robustness(NodeStrategy::RANDOM, SIZE_LARGEST_COMPONENT, 3,
+                                          {0, 1, 1, 2}, 10, 1u, 1, plan_on(1), cancelled);
     EXPECT_TRUE(std::isnan(score));
 }
 

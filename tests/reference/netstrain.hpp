@@ -18,10 +18,11 @@
 
 #include <boost/graph/adjacency_list.hpp>
 
+#include "robustness/score_rules.hpp"
+
 namespace netstrain {
 
 enum RemovalStrategy { RANDOM = 0, TARGETED = 1 };
-enum RobustnessMeasure { CRITICAL_FRACTION = 0, SIZE_LARGEST_COMPONENT = 1 };
 
 // Edges in a list (listS) so that clear_vertex can drop an edge in O(1)
 // and out-edge entries keep their order.
@@ -109,17 +110,6 @@ bool should_cache_intermediate(RemovalStrategy strategy);
 // Measure of the damaged graph; overwrites component_labels. O(V + m).
 double evaluate_measure(RobustnessMeasure measure, Graph& graph,
                         std::vector<int>& component_labels, int num_removed);
-
-// True when the run is over after this step. O(1).
-bool should_stop_evaluation(RobustnessMeasure measure, int num_removed, int num_nodes,
-                            double value);
-
-// The run's score from its recorded step values (may append to them). O(n).
-double aggregate_results(RobustnessMeasure measure, int num_removed, int num_nodes,
-                         std::vector<int>& step_values);
-
-// The seed of run simulation_index: the product wraps modulo 2^32.
-unsigned int run_seed(unsigned int random_seed, int simulation_index, int seed_multiplier);
 
 // One seeded removal run on graph (which it damages). O(n (n + m)).
 double simulate_robustness(RemovalStrategy strategy, RobustnessMeasure measure, Graph& graph,
