@@ -15,6 +15,7 @@
 #include "errors.hpp"
 #include "netstrain.hpp"
 #include "paths/betweenness.hpp"
+#include "sums/rounding.hpp"
 #include "threads/threads.hpp"
 
 namespace netstrain::binding {

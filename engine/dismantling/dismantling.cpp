@@ -10,93 +10,10 @@
 #include <limits>
 
 #include "graph/union_find.hpp"
+#include "sums/mean_and_error.hpp"
 #include "threads/threads.hpp"
 
 namespace netstrain {
-
-namespace {
-
-inline int top_bit(std::uint64_t word) {
-    return 63 - __builtin_clzll(word);
-}
-
-}  // namespace
-
-void ComponentSizes::reset(int max_size) {
-    const std::size_t size = static_cast<std::size_t>(std::max(max_size, 0)) + 1;
-    count_.assign(size, 0);
-    levels_.clear();
-    std::size_t bits = size;
-    do {
-        const std::size_t words = (bits + 63) / 64;
-        levels_.emplace_back(words, 0);
-        bits = words;
-    } while (bits > 1);
-    largest_ = 0;
-}
-
-void ComponentSizes::add(int size) {
-    if (count_[size]++ == 0) {
-        std::size_t i = static_cast<std::size_t>(size);
-        for (std::vector<std::uint64_t>& words : levels_) {
-            const std::uint64_t before = words[i >> 6];
-            words[i >> 6] = before | (std::uint64_t{1} << (i & 63));
-            if (before != 0) {
-                break;
-            }
-            i >>= 6;
-        }
-    }
-    largest_ = std::max(largest_, size);
-}
-
-void ComponentSizes::remove(int size) {
-    if (--count_[size] == 0) {
-        std::size_t i = static_cast<std::size_t>(size);
-        for (std::vector<std::uint64_t>& words : levels_) {
-            words[i >> 6] &= ~(std::uint64_t{1} << (i & 63));
-            if (words[i >> 6] != 0) {
-                break;
-            }
-            i >>= 6;
-        }
-        if (size == largest_) {
-            largest_ = below(size);
-        }
-    }
-}
-
-int ComponentSizes::below(int size) const {
-    if (size <= 1) {
-        return 0;
-    }
-    std::size_t index = static_cast<std::size_t>(size) - 1;
-    for (std::size_t level = 0; level < levels_.size(); ++level) {
-        const std::size_t w = index >> 6;
-        const std::uint64_t bits =
-            levels_[level][w] & (~std::uint64_t{0} >> (63 - (index & 63)));
-        if (bits != 0) {
-            std::size_t position = (w << 6) + static_cast<std::size_t>(top_bit(bits));
-            while (level-- > 0) {
-                position = (position << 6) +
-                           static_cast<std::size_t>(top_bit(levels_[level][position]));
-            }
-            return static_cast<int>(position);
-        }
-        if (w == 0) {
-            return 0;
-        }
-        index = w - 1;
-    }
-    return 0;
-}
-
-int ComponentSizes::second() const {
-    if (largest_ == 0) {
-        return 0;
-    }
-    return count_[largest_] >= 2 ? largest_ : below(largest_);
-}
 
 void sweep_node_removal(const Adjacency& adjacency, const std::vector<int>& order,
                         DismantlingScratch& scratch, const std::atomic<bool>& cancelled) {
@@ -171,33 +88,6 @@ void sweep_edge_removal(int num_nodes, const std::vector<int>& edge_pairs,
 
 namespace {
 
-// The mean of the run values in run order, and the sample standard
-// deviation over sqrt(runs) (NaN below two runs). Equal run values have
-// no spread: their rounded mean need not equal them, so the deviations
-// from it would leave a few units in the last place.
-void mean_and_stderr(const std::vector<double>& values, double& mean, double& stderr_) {
-    const double runs = static_cast<double>(values.size());
-    double total = 0.0;
-    for (double value : values) {
-        total += value;
-    }
-    mean = total / runs;
-    if (values.size() < 2) {
-        stderr_ = std::numeric_limits<double>::quiet_NaN();
-        return;
-    }
-    if (std::all_of(values.begin(), values.end(),
-                    [&](double value) { return value == values.front(); })) {
-        stderr_ = 0.0;
-        return;
-    }
-    double squares = 0.0;
-    for (double value : values) {
-        squares += (value - mean) * (value - mean);
-    }
-    stderr_ = std::sqrt(squares / (runs - 1.0)) / std::sqrt(runs);
-}
-
 // Runs 1 .. runs on num_threads threads; sweep_run(scratch, run) leaves
 // L_k and S_k, k = 0 .. K, in scratch.largest and scratch.second.
 template <class SweepRun>
@@ -268,8 +158,12 @@ DismantlingResult combine_runs(int num_nodes, int K, const DismantlingRequest& r
         result.largest[k] = static_cast<double>(total_largest) / n / runs;
         result.second_largest[k] = static_cast<double>(total_second) / n / runs;
     }
-    mean_and_stderr(robustness, result.robustness, result.robustness_stderr);
-    mean_and_stderr(fraction, result.dismantling_fraction, result.dismantling_fraction_stderr);
+    const MeanAndError r = mean_and_standard_error(robustness.data(), robustness.size());
+    result.robustness = r.mean;
+    result.robustness_stderr = r.standard_error;
+    const MeanAndError d = mean_and_standard_error(fraction.data(), fraction.size());
+    result.dismantling_fraction = d.mean;
+    result.dismantling_fraction_stderr = d.standard_error;
     std::size_t peak_at = 0;
     for (std::size_t k = 1; k < points; ++k) {
         if (result.second_largest[k] > result.second_largest[peak_at]) {

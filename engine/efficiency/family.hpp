@@ -21,30 +21,9 @@
 #include <vector>
 
 #include "graph/adjacency.hpp"
+#include "sums/compensated_sum.hpp"
 
 namespace netstrain {
-
-// Neumaier's compensated sum: the running sum and the rounding errors of
-// its additions, added back at the end. O(1) per term.
-struct CompensatedSum {
-    double sum = 0.0;
-    double compensation = 0.0;
-
-    void add(double term) {
-        const double total = sum + term;
-        if (sum >= term || sum <= -term) {
-            compensation += (sum - total) + term;
-        } else {
-            compensation += (term - total) + sum;
-        }
-        sum = total;
-    }
-    void add(const CompensatedSum& other) {
-        add(other.sum);
-        add(other.compensation);
-    }
-    double value() const { return sum + compensation; }
-};
 
 // The network as the harmonic searches read it: self-loops dropped,
 // parallel rows kept (a search takes the shortest). Without lengths every

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "efficiency/family.hpp"
+#include "sums/mean_and_error.hpp"
 #include "threads/threads.hpp"
 
 namespace netstrain {
@@ -138,29 +139,15 @@ AttackCurve efficiency_under_attack(const HarmonicGraph& graph, double ideal_tot
                             : std::numeric_limits<double>::quiet_NaN();
     });
     curve.cancelled = cancelled.load();
-    // With millions of runs the sums below take seconds: they are skipped
-    // once cancelled and polled by work.
+    // Millions of runs make the sums below long: they are skipped once
+    // cancelled and polled by work, a fraction at a time.
     CancelPoll poll(cancelled);
-    for (std::size_t f = 0; f < num_fractions && !curve.cancelled && !poll.spend(1); ++f) {
-        double sum = 0.0;
-        for (int r = 0; r < runs && !poll.spend(1); ++r) {
-            sum += values[static_cast<std::size_t>(r) * num_fractions + f];
-        }
-        const double mean = sum / runs;
-        CompensatedSum squares;
-        bool equal = true;
-        for (int r = 0; r < runs && !poll.spend(1); ++r) {
-            const double value = values[static_cast<std::size_t>(r) * num_fractions + f];
-            equal = equal && value == values[f];
-            const double deviation = value - mean;
-            squares.add(deviation * deviation);
-        }
-        curve.value[f] = mean;
-        // Equal run values have no spread, though their rounded mean may
-        // differ from them in the last place.
-        curve.standard_error[f] = runs < 2 ? std::numeric_limits<double>::quiet_NaN()
-                                  : equal  ? 0.0
-                                           : std::sqrt(squares.value() / (runs - 1) / runs);
+    for (std::size_t f = 0; f < num_fractions && !curve.cancelled && !poll.spend(3 * runs);
+         ++f) {
+        const MeanAndError run_mean = mean_and_standard_error(
+            values.data() + f, static_cast<std::size_t>(runs), num_fractions);
+        curve.value[f] = run_mean.mean;
+        curve.standard_error[f] = run_mean.standard_error;
     }
     curve.cancelled = curve.cancelled || poll.stopped();
     return curve;

@@ -11,71 +11,15 @@
 #include <utility>
 
 #include "graph/adjacency.hpp"
+#include "graph/simple_adjacency.hpp"
 #include "paths/bit_parallel_bfs.hpp"
 #include "paths/searches.hpp"
+#include "sums/compensated_sum.hpp"
 #include "threads/threads.hpp"
 
 namespace netstrain {
 
 namespace {
-
-// Neumaier's compensated sum (Z. Angew. Math. Mech. 54, 39, 1974): the
-// rounding error of every addition is kept apart and added at the end, so
-// a sum of positive terms is within a few units in the last place of the
-// exact sum of its terms, whatever their number.
-class CompensatedSum {
-public:
-    void add(double term) {
-        const double total = sum_ + term;
-        if (std::fabs(sum_) >= std::fabs(term)) {
-            compensation_ += (sum_ - total) + term;
-        } else {
-            compensation_ += (term - total) + sum_;
-        }
-        sum_ = total;
-    }
-    double value() const { return sum_ + compensation_; }
-
-private:
-    double sum_ = 0.0;
-    double compensation_ = 0.0;
-};
-
-// The simple graph of the rows: each vertex's distinct neighbours in
-// increasing order, self-loops dropped, parallel rows as one arc of their
-// shortest length. O(n + m log m).
-Adjacency simple_adjacency(int num_nodes, const std::vector<int>& edge_pairs,
-                           const std::vector<double>* lengths) {
-    const Adjacency arcs = build_adjacency(num_nodes, edge_pairs, lengths);
-    const bool weighted = lengths != nullptr;
-    Adjacency simple;
-    simple.offsets.assign(static_cast<std::size_t>(num_nodes) + 1, 0);
-    simple.targets.reserve(arcs.targets.size());
-    if (weighted) {
-        simple.weights.reserve(arcs.targets.size());
-    }
-    std::vector<std::pair<int, double>> row;
-    for (int v = 0; v < num_nodes; ++v) {
-        row.clear();
-        for (int a = arcs.offsets[v]; a < arcs.offsets[v + 1]; ++a) {
-            row.emplace_back(arcs.targets[a], weighted ? arcs.weights[a] : 0.0);
-        }
-        // By target, then length: the first arc to each target is its shortest.
-        std::sort(row.begin(), row.end());
-        const std::size_t row_begin = simple.targets.size();
-        for (const auto& [target, length] : row) {
-            if (simple.targets.size() > row_begin && simple.targets.back() == target) {
-                continue;
-            }
-            simple.targets.push_back(target);
-            if (weighted) {
-                simple.weights.push_back(length);
-            }
-        }
-        simple.offsets[v + 1] = static_cast<int>(simple.targets.size());
-    }
-    return simple;
-}
 
 // One thread's storage, sized by the largest neighbourhood it has met.
 struct LocalSpace {

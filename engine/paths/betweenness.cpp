@@ -1,121 +1,19 @@
 #include "paths/betweenness.hpp"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <limits>
 #include <stdexcept>
-#include <system_error>
 
+#include "sums/source_chunks.hpp"
 #include "threads/threads.hpp"
 
 namespace netstrain {
 
-Adjacency simple_adjacency(int num_nodes, const std::vector<int>& edge_pairs) {
-    // Arcs grouped by tail in row order, then regrouped by head while the
-    // tails are visited in increasing order: each list of the second
-    // adjacency comes out sorted, and, the arcs being symmetric, it is the
-    // sorted list of the vertex's neighbours; duplicates are then adjacent.
-    const Adjacency rows = build_adjacency(num_nodes, edge_pairs);
-    const auto n = static_cast<std::size_t>(num_nodes);
-    Adjacency sorted;
-    sorted.offsets.assign(n + 1, 0);
-    for (int target : rows.targets) {
-        ++sorted.offsets[static_cast<std::size_t>(target) + 1];
-    }
-    for (std::size_t v = 0; v < n; ++v) {
-        sorted.offsets[v + 1] += sorted.offsets[v];
-    }
-    sorted.targets.resize(rows.targets.size());
-    std::vector<int> next(sorted.offsets.begin(), sorted.offsets.end() - 1);
-    for (int u = 0; u < num_nodes; ++u) {
-        for (int a = rows.offsets[u]; a < rows.offsets[u + 1]; ++a) {
-            sorted.targets[static_cast<std::size_t>(next[rows.targets[a]]++)] = u;
-        }
-    }
-    Adjacency simple;
-    simple.offsets.assign(n + 1, 0);
-    simple.targets.reserve(sorted.targets.size());
-    for (int v = 0; v < num_nodes; ++v) {
-        for (int a = sorted.offsets[v]; a < sorted.offsets[v + 1]; ++a) {
-            if (a == sorted.offsets[v] || sorted.targets[a] != sorted.targets[a - 1]) {
-                simple.targets.push_back(sorted.targets[a]);
-            }
-        }
-        simple.offsets[static_cast<std::size_t>(v) + 1] =
-            static_cast<int>(simple.targets.size());
-    }
-    simple.targets.shrink_to_fit();
-    return simple;
-}
-
 namespace {
-
-// Chunks of sources: at most this many, so that the last chunks to finish
-// leave few workers idle on up to a few dozen threads.
-constexpr long long max_source_chunks = 128;
-// The partial rows of all chunks together take at most this many doubles
-// (256 MiB), or one row when a single row is larger.
-constexpr long long partial_row_budget = 1LL << 25;
-
-long long source_chunk_count(long long num_sources, std::size_t row_length) {
-    const long long by_memory =
-        std::max(1LL, partial_row_budget / std::max<long long>(1, row_length));
-    return std::max(1LL, std::min({num_sources, max_source_chunks, by_memory}));
-}
-
-// Sum over all sources of row contributions: the sources 0 .. num_sources-1
-// are cut into contiguous chunks (their number fixed by num_sources and
-// row_length); each worker has its own Space; add_source(space, source,
-// partial) adds one source's contribution to its chunk's partial row; the
-// partial rows are then added in chunk order. O(chunks * row_length) on top
-// of the sources.
-template <class Space, class MakeSpace, class AddSource>
-std::vector<double> sum_over_sources(long long num_sources, std::size_t row_length,
-                                     long long work_per_source, int num_threads,
-                                     const std::atomic<bool>& cancelled,
-                                     MakeSpace&& make_space, AddSource&& add_source) {
-    std::vector<double> total(row_length, 0.0);
-    if (num_sources <= 0) {
-        return total;
-    }
-    const long long chunks = source_chunk_count(num_sources, row_length);
-    std::vector<std::vector<double>> partial(static_cast<std::size_t>(chunks));
-    const long long per_chunk = (num_sources + chunks - 1) / chunks;
-    const int workers =
-        worker_count(chunks, total_work(per_chunk, work_per_source), num_threads);
-    std::vector<Space> spaces(static_cast<std::size_t>(workers));
-    std::vector<char> prepared(static_cast<std::size_t>(workers), 0);
-    parallel_for_items(chunks, workers, cancelled, [&](int worker, long long chunk) {
-        Space& space = spaces[static_cast<std::size_t>(worker)];
-        if (!prepared[static_cast<std::size_t>(worker)]) {
-            make_space(space);
-            prepared[static_cast<std::size_t>(worker)] = 1;
-        }
-        std::vector<double>& row = partial[static_cast<std::size_t>(chunk)];
-        row.assign(row_length, 0.0);
-        const long long begin = chunk * num_sources / chunks;
-        const long long end = (chunk + 1) * num_sources / chunks;
-        for (long long s = begin; s < end; ++s) {
-            if (cancelled.load(std::memory_order_relaxed)) {
-                return;
-            }
-            add_source(space, s, row.data());
-        }
-    });
-    if (cancelled.load(std::memory_order_relaxed)) {
-        return total;
-    }
-    for (const std::vector<double>& row : partial) {
-        for (std::size_t i = 0; i < row_length; ++i) {
-            total[i] += row[i];
-        }
-    }
-    return total;
-}
 
 // The graph on which the searches run, the core: the vertices that are
 // neither removed nor leaves (those with one neighbour, itself not a leaf),
@@ -156,7 +54,7 @@ FoldedGraph fold_leaves(const Adjacency& simple, const std::vector<char>& remove
     std::vector<int>& core_id = folded.core_id;
     // Core vertices numbered in breadth-first order, part by part: the
     // neighbours of a vertex get nearby numbers, so a search's steps touch
-    // fewer cache lines (about a tenth faster on the AS graph).
+    // fewer cache lines.
     const auto is_core = [&](int v) { return degree[static_cast<std::size_t>(v)] >= 2; };
     std::vector<int>& numbered = folded.original;
     for (int root = 0; root < n; ++root) {
@@ -454,33 +352,6 @@ std::vector<double> edge_betweenness(const Adjacency& simple, int num_threads,
         }
     }
     return betweenness;
-}
-
-double round_significant(double value, int digits) {
-    if (digits < 0) {
-        throw std::invalid_argument("round_significant: digits must be at least 0");
-    }
-    // 17 significant digits name every double exactly, and the formatting
-    // leaves infinities and NaN as they are.
-    if (digits >= 17 || !std::isfinite(value)) {
-        return value;
-    }
-    const int precision = std::max(digits, 1);
-    // std::to_chars with a precision rounds correctly (ties to even on the
-    // exact binary value, as Python's formatting does) and, unlike printf,
-    // does not depend on the locale.
-    char text[64];
-    const std::to_chars_result printed =
-        std::to_chars(text, text + sizeof(text), value, std::chars_format::general, precision);
-    double rounded = value;
-    const std::from_chars_result parsed = std::from_chars(text, printed.ptr, rounded);
-    if (parsed.ec == std::errc::result_out_of_range) {
-        // Only rounding up past the largest double gets here ("1.8e+308"),
-        // which Python reads as infinity; no rounding falls below half the
-        // smallest subnormal.
-        return std::copysign(std::numeric_limits<double>::infinity(), value);
-    }
-    return rounded;
 }
 
 }  // namespace netstrain

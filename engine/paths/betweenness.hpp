@@ -14,9 +14,9 @@
 // most 128 partial rows of V (or edge count) doubles, and at most 256 MiB
 // for all of them unless one row alone is larger; O(V + m) per thread.
 //
-// The terms are those of networkx's sums, added in another order: results
-// agree with networkx, igraph and graph-tool to rounding (at most 3e-13
-// relative on the shipped networks), not bit for bit.
+// The terms are the dependencies of Brandes' accumulation, added in an
+// order of this engine's own: results agree with other exact betweenness
+// computations to rounding, not bit for bit.
 #ifndef NETSTRAIN_PATHS_BETWEENNESS_HPP
 #define NETSTRAIN_PATHS_BETWEENNESS_HPP
 
@@ -24,34 +24,27 @@
 #include <vector>
 
 #include "graph/adjacency.hpp"
+#include "graph/simple_adjacency.hpp"
 
 namespace netstrain {
 
-// Simple graph of the rows: self-loops dropped, parallel rows merged; arcs
-// of a vertex sorted by target. Endpoints in 0 .. num_nodes-1.
-// O(num_nodes + m).
-Adjacency simple_adjacency(int num_nodes, const std::vector<int>& edge_pairs);
-
 // Shortest-path (hop) betweenness on `simple`, vertices with removed[v] != 0
 // ignored (removed: empty, meaning none, or one entry per vertex; a removed
-// vertex gets 0); each unordered pair {s, t} of other vertices counted once
-// (networkx's betweenness_centrality with normalized=False). Same bits for
+// vertex gets 0): the sum over unordered pairs {s, t} of other vertices,
+// each counted once, of the share of shortest s-t paths through v, not
+// normalised. Same bits for
 // every num_threads; an unspecified vector once cancelled; throws
 // std::invalid_argument for a mask of another length. O(V m).
 std::vector<double> node_betweenness(const Adjacency& simple, const std::vector<char>& removed,
                                      int num_threads, const std::atomic<bool>& cancelled);
 
-// Edge betweenness on `simple` (networkx's edge_betweenness_centrality with
-// normalized=False, undirected), one value per arc of `simple`, both arcs
+// Edge betweenness on `simple`: the sum over unordered pairs {s, t} of the
+// share of shortest s-t paths through the edge, not normalised; one value
+// per arc of `simple`, both arcs
 // of an edge carrying the same value. Same bits for every num_threads; an
 // unspecified vector once cancelled. O(V m).
 std::vector<double> edge_betweenness(const Adjacency& simple, int num_threads,
                                      const std::atomic<bool>& cancelled);
-
-// value rounded to `digits` significant decimal digits, exactly as
-// Python's float(f"{value:.{digits}g}") (digits 0 counts as 1, as there);
-// throws std::invalid_argument for digits < 0. O(1).
-double round_significant(double value, int digits);
 
 }  // namespace netstrain
 

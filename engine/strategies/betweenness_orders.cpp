@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "paths/betweenness.hpp"
+#include "sums/rounding.hpp"
 #include "strategies/rank_buckets.hpp"
 #include "strategies/strategies.hpp"
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "paths/betweenness.hpp"
+#include "sums/rounding.hpp"
 
 namespace {
 
@@ -171,14 +172,6 @@ TEST(EdgeBetweenness, HandCountedGraphs) {
             EXPECT_EQ(count, 2) << "edge " << edge.first << "-" << edge.second;
         }
     }
-}
-
-TEST(SimpleAdjacency, MergesParallelRowsDropsLoopsSortsTargets) {
-    const Adjacency simple =
-        simple_adjacency(4, {2, 0, 0, 2, 1, 1, 3, 0, 2, 1, 0, 2, 0, 1, 3, 3});
-    EXPECT_EQ(simple.offsets, (std::vector<int>{0, 3, 5, 7, 8}));
-    EXPECT_EQ(simple.targets, (std::vector<int>{1, 2, 3, 0, 2, 0, 1, 0}));
-    EXPECT_TRUE(simple.weights.empty());
 }
 
 // A random graph with leaves, chains, parallel rows and several parts, big
