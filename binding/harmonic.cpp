@@ -288,7 +288,7 @@ bp::tuple under_attack(int num_nodes, int num_edges, const np::ndarray& edge_pai
                 euclidean_harmonic_sums(input.points, all, plan.num_threads, cancelled)
                     .total.value();
         }
-        DegreeClasses classes;
+        KeyClasses classes;
         if (given.given.rows == 0) {
             classes = group_by_degree(count_node_degrees(n, input.edge_pairs));
         }

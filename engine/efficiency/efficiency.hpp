@@ -15,8 +15,8 @@
 
 namespace netstrain {
 
-// Vertex count up to which the planned call runs Floyd–Warshall itself (a
-// few tens of milliseconds there), keeping its bits.
+// Vertex count up to which the planned call runs Floyd–Warshall
+// (engine/efficiency/floyd_warshall), whose V^3 steps stay small there.
 constexpr int floyd_warshall_vertex_limit = 500;
 
 enum class EfficiencyEngine { FLOYD_WARSHALL, SEARCHES };

@@ -1,5 +1,5 @@
 // Local efficiency (Latora and Marchiori, Phys. Rev. Lett. 87, 198701,
-// 2001) as networkx defines it: the efficiency of node v is the global
+// 2001): the efficiency of node v is the global
 // efficiency of the subgraph induced by its neighbours N(v),
 //     E(v) = 1 / (k (k - 1)) * sum over x != y in N(v) of 1 / d(x, y),
 // k = |N(v)|, d measured inside that subgraph (hops, or the sum of edge

@@ -69,7 +69,7 @@ std::size_t hop_batch_slots(int num_threads) {
 namespace {
 
 // Reference distances summed on the calling thread without polling for
-// Ctrl-C: a few milliseconds' worth.
+// Ctrl-C: 2^22 additions, short next to the reaction a person expects.
 constexpr long long unpolled_reference_values = 1LL << 22;
 
 }  // namespace

@@ -87,8 +87,8 @@ int bit_parallel_bfs(const Adjacency& adjacency, const int* sources, int num_sou
     int level = 0;
     int last_reported = 0;
     while (!frontier_list.empty()) {
-        // A level costs up to V + m: on large networks a batch takes
-        // seconds, so cancellation is looked at level by level.
+        // A level costs up to V + m and a batch many levels, so
+        // cancellation is looked at level by level.
         if (cancelled != nullptr && cancelled->load(std::memory_order_relaxed)) {
             for (const int u : frontier_list) {
                 frontier[u] = 0;  // the space stays ready for the next search

@@ -3,8 +3,8 @@
 // once per call. The nodes are added back from the last of the removal
 // order to the first, so the component count and the largest component are
 // known after every removal in O((n + m) alpha(n)) for the whole run; the
-// reference's stopping rule and aggregation then give the same score bits
-// as compute_robustness.
+// score rules (robustness/score_rules) then give the run's score, the same
+// bits as the reference engine's compute_robustness.
 #ifndef NETSTRAIN_ROBUSTNESS_ROBUSTNESS_HPP
 #define NETSTRAIN_ROBUSTNESS_ROBUSTNESS_HPP
 
@@ -22,7 +22,7 @@ namespace netstrain {
 struct SweepNetwork {
     int num_nodes = 0;
     Adjacency adjacency;  // self-loops left out: they never join components
-    DegreeClasses classes;
+    KeyClasses classes;
     // For the critical fraction's early stop: the intact network's
     // component count (0 until counted) and, filled by find_cut_nodes, per
     // node 1 when removing it splits its component (an articulation point).

@@ -215,7 +215,7 @@ double largest_component_score(const int* largest, int num_nodes) {
     // The reference stops after the first step k >= 1 whose largest
     // component is at most the threshold share of the nodes. largest[k]
     // never grows with k, so neither does largest[k] / n: the stop is found
-    // by bisection, each test the reference's own stopping rule.
+    // by bisection, each test the stop rule of robustness/score_rules.
     int low = 1;
     int high = num_nodes - 1;  // the stop when no step meets the rule
     while (low < high) {

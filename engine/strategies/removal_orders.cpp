@@ -38,7 +38,7 @@ inline std::uint32_t remainder_below_2_31(std::uint32_t r, std::uint32_t d) {
 
 }  // namespace
 
-DegreeClasses group_by_degree(const std::vector<int>& node_degrees) {
+KeyClasses group_by_degree(const std::vector<int>& node_degrees) {
     int max_degree = 0;
     for (int degree : node_degrees) {
         max_degree = std::max(max_degree, degree);
@@ -49,7 +49,7 @@ DegreeClasses group_by_degree(const std::vector<int>& node_degrees) {
     }
     // Reuse count as the degree -> class map, classes numbered from the
     // highest degree down, empty degrees skipped.
-    DegreeClasses classes;
+    KeyClasses classes;
     int position = 0;
     for (int degree = max_degree; degree >= 0; --degree) {
         if (count[degree] > 0) {
@@ -110,7 +110,7 @@ void draw_random_order(GlibcRandom& generator, std::vector<int>& order,
     }
 }
 
-void draw_degree_order(GlibcRandom& generator, const DegreeClasses& classes,
+void draw_degree_order(GlibcRandom& generator, const KeyClasses& classes,
                        OrderScratch& scratch, const std::atomic<bool>* cancelled) {
     std::vector<int>& order = scratch.order;
     std::vector<int>& ranks = scratch.ranks;
@@ -146,7 +146,7 @@ void draw_degree_order(GlibcRandom& generator, const DegreeClasses& classes,
     order.swap(ranks);
 }
 
-void draw_removal_order(NodeStrategy strategy, const DegreeClasses& classes,
+void draw_removal_order(NodeStrategy strategy, const KeyClasses& classes,
                         unsigned int random_seed, int simulation_index, int seed_multiplier,
                         OrderScratch& scratch, const std::atomic<bool>* cancelled) {
     GlibcRandom generator;

@@ -16,16 +16,18 @@ namespace netstrain {
 // Defined with the strategy table in strategies/strategies.hpp.
 enum class NodeStrategy;
 
-// The nodes grouped by descending degree: node x belongs to class
-// node_class[x], and class c takes the positions class_start[c] ..
-// class_start[c + 1] - 1 of a degree order. O(n + largest degree).
-struct DegreeClasses {
+// The nodes grouped by descending key (the degree here; a strategy's own
+// key, such as rounded betweenness, in strategies/): node x belongs to
+// class node_class[x], and class c takes the positions class_start[c] ..
+// class_start[c + 1] - 1 of the order by that key.
+struct KeyClasses {
     std::vector<int> node_class;
     std::vector<int> class_start;
 
     std::size_t num_classes() const { return class_start.size() - 1; }
 };
-DegreeClasses group_by_degree(const std::vector<int>& node_degrees);
+// The classes of descending degree. O(n + largest degree).
+KeyClasses group_by_degree(const std::vector<int>& node_degrees);
 
 // Working vectors of one order, reused from run to run.
 struct OrderScratch {
@@ -45,12 +47,12 @@ void draw_random_order(GlibcRandom& generator, std::vector<int>& order,
 
 // The reference's targeted order: ranks by the random order, then a stable
 // bucket pass by degree class over the nodes in descending rank. O(n).
-void draw_degree_order(GlibcRandom& generator, const DegreeClasses& classes,
+void draw_degree_order(GlibcRandom& generator, const KeyClasses& classes,
                        OrderScratch& scratch, const std::atomic<bool>* cancelled = nullptr);
 
-// Removal order of run simulation_index, seeded as the reference seeds it,
+// Removal order of run simulation_index, seeded by run_seed,
 // into scratch.order (scratch.ranks and cursor are sized as needed). O(n).
-void draw_removal_order(NodeStrategy strategy, const DegreeClasses& classes,
+void draw_removal_order(NodeStrategy strategy, const KeyClasses& classes,
                         unsigned int random_seed, int simulation_index, int seed_multiplier,
                         OrderScratch& scratch, const std::atomic<bool>* cancelled = nullptr);
 

@@ -64,11 +64,11 @@ bool parse_edge_strategy(const std::string& name, EdgeStrategy& strategy) {
 namespace {
 
 template <class Key>
-DegreeClasses group_keys(const std::vector<Key>& keys) {
+KeyClasses group_keys(const std::vector<Key>& keys) {
     std::vector<Key> distinct(keys);
     std::sort(distinct.begin(), distinct.end(), [](Key a, Key b) { return a > b; });
     distinct.erase(std::unique(distinct.begin(), distinct.end()), distinct.end());
-    DegreeClasses classes;
+    KeyClasses classes;
     classes.node_class.resize(keys.size());
     std::vector<int> count(distinct.size(), 0);
     for (std::size_t i = 0; i < keys.size(); ++i) {
@@ -88,10 +88,10 @@ DegreeClasses group_keys(const std::vector<Key>& keys) {
 
 }  // namespace
 
-DegreeClasses group_by_key(const std::vector<long long>& keys) {
+KeyClasses group_by_key(const std::vector<long long>& keys) {
     return group_keys(keys);
 }
-DegreeClasses group_by_key(const std::vector<double>& keys) {
+KeyClasses group_by_key(const std::vector<double>& keys) {
     return group_keys(keys);
 }
 
@@ -109,7 +109,7 @@ void draw_run_ranks(unsigned int random_seed, int simulation_index, int seed_mul
     }
 }
 
-void draw_class_order(const DegreeClasses& classes, unsigned int random_seed,
+void draw_class_order(const KeyClasses& classes, unsigned int random_seed,
                       int simulation_index, int seed_multiplier, int count,
                       StrategyScratch& scratch) {
     OrderScratch& orders = scratch.orders;

@@ -56,7 +56,7 @@ struct NodeAttack {
     std::vector<int> degrees;  // intact degrees, a self-loop counting 2
     // Static strategies: nodes grouped by descending key (degree, rounded
     // betweenness), so that a run's order is one stable bucket pass.
-    DegreeClasses classes;
+    KeyClasses classes;
     // collective_influence: the intact network's CI values.
     std::vector<long long> influence;
     GivenOrders given;
@@ -68,7 +68,7 @@ struct EdgeAttack {
     int num_nodes = 0;
     int num_rows = 0;
     const std::vector<int>* edge_pairs = nullptr;
-    DegreeClasses classes;  // rows by descending static key
+    KeyClasses classes;  // rows by descending static key
     GivenOrders given;
 };
 
@@ -142,12 +142,12 @@ void draw_run_ranks(unsigned int random_seed, int simulation_index, int seed_mul
                     int count, StrategyScratch& scratch);
 
 // Items grouped by descending key, ties to be broken by rank. O(k log k).
-DegreeClasses group_by_key(const std::vector<long long>& keys);
-DegreeClasses group_by_key(const std::vector<double>& keys);
+KeyClasses group_by_key(const std::vector<long long>& keys);
+KeyClasses group_by_key(const std::vector<double>& keys);
 
 // Static orders: the stable bucket pass of draw_degree_order over the
 // classes, with ranks drawn for this run. O(count).
-void draw_class_order(const DegreeClasses& classes, unsigned int random_seed,
+void draw_class_order(const KeyClasses& classes, unsigned int random_seed,
                       int simulation_index, int seed_multiplier, int count,
                       StrategyScratch& scratch);
 

@@ -24,7 +24,7 @@ constexpr long long work_per_worker = 1LL << 16;
 constexpr int max_worker_threads = 1024;
 
 // Work (adjacency entries visited, terms added) between two looks at a
-// cancellation flag: well under a millisecond of any loop.
+// cancellation flag: small enough that Ctrl-C is answered at once.
 constexpr long long cancel_poll_work = 1LL << 16;
 
 // Looks at a cancellation flag once per `interval` units of work, so a loop

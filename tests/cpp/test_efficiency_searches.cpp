@@ -173,9 +173,10 @@ double planned(const Network& network, int num_threads, int vertex_limit,
                                                 network.reference_distances.data(), cancelled);
 }
 
-double fast(const Network& network, int num_threads, int vertex_limit = 0) {
+// The efficiency by one search per vertex (no Floyd–Warshall whatever the size).
+double by_searches(const Network& network, int num_threads) {
     const std::atomic<bool> cancelled{false};
-    return planned(network, num_threads, vertex_limit, cancelled);
+    return planned(network, num_threads, 0, cancelled);
 }
 
 bool same_bits(double a, double b) {
@@ -204,8 +205,8 @@ TEST_P(PlannedGlobalEfficiencyGenerated, AgreesWithReferenceAtOneAndSeveralThrea
             1 + static_cast<int>(rng() % static_cast<std::uint64_t>(param.shape.num_vertices));
         const Network network = random_network(shape, param.kind, rng);
         const double expected = reference(network);
-        const double one_thread = fast(network, 1);
-        const double three_threads = fast(network, 3);
+        const double one_thread = by_searches(network, 1);
+        const double three_threads = by_searches(network, 3);
         SCOPED_TRACE("vertices " + std::to_string(shape.num_vertices) + ", trial " +
                      std::to_string(trial));
         EXPECT_TRUE(same_bits(one_thread, three_threads))
@@ -291,14 +292,14 @@ TEST_P(PlannedGlobalEfficiencyExtremeWeights, AgreesWithReferenceBitForBit) {
         const double expected = reference(network);
         const std::string reference_error = testing::internal::GetCapturedStderr();
         testing::internal::CaptureStderr();
-        const double one_thread = fast(network, 1);
-        const double two_threads = fast(network, 2);
-        const std::string fast_error = testing::internal::GetCapturedStderr();
+        const double one_thread = by_searches(network, 1);
+        const double two_threads = by_searches(network, 2);
+        const std::string searches_error = testing::internal::GetCapturedStderr();
         SCOPED_TRACE("trial " + std::to_string(trial));
         EXPECT_TRUE(same_bits(one_thread, expected))
             << std::hexfloat << one_thread << " vs " << expected;
         EXPECT_TRUE(same_bits(two_threads, expected));
-        EXPECT_EQ(fast_error, reference_error + reference_error);
+        EXPECT_EQ(searches_error, reference_error + reference_error);
     }
 }
 
@@ -336,10 +337,10 @@ TEST_P(PlannedGlobalEfficiencyHandCases, AgreesWithReferenceBitForBit) {
     const double expected = reference(network);
     const std::string reference_error = testing::internal::GetCapturedStderr();
     testing::internal::CaptureStderr();
-    const double actual = fast(network, 1);
-    const std::string fast_error = testing::internal::GetCapturedStderr();
+    const double actual = by_searches(network, 1);
+    const std::string searches_error = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(same_bits(actual, expected)) << std::hexfloat << actual << " vs " << expected;
-    EXPECT_EQ(fast_error, reference_error);
+    EXPECT_EQ(searches_error, reference_error);
 }
 
 std::vector<HandCase> hand_cases() {
@@ -383,7 +384,9 @@ TEST(PlannedGlobalEfficiency, RunsTheReferenceUpToTheVertexLimit) {
     const Network network =
         random_network({netstrain::floyd_warshall_vertex_limit, 1.0, true, false, false},
                        WeightKind::REAL, rng);
-    const double actual = fast(network, 2, netstrain::floyd_warshall_vertex_limit);
+    const std::atomic<bool> cancelled{false};
+    const double actual =
+        planned(network, 2, netstrain::floyd_warshall_vertex_limit, cancelled);
     EXPECT_TRUE(same_bits(actual, reference(network)));
 }
 
@@ -414,9 +417,9 @@ TEST(PlannedGlobalEfficiency, SameBitsForEveryThreadCount) {
     std::mt19937_64 rng(11);
     for (WeightKind kind : {WeightKind::UNIT, WeightKind::REAL}) {
         const Network network = random_network({400, 1.2, true, true, true}, kind, rng);
-        const double one_thread = fast(network, 1);
+        const double one_thread = by_searches(network, 1);
         for (int threads : {2, 3, 8, 64}) {
-            EXPECT_TRUE(same_bits(fast(network, threads), one_thread))
+            EXPECT_TRUE(same_bits(by_searches(network, threads), one_thread))
                 << weight_kind_name(kind) << ", " << threads << " threads";
         }
     }

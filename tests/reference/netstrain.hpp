@@ -1,11 +1,11 @@
 // netstrain — robustness and efficiency scores of undirected networks.
 //
 // The reference engine: free functions over standard containers and Boost
-// Graph Library types, as literal as can be (a graph copy per run, one
-// components pass per removal step, Floyd–Warshall). It defines every
-// result; the engine in engine/ computes the same bits faster, and the
-// binding in binding/ checks and converts the caller's arrays. Nothing here
-// knows about Python.
+// Graph Library types that compute each result the plainest way (a graph
+// copy per run, one components pass per removal step, Floyd–Warshall), as
+// the independent side of the differential tests; built with the tests
+// only. It shares the score rules (engine/robustness/score_rules) with the
+// engine, which must give the same bits. Nothing here knows about Python.
 //
 // Edge lists are flat vectors of node indices: row r is the pair
 // (edge_pairs[2r], edge_pairs[2r + 1]).
@@ -103,7 +103,7 @@ void generate_removal_sequence(RemovalStrategy strategy, Graph& graph,
 
 // ----------------------------------------------------------- robustness.cpp
 // Reference engine: a graph copy per run and one connected-components pass
-// per removal step, as literal as can be. O(n (n + m)) per run.
+// per removal step. O(n (n + m)) per run.
 
 bool should_cache_intermediate(RemovalStrategy strategy);
 
@@ -151,12 +151,6 @@ PairDistances floyd_warshall_pair_distances(const std::vector<int>& edge_pairs,
 double global_efficiency(int num_nodes, const std::vector<int>& edge_pairs,
                          const std::vector<double>& edge_weights,
                          const std::vector<double>& reference_distances);
-
-// ---------------------------------------------------------- diagnostics.cpp
-
-// " v0 v1 ... vn-1\n" on standard output, then a flush.
-void print_vector(std::vector<int>& values);
-void print_double_vector(std::vector<double>& values);
 
 }  // namespace netstrain
 

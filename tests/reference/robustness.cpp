@@ -2,8 +2,8 @@
 // cache, and the driver that averages runs; the run seeds, the stop rule and
 // the aggregation are the engine's score rules (robustness/score_rules).
 //
-// Deliberately literal (a graph copy per run, a full connected-components
-// pass per step); the engine in engine/ is tested against it bit for bit.
+// A graph copy per run and a full connected-components pass per step; the
+// engine in engine/ is tested against it bit for bit.
 #include "netstrain.hpp"
 
 #include <algorithm>
