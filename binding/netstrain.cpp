@@ -223,8 +223,9 @@ BOOST_PYTHON_MODULE(netstrain) {
     namespace bp = boost::python;
     namespace nb = netstrain::binding;
     using netstrain::CRITICAL_FRACTION;
-    using netstrain::NodeStrategy;
     using netstrain::SIZE_LARGEST_COMPONENT;
+    constexpr auto RANDOM = netstrain::NodeStrategy::RANDOM;
+    constexpr auto TARGETED = netstrain::NodeStrategy::DEGREE;
     Py_Initialize();
     boost::python::numpy::initialize(true);
     // Each docstring carries its own signature line: Boost.Python's
@@ -233,26 +234,22 @@ BOOST_PYTHON_MODULE(netstrain) {
     bp::scope().attr("__doc__") = module_doc;
     bp::scope().attr("__version__") = NETSTRAIN_VERSION;
     bp::def(
-        "critical_fraction_random", &nb::robustness<NodeStrategy::RANDOM, CRITICAL_FRACTION>,
+        "critical_fraction_random", &nb::robustness<RANDOM, CRITICAL_FRACTION>,
         NETSTRAIN_CRITICAL_FRACTION_DOC("critical_fraction_random", NETSTRAIN_RANDOM_ORDER));
-    bp::def("critical_fraction_targeted",
-            &nb::robustness<NodeStrategy::DEGREE, CRITICAL_FRACTION>,
+    bp::def("critical_fraction_targeted", &nb::robustness<TARGETED, CRITICAL_FRACTION>,
             NETSTRAIN_CRITICAL_FRACTION_DOC("critical_fraction_targeted",
                                             NETSTRAIN_TARGETED_ORDER));
-    bp::def("size_largest_component_random",
-            &nb::robustness<NodeStrategy::RANDOM, SIZE_LARGEST_COMPONENT>,
+    bp::def("size_largest_component_random", &nb::robustness<RANDOM, SIZE_LARGEST_COMPONENT>,
             NETSTRAIN_LARGEST_COMPONENT_DOC("size_largest_component_random",
                                             NETSTRAIN_RANDOM_ORDER));
     bp::def("size_largest_component_targeted",
-            &nb::robustness<NodeStrategy::DEGREE, SIZE_LARGEST_COMPONENT>,
+            &nb::robustness<TARGETED, SIZE_LARGEST_COMPONENT>,
             NETSTRAIN_LARGEST_COMPONENT_DOC("size_largest_component_targeted",
                                             NETSTRAIN_TARGETED_ORDER));
     bp::def("global_efficiency", &nb::global_efficiency, global_efficiency_doc);
-    bp::def("largest_component_curve_random",
-            &nb::largest_component_curve<NodeStrategy::RANDOM>,
+    bp::def("largest_component_curve_random", &nb::largest_component_curve<RANDOM>,
             NETSTRAIN_CURVE_DOC("largest_component_curve_random", NETSTRAIN_RANDOM_ORDER));
-    bp::def("largest_component_curve_targeted",
-            &nb::largest_component_curve<NodeStrategy::DEGREE>,
+    bp::def("largest_component_curve_targeted", &nb::largest_component_curve<TARGETED>,
             NETSTRAIN_CURVE_DOC("largest_component_curve_targeted", NETSTRAIN_TARGETED_ORDER));
     nb::register_run_scores();
     nb::register_local_efficiency();

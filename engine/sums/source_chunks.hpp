@@ -28,13 +28,12 @@ inline long long source_chunk_count(long long num_sources, std::size_t row_lengt
     return std::max(1LL, std::min({num_sources, max_source_chunks, by_memory}));
 }
 
-// Sum over all sources of row contributions, with the same bits for every
-// thread count: the sources 0 .. num_sources-1
-// are cut into contiguous chunks (their number fixed by num_sources and
-// row_length); each worker has its own Space; add_source(space, source,
-// partial) adds one source's contribution to its chunk's partial row; the
-// partial rows are then added in chunk order. O(chunks * row_length) on top
-// of the sources.
+// Sum over all sources of row contributions, the same bits for every
+// thread count: the sources 0 .. num_sources-1 are cut into contiguous
+// chunks (their number fixed by num_sources and row_length); each worker
+// has its own Space; add_source(space, source, partial) adds one source's
+// contribution to its chunk's partial row; the partial rows are then added
+// in chunk order. O(chunks * row_length) on top of the sources.
 template <class Space, class MakeSpace, class AddSource>
 std::vector<double> sum_over_sources(long long num_sources, std::size_t row_length,
                                      long long work_per_source, int num_threads,
