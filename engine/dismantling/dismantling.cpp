@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 
+#include "dismantling/measures.hpp"
 #include "graph/union_find.hpp"
 #include "sums/mean_and_error.hpp"
 #include "threads/threads.hpp"
@@ -21,15 +22,19 @@ void sweep_node_removal(const Adjacency& adjacency, const std::vector<int>& orde
     scratch.forest.assign(static_cast<std::size_t>(n), not_added);
     scratch.largest.resize(static_cast<std::size_t>(n) + 1);
     scratch.second.resize(static_cast<std::size_t>(n) + 1);
+    scratch.squares.resize(static_cast<std::size_t>(n) + 1);
     int* forest = scratch.forest.data();
     int* largest = scratch.largest.data();
     int* second = scratch.second.data();
+    long long* squares = scratch.squares.data();
     ComponentSizes& sizes = scratch.sizes;
     sizes.reset(n);
+    long long square_sum = 0;
     const int* offsets = adjacency.offsets.data();
     const int* neighbours = adjacency.targets.data();
     largest[n] = 0;
     second[n] = 0;
+    squares[n] = 0;
     // Polled by work: adding a hub back visits all its arcs.
     CancelPoll poll(cancelled);
     for (int k = n - 1; k >= 0; --k) {
@@ -37,13 +42,16 @@ void sweep_node_removal(const Adjacency& adjacency, const std::vector<int>& orde
             return;
         }
         sizes.add(1);
+        square_sum += 1;
         add_back_node(forest, offsets, neighbours, order[k], [&](int a, int b) {
             sizes.remove(a);
             sizes.remove(b);
             sizes.add(a + b);
+            square_sum += 2LL * a * b;
         });
         largest[k] = sizes.largest();
         second[k] = sizes.second();
+        squares[k] = square_sum;
     }
 }
 
@@ -54,16 +62,20 @@ void sweep_edge_removal(int num_nodes, const std::vector<int>& edge_pairs,
     scratch.forest.assign(static_cast<std::size_t>(num_nodes), -1);
     scratch.largest.resize(static_cast<std::size_t>(m) + 1);
     scratch.second.resize(static_cast<std::size_t>(m) + 1);
+    scratch.squares.resize(static_cast<std::size_t>(m) + 1);
     int* forest = scratch.forest.data();
     int* largest = scratch.largest.data();
     int* second = scratch.second.data();
+    long long* squares = scratch.squares.data();
     ComponentSizes& sizes = scratch.sizes;
     sizes.reset(num_nodes);
     for (int x = 0; x < num_nodes; ++x) {
         sizes.add(1);
     }
+    long long square_sum = num_nodes;
     largest[m] = sizes.largest();
     second[m] = sizes.second();
+    squares[m] = square_sum;
     const int* pairs = edge_pairs.data();
     CancelPoll poll(cancelled);
     for (int k = m - 1; k >= 0; --k) {
@@ -79,21 +91,24 @@ void sweep_edge_removal(int num_nodes, const std::vector<int>& edge_pairs,
             sizes.remove(size_a);
             sizes.remove(size_b);
             sizes.add(size_a + size_b);
+            square_sum += 2LL * size_a * size_b;
             union_roots(forest, a, b);
         }
         largest[k] = sizes.largest();
         second[k] = sizes.second();
+        squares[k] = square_sum;
     }
 }
 
 namespace {
 
 // Runs 1 .. runs on num_threads threads; sweep_run(scratch, run) leaves
-// L_k and S_k, k = 0 .. K, in scratch.largest and scratch.second.
+// L_k, S_k and the squares, k = 0 .. K, in scratch, and for node attacks
+// the rows removed.
 template <class SweepRun>
-DismantlingResult combine_runs(int num_nodes, int K, const DismantlingRequest& request,
-                               int num_threads, const std::atomic<bool>& cancelled,
-                               SweepRun&& sweep_run) {
+DismantlingResult combine_runs(int num_nodes, int K, bool node_attack,
+                               const DismantlingRequest& request, int num_threads,
+                               const std::atomic<bool>& cancelled, SweepRun&& sweep_run) {
     const int runs = request.num_simulations;
     const std::size_t points = static_cast<std::size_t>(K) + 1;
     std::vector<DismantlingScratch> scratch(static_cast<std::size_t>(num_threads));
@@ -101,8 +116,14 @@ DismantlingResult combine_runs(int num_nodes, int K, const DismantlingRequest& r
     std::vector<std::vector<long long>> second_sums(scratch.size());
     std::vector<double> robustness(static_cast<std::size_t>(runs));
     std::vector<double> fraction(static_cast<std::size_t>(runs));
+    // Per run: largest_auc_to_threshold, largest_jump, dcfe.
+    constexpr std::size_t stride = 3;
+    std::vector<double> run_values(stride * static_cast<std::size_t>(runs));
+    std::vector<MeasureSums> measure_sums(scratch.size());
+    const long long num_rows = static_cast<long long>(request.edge_pairs->size() / 2);
     const double n = static_cast<double>(num_nodes);
     const double limit = request.threshold * n;
+    const bool by_largest = request.normalise == Normalisation::LARGEST_COMPONENT;
 
     parallel_for_items(runs, num_threads, cancelled, [&](int worker, long long i) {
         DismantlingScratch& own = scratch[static_cast<std::size_t>(worker)];
@@ -129,8 +150,9 @@ DismantlingResult combine_runs(int num_nodes, int K, const DismantlingRequest& r
                 first_below = k;
             }
         }
+        const double size = by_largest ? static_cast<double>(own.largest[0]) : n;
         robustness[static_cast<std::size_t>(i)] =
-            static_cast<double>(removed_sum) / n / static_cast<double>(K);
+            static_cast<double>(removed_sum) / size / static_cast<double>(K);
         // Without a removal to make (K = 0) no fraction of them is defined,
         // as the robustness over no steps is not.
         fraction[static_cast<std::size_t>(i)] =
@@ -138,11 +160,30 @@ DismantlingResult combine_runs(int num_nodes, int K, const DismantlingRequest& r
             : first_below == points
                 ? 1.0
                 : static_cast<double>(first_below) / static_cast<double>(K);
+        const long long* rows = node_attack ? own.rows_removed.data() : nullptr;
+        measure_sums[static_cast<std::size_t>(worker)].add_run(
+            points, own.largest.data(), own.squares.data(), rows, node_attack, num_nodes);
+        const int k_star = first_below == points ? K : static_cast<int>(first_below);
+        const RunMeasures run =
+            run_measures(own.largest.data(), rows, num_nodes, K, k_star, num_rows);
+        double* values = &run_values[stride * static_cast<std::size_t>(i)];
+        values[0] = run.largest_auc_to_threshold;
+        values[1] = run.largest_jump;
+        values[2] = run.dcfe;
     });
 
     DismantlingResult result;
     if (cancelled.load()) {
         return result;
+    }
+    // Every run starts from the intact network, so from the same L_0.
+    double size = n;
+    if (by_largest) {
+        for (const DismantlingScratch& own : scratch) {
+            if (!own.largest.empty()) {
+                size = static_cast<double>(own.largest[0]);
+            }
+        }
     }
     result.largest.assign(points, 0.0);
     result.second_largest.assign(points, 0.0);
@@ -155,9 +196,29 @@ DismantlingResult combine_runs(int num_nodes, int K, const DismantlingRequest& r
                 total_second += second_sums[w][k];
             }
         }
-        result.largest[k] = static_cast<double>(total_largest) / n / runs;
-        result.second_largest[k] = static_cast<double>(total_second) / n / runs;
+        result.largest[k] = static_cast<double>(total_largest) / size / runs;
+        result.second_largest[k] = static_cast<double>(total_second) / size / runs;
     }
+    MeasureSums totals;
+    for (const MeasureSums& own : measure_sums) {
+        totals.add(own);
+    }
+    MeasureCurves curves =
+        measure_curves(totals, points, num_nodes, size, num_rows, runs, node_attack);
+    result.pairwise_connectivity = std::move(curves.pairwise_connectivity);
+    result.susceptibility = std::move(curves.susceptibility);
+    result.edge_cost = std::move(curves.edge_cost);
+    const double* values = run_values.data();
+    const std::size_t count = static_cast<std::size_t>(runs);
+    const MeanAndError auc = mean_and_standard_error(values, count, stride);
+    result.largest_auc_to_threshold = auc.mean;
+    result.largest_auc_to_threshold_stderr = auc.standard_error;
+    const MeanAndError jump = mean_and_standard_error(values + 1, count, stride);
+    result.largest_jump = jump.mean;
+    result.largest_jump_stderr = jump.standard_error;
+    const MeanAndError dcfe = mean_and_standard_error(values + 2, count, stride);
+    result.dcfe = dcfe.mean;
+    result.dcfe_stderr = dcfe.standard_error;
     const MeanAndError r = mean_and_standard_error(robustness.data(), robustness.size());
     result.robustness = r.mean;
     result.robustness_stderr = r.standard_error;
@@ -204,7 +265,9 @@ bool small_total(long long runs_work, long long key_work) {
            key_work < parallel_work_threshold - runs_work;
 }
 
-constexpr double bytes_per_node_and_thread = 96.0;
+// The sweep's 96 bytes a node, and the measures' 60: the squares, the
+// removal steps, the row counts and their sums over runs.
+constexpr double bytes_per_node_and_thread = 156.0;
 constexpr double bytes_per_row_and_thread = 24.0;
 
 }  // namespace
@@ -231,15 +294,15 @@ DismantlingPlan plan_node_dismantling(NodeStrategy strategy, int num_nodes,
     const double n = static_cast<double>(num_nodes);
     const double m = static_cast<double>(num_edge_rows);
     const double threads = std::max(plan.num_threads * plan.inner_threads, plan.key_threads);
-    // Shared: the rows, both adjacencies, degrees and keys, the curves and
-    // the run values; per thread: the run's order and strategy state, the
+    // Shared: the rows, both adjacencies, degrees and keys, the five curves
+    // and the five run values; per thread: the run's order and strategy state, the
     // sweep and the curve sums.
     // collective_influence adds its values, stamps and a heap of at most
     // 4n + 1024 entries of 24 bytes per thread.
     const double node_bytes = bytes_per_node_and_thread +
                               (strategy == NodeStrategy::COLLECTIVE_INFLUENCE ? 120.0 : 0.0);
-    plan.memory_bytes = 8.0 * m + 16.0 * m + 8.0 * n + 40.0 * n + 16.0 * n +
-                        16.0 * static_cast<double>(num_simulations) +
+    plan.memory_bytes = 8.0 * m + 16.0 * m + 8.0 * n + 40.0 * n + 40.0 * n +
+                        40.0 * static_cast<double>(num_simulations) +
                         threads * (node_bytes * n + bytes_per_row_and_thread * m);
     return plan;
 }
@@ -259,9 +322,11 @@ DismantlingPlan plan_edge_dismantling(EdgeStrategy strategy, int num_nodes,
     const double n = static_cast<double>(num_nodes);
     const double m = static_cast<double>(num_edge_rows);
     const double threads = std::max(plan.num_threads, plan.key_threads);
-    plan.memory_bytes = 8.0 * m + 40.0 * m + 32.0 * n +
-                        16.0 * static_cast<double>(num_simulations) +
-                        threads * (48.0 * n + 56.0 * m);
+    // The measures add two curves, three run values, and per thread the
+    // squares and their sums over runs.
+    plan.memory_bytes = 8.0 * m + 56.0 * m + 32.0 * n +
+                        40.0 * static_cast<double>(num_simulations) +
+                        threads * (48.0 * n + 96.0 * m);
     return plan;
 }
 
@@ -277,12 +342,16 @@ DismantlingResult dismantle_nodes(NodeStrategy strategy, const DismantlingReques
     }
     // The simple graph has the same components and fewer arcs.
     const Adjacency& components = attack.simple.offsets.empty() ? attack.multi : attack.simple;
-    return combine_runs(
-        n, n, request, plan.num_threads, cancelled, [&](DismantlingScratch& scratch, int run) {
-            draw_node_attack_order(attack, request.random_seed, run, request.seed_multiplier,
-                                   plan.inner_threads, scratch.strategy, cancelled);
-            sweep_node_removal(components, scratch.strategy.orders.order, scratch, cancelled);
-        });
+    return combine_runs(n, n, true, request, plan.num_threads, cancelled,
+                        [&](DismantlingScratch& scratch, int run) {
+                            draw_node_attack_order(attack, request.random_seed, run,
+                                                   request.seed_multiplier, plan.inner_threads,
+                                                   scratch.strategy, cancelled);
+                            const std::vector<int>& order = scratch.strategy.orders.order;
+                            sweep_node_removal(components, order, scratch, cancelled);
+                            count_removed_rows(order, *request.edge_pairs, scratch.removed_at,
+                                               scratch.rows_removed);
+                        });
 }
 
 DismantlingResult dismantle_edges(EdgeStrategy strategy, const DismantlingRequest& request,
@@ -294,7 +363,7 @@ DismantlingResult dismantle_edges(EdgeStrategy strategy, const DismantlingReques
     if (cancelled.load()) {
         return {};
     }
-    return combine_runs(request.num_nodes, attack.num_rows, request, plan.num_threads,
+    return combine_runs(request.num_nodes, attack.num_rows, false, request, plan.num_threads,
                         cancelled, [&](DismantlingScratch& scratch, int run) {
                             draw_edge_attack_order(attack, request.random_seed, run,
                                                    request.seed_multiplier, scratch.strategy);

@@ -21,23 +21,32 @@ namespace netstrain {
 struct DismantlingScratch {
     StrategyScratch strategy;
     std::vector<int> forest;
-    std::vector<int> largest;  // L_k, k = 0 .. K
-    std::vector<int> second;   // S_k
+    std::vector<int> largest;             // L_k, k = 0 .. K
+    std::vector<int> second;              // S_k
+    std::vector<long long> squares;       // sum of s^2 over the components, k = 0 .. K
+    std::vector<int> removed_at;          // node attacks: the step each node goes
+    std::vector<long long> rows_removed;  // node attacks: g_k, k = 0 .. n
     ComponentSizes sizes;
 };
 
 // Nodes added back from order[n-1] to order[0]: after k removals (nodes
-// order[k ..] present) largest[k] = L_k and second[k] = S_k, k = 0 .. n.
+// order[k ..] present) largest[k] = L_k, second[k] = S_k and squares[k] the
+// sum of the squared component sizes, k = 0 .. n.
 // Stops early once cancelled. O((n + m) alpha(n) + n log n / log 64).
 void sweep_node_removal(const Adjacency& adjacency, const std::vector<int>& order,
                         DismantlingScratch& scratch, const std::atomic<bool>& cancelled);
 
 // Rows added back from order[m-1] to order[0], every node present: after k
-// removals largest[k] = L_k and second[k] = S_k, k = 0 .. m.
+// removals largest[k] = L_k, second[k] = S_k and squares[k], k = 0 .. m.
 // O(n + m alpha(n) + m log n / log 64).
 void sweep_edge_removal(int num_nodes, const std::vector<int>& edge_pairs,
                         const std::vector<int>& order, DismantlingScratch& scratch,
                         const std::atomic<bool>& cancelled);
+
+// What the component curves and R are divided by: the node count n, or the
+// intact network's largest component L_0 (Fan, Zeng, Sun and Liu, Nat.
+// Mach. Intell. 2, 317, 2020: accumulated normalised connectivity).
+enum class Normalisation { NODES, LARGEST_COMPONENT };
 
 struct DismantlingRequest {
     int num_nodes = 0;
@@ -49,18 +58,34 @@ struct DismantlingRequest {
     int radius = 2;
     int recompute_every = 1;
     GivenOrders given;
+    Normalisation normalise = Normalisation::NODES;
 };
 
+// With size n, or L_0 under Normalisation::LARGEST_COMPONENT:
 struct DismantlingResult {
-    std::vector<double> largest;         // (sum over runs of L_k) / n / runs
+    std::vector<double> largest;         // (sum over runs of L_k) / size / runs
     std::vector<double> second_largest;  // likewise for S_k
+    // (sum over runs of sum_c s(s-1)/2) / (n(n-1)/2) / runs
+    std::vector<double> pairwise_connectivity;
+    // (sum over runs of sum_c s^2 over all but one largest component) / size / runs
+    std::vector<double> susceptibility;
+    // Node attacks: (sum over runs of g_k, the rows removed) / m / runs.
+    std::vector<double> edge_cost;
     // The measures over the K removals are NaN when K = 0 (no removal).
-    double robustness = 0.0;  // mean of (sum_{k>=1} L_k) / n / K
+    double robustness = 0.0;  // mean of (sum_{k>=1} L_k) / size / K
     double robustness_stderr = 0.0;
     double dismantling_fraction = 0.0;  // mean of min{k : L_k <= t n} / K
     double dismantling_fraction_stderr = 0.0;
     double second_largest_peak = 0.0;     // max of second_largest
     double second_largest_peak_at = 0.0;  // first k reaching it, over K
+    // Means over runs of the RunMeasures (engine/dismantling/measures.hpp),
+    // with k_star the dismantling step (K when L never reaches t n).
+    double largest_auc_to_threshold = 0.0;
+    double largest_auc_to_threshold_stderr = 0.0;
+    double largest_jump = 0.0;
+    double largest_jump_stderr = 0.0;
+    double dcfe = 0.0;  // node attacks; NaN for edge attacks
+    double dcfe_stderr = 0.0;
 };
 
 // What a dismantling call will use, decided from its sizes.
