@@ -178,27 +178,32 @@ def measures(n, runs_sizes, threshold):
                 second_largest_peak_at=at / K if K else math.nan)
 
 
+def given_order(orders, run):
+    """Run run's order of the given orders: one for every run, or one a run."""
+    return list(orders[run - 1] if len(orders) and hasattr(orders[0], "__len__") else orders)
+
+
+def node_orders(strategy, n, rows, runs, seed, multiplier, radius=2, recompute_every=1,
+                orders=None):
+    """The removal orders of runs 1 ... runs."""
+    return [given_order(orders, run) if strategy == "order" else
+            node_order(strategy, n, rows, oracle.run_seed(seed, run, multiplier), radius,
+                       recompute_every)
+            for run in range(1, runs + 1)]
+
+
+def edge_orders(strategy, n, rows, runs, seed, multiplier, orders=None):
+    return [given_order(orders, run) if strategy == "order" else
+            edge_order(strategy, n, rows, oracle.run_seed(seed, run, multiplier))
+            for run in range(1, runs + 1)]
+
+
 def dismantle_nodes(strategy, n, rows, runs, seed, multiplier, threshold=0.01, radius=2,
                     recompute_every=1, orders=None):
-    sizes = []
-    for run in range(1, runs + 1):
-        if strategy == "order":
-            order = list(orders[run - 1] if len(orders) and hasattr(orders[0], "__len__")
-                         else orders)
-        else:
-            order = node_order(strategy, n, rows, oracle.run_seed(seed, run, multiplier),
-                               radius, recompute_every)
-        sizes.append(node_sizes(n, rows, order))
-    return measures(n, sizes, threshold)
+    return measures(n, [node_sizes(n, rows, order) for order in node_orders(
+        strategy, n, rows, runs, seed, multiplier, radius, recompute_every, orders)], threshold)
 
 
 def dismantle_edges(strategy, n, rows, runs, seed, multiplier, threshold=0.01, orders=None):
-    sizes = []
-    for run in range(1, runs + 1):
-        if strategy == "order":
-            order = list(orders[run - 1] if len(orders) and hasattr(orders[0], "__len__")
-                         else orders)
-        else:
-            order = edge_order(strategy, n, rows, oracle.run_seed(seed, run, multiplier))
-        sizes.append(edge_sizes(n, rows, order))
-    return measures(n, sizes, threshold)
+    return measures(n, [edge_sizes(n, rows, order) for order in edge_orders(
+        strategy, n, rows, runs, seed, multiplier, orders)], threshold)
