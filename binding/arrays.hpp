@@ -26,18 +26,6 @@ constexpr int max_efficiency_nodes = 46341;
 // with the interpreter lock held.
 constexpr long long values_between_signal_checks = 1LL << 20;
 
-// An integer argument: a Python int or any object with __index__ (NumPy
-// integers), not bool-like floats or strings. TypeError naming `name` for
-// other types, OverflowError naming it and the range outside int32. O(1).
-int read_int_argument(const boost::python::object& value, const char* name);
-
-// An integer argument in minimum .. 2^31-1, with the same errors, the
-// range named from minimum. O(1).
-int read_int_argument(const boost::python::object& value, const char* name, int minimum);
-
-// A seed argument in 0 .. 2^32-1, with the same errors. O(1).
-unsigned int read_seed_argument(const boost::python::object& value, const char* name);
-
 // Rows of edge_pairs that a call with num_edges reads (0 for num_edges
 // <= 0), after the checks read_edge_pairs makes before it reads a value:
 // TypeError for a non-integer dtype, ValueError for a wrong shape or too

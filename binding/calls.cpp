@@ -11,7 +11,6 @@
 #include <new>
 #include <sstream>
 
-#include "arrays.hpp"
 #include "errors.hpp"
 #include "memory/memory.hpp"
 #include "threads/threads.hpp"
@@ -35,13 +34,6 @@ int requested_thread_count() {
                           "' is not a positive integer");
     }
     return static_cast<int>(value);
-}
-
-int requested_thread_count(const boost::python::object& threads) {
-    if (threads.is_none()) {
-        return requested_thread_count();
-    }
-    return std::min(read_int_argument(threads, "threads", 1), max_worker_threads);
 }
 
 namespace {

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "arguments.hpp"
 #include "arrays.hpp"
 #include "calls.hpp"
 #include "errors.hpp"
@@ -54,6 +55,16 @@ void check_threshold(double threshold) {
         std::ostringstream message;
         message << "threshold: " << threshold << " is outside [0, 1]";
         raise_value_error(message.str());
+    }
+}
+
+void check_radius_and_recompute(int radius, int recompute_every) {
+    if (radius < 1) {
+        raise_value_error("radius: " + std::to_string(radius) + " is below 1");
+    }
+    if (recompute_every < 1) {
+        raise_value_error("recompute_every: " + std::to_string(recompute_every) +
+                          " is below 1");
     }
 }
 
@@ -122,10 +133,39 @@ DismantlingRequest make_request(const RobustnessInput& input, double threshold,
     return request;
 }
 
-bp::dict dismantle_nodes(const std::string& strategy_name, int num_nodes, int num_edges,
-                         const np::ndarray& edge_pairs, int num_simulations,
-                         unsigned int random_seed, int seed_multiplier, double threshold,
-                         int radius, int recompute_every, const bp::object& orders,
+// The integer arguments of a dismantling call, read in their order.
+struct RunCounts {
+    int num_nodes;
+    int num_edges;
+    int num_simulations;
+    unsigned int random_seed;
+    int seed_multiplier;
+};
+
+RunCounts read_run_counts(const bp::object& num_nodes, const bp::object& num_edges,
+                          const bp::object& num_simulations, const bp::object& random_seed,
+                          const bp::object& seed_multiplier) {
+    RunCounts counts{};
+    counts.num_nodes = read_int_argument(num_nodes, "num_nodes");
+    counts.num_edges = read_int_argument(num_edges, "num_edges");
+    counts.num_simulations = read_int_argument(num_simulations, "num_simulations");
+    counts.random_seed = read_seed_argument(random_seed, "random_seed");
+    counts.seed_multiplier = read_int_argument(seed_multiplier, "seed_multiplier");
+    return counts;
+}
+
+RobustnessInput read_input(const RunCounts& counts, const np::ndarray& edge_pairs) {
+    return read_robustness_input(counts.num_nodes, counts.num_edges, edge_pairs,
+                                 counts.num_simulations, counts.random_seed,
+                                 counts.seed_multiplier);
+}
+
+bp::dict dismantle_nodes(const std::string& strategy_name, const bp::object& num_nodes,
+                         const bp::object& num_edges, const np::ndarray& edge_pairs,
+                         const bp::object& num_simulations, const bp::object& random_seed,
+                         const bp::object& seed_multiplier, double threshold,
+                         const bp::object& radius_argument,
+                         const bp::object& recompute_every_argument, const bp::object& orders,
                          const bp::object& threads) {
     NodeStrategy strategy;
     if (!parse_node_strategy(strategy_name, strategy)) {
@@ -133,16 +173,14 @@ bp::dict dismantle_nodes(const std::string& strategy_name, int num_nodes, int nu
                           "' is no node strategy; use one of " +
                           listed(node_strategy_names()));
     }
-    const RobustnessInput input = read_robustness_input(
-        num_nodes, num_edges, edge_pairs, num_simulations, random_seed, seed_multiplier);
+    const RunCounts counts =
+        read_run_counts(num_nodes, num_edges, num_simulations, random_seed, seed_multiplier);
+    const int radius = read_int_argument(radius_argument, "radius");
+    const int recompute_every = read_int_argument(recompute_every_argument, "recompute_every");
+    const int requested = read_threads_argument(threads);
+    const RobustnessInput input = read_input(counts, edge_pairs);
     check_threshold(threshold);
-    if (radius < 1) {
-        raise_value_error("radius: " + std::to_string(radius) + " is below 1");
-    }
-    if (recompute_every < 1) {
-        raise_value_error("recompute_every: " + std::to_string(recompute_every) +
-                          " is below 1");
-    }
+    check_radius_and_recompute(radius, recompute_every);
     const bp::object order_array = orders_array(orders);
     const OrdersForm form{"orders", "node", input.num_nodes, input.num_simulations};
     const long long rows = given_rows(order_array, form);
@@ -155,8 +193,8 @@ bp::dict dismantle_nodes(const std::string& strategy_name, int num_nodes, int nu
     // The orders as read, and the two curves' arrays.
     const double order_bytes = (rows > 0 ? orders_bytes(rows, input.num_nodes) : 0.0) +
                                16.0 * (input.num_nodes + 1.0);
-    const DismantlingPlan plan = plan_within_memory(plan_for, order_bytes, "this network",
-                                                    requested_thread_count(threads));
+    const DismantlingPlan plan =
+        plan_within_memory(plan_for, order_bytes, "this network", requested);
     const OrdersInput given = read_given_orders(order_array, form);
     DismantlingRequest request = make_request(input, threshold, given);
     request.radius = radius;
@@ -168,9 +206,10 @@ bp::dict dismantle_nodes(const std::string& strategy_name, int num_nodes, int nu
     return to_dict(result);
 }
 
-bp::dict dismantle_edges(const std::string& strategy_name, int num_nodes, int num_edges,
-                         const np::ndarray& edge_pairs, int num_simulations,
-                         unsigned int random_seed, int seed_multiplier, double threshold,
+bp::dict dismantle_edges(const std::string& strategy_name, const bp::object& num_nodes,
+                         const bp::object& num_edges, const np::ndarray& edge_pairs,
+                         const bp::object& num_simulations, const bp::object& random_seed,
+                         const bp::object& seed_multiplier, double threshold,
                          const bp::object& orders, const bp::object& threads) {
     EdgeStrategy strategy;
     if (!parse_edge_strategy(strategy_name, strategy)) {
@@ -178,8 +217,10 @@ bp::dict dismantle_edges(const std::string& strategy_name, int num_nodes, int nu
                           "' is no edge strategy; use one of " +
                           listed(edge_strategy_names()));
     }
-    const RobustnessInput input = read_robustness_input(
-        num_nodes, num_edges, edge_pairs, num_simulations, random_seed, seed_multiplier);
+    const RunCounts counts =
+        read_run_counts(num_nodes, num_edges, num_simulations, random_seed, seed_multiplier);
+    const int requested = read_threads_argument(threads);
+    const RobustnessInput input = read_input(counts, edge_pairs);
     check_threshold(threshold);
     const int num_rows = static_cast<int>(input.edge_pairs.size() / 2);
     const bp::object order_array = orders_array(orders);
@@ -192,8 +233,8 @@ bp::dict dismantle_edges(const std::string& strategy_name, int num_nodes, int nu
     };
     const double order_bytes =
         (rows > 0 ? orders_bytes(rows, num_rows) : 0.0) + 16.0 * (num_rows + 1.0);
-    const DismantlingPlan plan = plan_within_memory(plan_for, order_bytes, "this network",
-                                                    requested_thread_count(threads));
+    const DismantlingPlan plan =
+        plan_within_memory(plan_for, order_bytes, "this network", requested);
     const OrdersInput given = read_given_orders(order_array, form);
     const DismantlingRequest request = make_request(input, threshold, given);
     DismantlingResult result;
@@ -205,34 +246,41 @@ bp::dict dismantle_edges(const std::string& strategy_name, int num_nodes, int nu
 
 // Row r: the removal order of run first_run + r of a node attack, as
 // dismantle_nodes draws it; an int32 array of (runs, num_nodes).
-np::ndarray removal_orders(const std::string& strategy_name, int num_nodes, int num_edges,
-                           const np::ndarray& edge_pairs, int first_run, int last_run,
-                           unsigned int random_seed, int seed_multiplier, int radius,
-                           int recompute_every, const bp::object& threads) {
+np::ndarray removal_orders(const std::string& strategy_name, const bp::object& num_nodes,
+                           const bp::object& num_edges, const np::ndarray& edge_pairs,
+                           const bp::object& first_run_argument,
+                           const bp::object& last_run_argument, const bp::object& random_seed,
+                           const bp::object& seed_multiplier,
+                           const bp::object& radius_argument,
+                           const bp::object& recompute_every_argument,
+                           const bp::object& threads) {
     NodeStrategy strategy;
     if (!parse_node_strategy(strategy_name, strategy) || strategy == NodeStrategy::ORDER) {
         raise_value_error("strategy: '" + strategy_name + "' draws no orders; use one of " +
                           listed(node_strategy_names()) + " but order");
     }
-    if (first_run < 1 || last_run < first_run - 1) {
-        raise_value_error("first_run, last_run: " + std::to_string(first_run) + ", " +
-                          std::to_string(last_run) +
-                          "; runs are numbered from 1 and last_run >= first_run - 1");
-    }
-    if (radius < 1 || recompute_every < 1) {
-        raise_value_error("radius and recompute_every must be 1 or more");
-    }
-    const int runs = last_run - first_run + 1;
-    const RobustnessInput input = read_robustness_input(num_nodes, num_edges, edge_pairs, runs,
-                                                        random_seed, seed_multiplier);
+    RunCounts counts{};
+    counts.num_nodes = read_int_argument(num_nodes, "num_nodes");
+    counts.num_edges = read_int_argument(num_edges, "num_edges");
+    const int first_run = read_int_argument(first_run_argument, "first_run");
+    const int last_run = read_int_argument(last_run_argument, "last_run");
+    counts.random_seed = read_seed_argument(random_seed, "random_seed");
+    counts.seed_multiplier = read_int_argument(seed_multiplier, "seed_multiplier");
+    const int radius = read_int_argument(radius_argument, "radius");
+    const int recompute_every = read_int_argument(recompute_every_argument, "recompute_every");
+    const int requested = read_threads_argument(threads);
+    const int runs = run_count(first_run, last_run);
+    check_radius_and_recompute(radius, recompute_every);
+    counts.num_simulations = runs;
+    const RobustnessInput input = read_input(counts, edge_pairs);
     const auto plan_for = [&](int threads) {
         return plan_node_dismantling(strategy, input.num_nodes,
                                      static_cast<long long>(input.edge_pairs.size() / 2), runs,
                                      radius, recompute_every, threads);
     };
     const double order_bytes = 4.0 * runs * static_cast<double>(input.num_nodes);
-    const DismantlingPlan plan = plan_within_memory(
-        plan_for, order_bytes, "these removal orders", requested_thread_count(threads));
+    const DismantlingPlan plan =
+        plan_within_memory(plan_for, order_bytes, "these removal orders", requested);
     np::ndarray result = np::empty(bp::make_tuple(static_cast<Py_intptr_t>(runs),
                                                   static_cast<Py_intptr_t>(input.num_nodes)),
                                    np::dtype::get_builtin<int>());

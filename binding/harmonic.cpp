@@ -12,6 +12,7 @@
 #include <numeric>
 #include <sstream>
 
+#include "arguments.hpp"
 #include "arrays.hpp"
 #include "calls.hpp"
 #include "errors.hpp"
@@ -41,11 +42,7 @@ bool is_none(const bp::object& object) {
 }
 
 np::ndarray as_array(const bp::object& object, const char* name) {
-    bp::extract<np::ndarray> array(object);
-    if (!array.check()) {
-        raise_type_error(std::string(name) + ": expected a NumPy array or None");
-    }
-    return array();
+    return read_array_argument(object, name, "a NumPy array or None");
 }
 
 // Lengths of the rows that join two nodes must be positive and finite,
@@ -179,9 +176,16 @@ np::ndarray to_array(const std::vector<double>& values) {
 }
 
 // (value, raw, ideal, sources, standard error, low, high).
-bp::tuple efficiency(int num_nodes, int num_edges, const np::ndarray& edge_pairs,
+bp::tuple efficiency(const bp::object& num_nodes_argument,
+                     const bp::object& num_edges_argument, const np::ndarray& edge_pairs,
                      const bp::object& lengths, const bp::object& coordinates,
-                     long long num_sources, unsigned int seed, const bp::object& threads) {
+                     const bp::object& num_sources_argument, const bp::object& seed_argument,
+                     const bp::object& threads) {
+    const int num_nodes = read_int_argument(num_nodes_argument, "num_nodes");
+    const int num_edges = read_int_argument(num_edges_argument, "num_edges");
+    const long long num_sources = read_int64_argument(num_sources_argument, "num_sources");
+    const unsigned int seed = read_seed_argument(seed_argument, "seed");
+    const int requested = read_threads_argument(threads);
     if (num_sources < 0) {
         raise_value_error("num_sources: " + std::to_string(num_sources) +
                           " is negative; pass 0 for every node or a positive count");
@@ -190,8 +194,8 @@ bp::tuple efficiency(int num_nodes, int num_edges, const np::ndarray& edge_pairs
         read_harmonic_input(num_nodes, num_edges, edge_pairs, lengths, coordinates);
     const long long k =
         num_sources == 0 ? num_nodes : std::min<long long>(num_sources, num_nodes);
-    const HarmonicPlan plan = plan_call(input, k + (input.has_points ? k / 8 : 0), 1, 0,
-                                        requested_thread_count(threads));
+    const HarmonicPlan plan =
+        plan_call(input, k + (input.has_points ? k / 8 : 0), 1, 0, requested);
     EfficiencyEstimate estimate;
     run_without_gil(plan.small_work, [&](const std::atomic<bool>& cancelled) {
         const HarmonicGraph graph = graph_of(input);
@@ -203,12 +207,15 @@ bp::tuple efficiency(int num_nodes, int num_edges, const np::ndarray& edge_pairs
                           estimate.standard_error, estimate.low, estimate.high);
 }
 
-np::ndarray nodal(int num_nodes, int num_edges, const np::ndarray& edge_pairs,
-                  const bp::object& lengths, const bp::object& threads) {
+np::ndarray nodal(const bp::object& num_nodes_argument, const bp::object& num_edges_argument,
+                  const np::ndarray& edge_pairs, const bp::object& lengths,
+                  const bp::object& threads) {
+    const int num_nodes = read_int_argument(num_nodes_argument, "num_nodes");
+    const int num_edges = read_int_argument(num_edges_argument, "num_edges");
+    const int requested = read_threads_argument(threads);
     const HarmonicInput input =
         read_harmonic_input(num_nodes, num_edges, edge_pairs, lengths, bp::object());
-    const HarmonicPlan plan =
-        plan_call(input, num_nodes, 1, num_nodes, requested_thread_count(threads));
+    const HarmonicPlan plan = plan_call(input, num_nodes, 1, num_nodes, requested);
     std::vector<double> values;
     run_without_gil(plan.small_work, [&](const std::atomic<bool>& cancelled) {
         bool stopped = false;
@@ -217,12 +224,16 @@ np::ndarray nodal(int num_nodes, int num_edges, const np::ndarray& edge_pairs,
     return to_array(values);
 }
 
-np::ndarray vulnerability(int num_nodes, int num_edges, const np::ndarray& edge_pairs,
+np::ndarray vulnerability(const bp::object& num_nodes_argument,
+                          const bp::object& num_edges_argument, const np::ndarray& edge_pairs,
                           const bp::object& lengths, const bp::object& threads) {
+    const int num_nodes = read_int_argument(num_nodes_argument, "num_nodes");
+    const int num_edges = read_int_argument(num_edges_argument, "num_edges");
+    const int requested = read_threads_argument(threads);
     const HarmonicInput input =
         read_harmonic_input(num_nodes, num_edges, edge_pairs, lengths, bp::object());
-    const HarmonicPlan plan = plan_call(input, num_nodes, num_nodes + 1LL, num_nodes,
-                                        requested_thread_count(threads));
+    const HarmonicPlan plan =
+        plan_call(input, num_nodes, num_nodes + 1LL, num_nodes, requested);
     std::vector<double> values;
     run_without_gil(plan.small_work, [&](const std::atomic<bool>& cancelled) {
         bool stopped = false;
@@ -231,11 +242,19 @@ np::ndarray vulnerability(int num_nodes, int num_edges, const np::ndarray& edge_
     return to_array(values);
 }
 
-bp::tuple under_attack(int num_nodes, int num_edges, const np::ndarray& edge_pairs,
+bp::tuple under_attack(const bp::object& num_nodes_argument,
+                       const bp::object& num_edges_argument, const np::ndarray& edge_pairs,
                        const bp::object& lengths, const bp::object& coordinates,
                        const bp::object& strategy, const np::ndarray& fractions_array,
-                       int num_simulations, unsigned int seed, int seed_multiplier,
-                       const bp::object& threads) {
+                       const bp::object& num_simulations_argument,
+                       const bp::object& seed_argument,
+                       const bp::object& seed_multiplier_argument, const bp::object& threads) {
+    const int num_nodes = read_int_argument(num_nodes_argument, "num_nodes");
+    const int num_edges = read_int_argument(num_edges_argument, "num_edges");
+    const int num_simulations = read_int_argument(num_simulations_argument, "num_simulations");
+    const unsigned int seed = read_seed_argument(seed_argument, "seed");
+    const int seed_multiplier = read_int_argument(seed_multiplier_argument, "seed_multiplier");
+    const int requested = read_threads_argument(threads);
     const HarmonicInput input =
         read_harmonic_input(num_nodes, num_edges, edge_pairs, lengths, coordinates);
     const long long num_fractions = value_count(fractions_array);
@@ -282,7 +301,7 @@ bp::tuple under_attack(int num_nodes, int num_edges, const np::ndarray& edge_pai
                 !input.has_lengths, input.has_points, runs, num_fractions, !orders.is_none(),
                 given_bytes, t);
         },
-        requested_thread_count(threads));
+        requested);
     const OrdersInput given = orders.is_none()
                                   ? OrdersInput{}
                                   : read_orders(bp::extract<np::ndarray>(orders)(), form);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "arguments.hpp"
 #include "arrays.hpp"
 #include "calls.hpp"
 #include "errors.hpp"
@@ -20,14 +21,10 @@ namespace {
 namespace bp = boost::python;
 
 std::vector<double> read_lengths(const bp::object& lengths, int num_edges) {
-    const bp::extract<np::ndarray> array(lengths);
-    if (!array.check()) {
-        raise_type_error(
-            "lengths: expected a float64 array of one length per edge row, "
-            "or None for hops");
-    }
+    const np::ndarray array = read_array_argument(
+        lengths, "lengths", "a float64 array of one length per edge row, or None for hops");
     std::vector<double> values =
-        read_real_values(array(), num_edges > 0 ? num_edges : 0, "lengths");
+        read_real_values(array, num_edges > 0 ? num_edges : 0, "lengths");
     const long long row = first_invalid_length(values);
     if (row >= 0) {
         std::ostringstream message;
@@ -42,9 +39,13 @@ std::vector<double> read_lengths(const bp::object& lengths, int num_edges) {
     return values;
 }
 
-bp::tuple local_efficiency_of(int num_nodes, int num_edges, const np::ndarray& edge_pairs,
-                              const bp::object& lengths, const bp::object& threads) {
-    const int requested = requested_thread_count(threads);
+bp::tuple local_efficiency_of(const bp::object& num_nodes_argument,
+                              const bp::object& num_edges_argument,
+                              const np::ndarray& edge_pairs, const bp::object& lengths,
+                              const bp::object& threads) {
+    const int num_nodes = read_int_argument(num_nodes_argument, "num_nodes");
+    const int num_edges = read_int_argument(num_edges_argument, "num_edges");
+    const int requested = read_threads_argument(threads);
     if (num_nodes < 0) {
         raise_value_error("num_nodes: " + std::to_string(num_nodes) +
                           " is negative; it must be 0 or more");

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "arguments.hpp"
 #include "arrays.hpp"
 #include "calls.hpp"
 #include "registrations.hpp"
@@ -130,7 +131,7 @@ double global_efficiency_with(const bp::object& num_nodes_argument,
                                                         edge_weights, reference_distances);
     // The thread setting is read on every path, so a bad value is refused
     // alike everywhere.
-    const int requested = requested_thread_count(threads_argument);
+    const int requested = read_threads_argument(threads_argument);
     const auto plan_for = [&](int threads) {
         return plan_global_efficiency(input.num_nodes, input.edge_pairs, input.edge_weights,
                                       threads);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "arguments.hpp"
 #include "arrays.hpp"
 #include "calls.hpp"
 #include "errors.hpp"
@@ -59,18 +60,27 @@ RemovalStrategy find_strategy(const std::string& name) {
                       "'; use one of random, targeted");
 }
 
-// The number of runs first_run .. last_run, after checking the range.
-int run_count(int first_run, int last_run) {
-    if (first_run < 1) {
-        raise_value_error("first_run: " + std::to_string(first_run) +
-                          " is below 1; runs are numbered from 1");
-    }
-    if (last_run < first_run - 1) {
-        raise_value_error("last_run: " + std::to_string(last_run) +
-                          " is below first_run - 1 (" + std::to_string(first_run - 1) +
-                          "); an empty range ends at " + "first_run - 1");
-    }
-    return last_run - first_run + 1;
+// The integer arguments of a run range, read in their order.
+struct RunRange {
+    int num_nodes;
+    int num_edges;
+    int first_run;
+    int last_run;
+    unsigned int random_seed;
+    int seed_multiplier;
+};
+
+RunRange read_run_range(const bp::object& num_nodes, const bp::object& num_edges,
+                        const bp::object& first_run, const bp::object& last_run,
+                        const bp::object& random_seed, const bp::object& seed_multiplier) {
+    RunRange range{};
+    range.num_nodes = read_int_argument(num_nodes, "num_nodes");
+    range.num_edges = read_int_argument(num_edges, "num_edges");
+    range.first_run = read_int_argument(first_run, "first_run");
+    range.last_run = read_int_argument(last_run, "last_run");
+    range.random_seed = read_seed_argument(random_seed, "random_seed");
+    range.seed_multiplier = read_int_argument(seed_multiplier, "seed_multiplier");
+    return range;
 }
 
 // Plans the runs with the most threads whose memory, the network's plus
@@ -98,15 +108,22 @@ void run_range(const RobustnessInput& input, double result_bytes, const std::str
 
 // Scores of runs first_run .. last_run of the named score function, as a
 // float64 array. O(runs (n + m) alpha(n) / threads).
-np::ndarray run_scores(const std::string& score_name, int num_nodes, int num_edges,
-                       const np::ndarray& edge_pairs, int first_run, int last_run,
-                       unsigned int random_seed, int seed_multiplier,
-                       const bp::object& threads) {
+np::ndarray run_scores(const std::string& score_name, const bp::object& num_nodes_argument,
+                       const bp::object& num_edges_argument, const np::ndarray& edge_pairs,
+                       const bp::object& first_run_argument,
+                       const bp::object& last_run_argument,
+                       const bp::object& random_seed_argument,
+                       const bp::object& seed_multiplier_argument, const bp::object& threads) {
     const NamedScore& score = find_score(score_name);
-    const int requested = requested_thread_count(threads);
-    const int count = run_count(first_run, last_run);
-    const RobustnessInput input = read_robustness_input(num_nodes, num_edges, edge_pairs,
-                                                        count, random_seed, seed_multiplier);
+    const RunRange range =
+        read_run_range(num_nodes_argument, num_edges_argument, first_run_argument,
+                       last_run_argument, random_seed_argument, seed_multiplier_argument);
+    const int first_run = range.first_run;
+    const int count = run_count(first_run, range.last_run);
+    const int requested = read_threads_argument(threads);
+    const RobustnessInput input =
+        read_robustness_input(range.num_nodes, range.num_edges, edge_pairs, count,
+                              range.random_seed, range.seed_multiplier);
     std::vector<double> scores;
     run_range(input, 16.0 * count, "the scores of " + std::to_string(count) + " runs",
               requested, [&](int num_workers, const std::atomic<bool>& cancelled) {
@@ -127,15 +144,22 @@ np::ndarray run_scores(const std::string& score_name, int num_nodes, int num_edg
 // Row r, entry k: largest component among the survivors after k removals
 // in run first_run + r, divided by n. O(runs (n + m) alpha(n) / threads)
 // time, O(runs n) memory.
-np::ndarray run_curves(const std::string& strategy_name, int num_nodes, int num_edges,
-                       const np::ndarray& edge_pairs, int first_run, int last_run,
-                       unsigned int random_seed, int seed_multiplier,
-                       const bp::object& threads) {
+np::ndarray run_curves(const std::string& strategy_name, const bp::object& num_nodes_argument,
+                       const bp::object& num_edges_argument, const np::ndarray& edge_pairs,
+                       const bp::object& first_run_argument,
+                       const bp::object& last_run_argument,
+                       const bp::object& random_seed_argument,
+                       const bp::object& seed_multiplier_argument, const bp::object& threads) {
     const RemovalStrategy strategy = find_strategy(strategy_name);
-    const int requested = requested_thread_count(threads);
-    const int count = run_count(first_run, last_run);
-    const RobustnessInput input = read_robustness_input(num_nodes, num_edges, edge_pairs,
-                                                        count, random_seed, seed_multiplier);
+    const RunRange range =
+        read_run_range(num_nodes_argument, num_edges_argument, first_run_argument,
+                       last_run_argument, random_seed_argument, seed_multiplier_argument);
+    const int first_run = range.first_run;
+    const int count = run_count(first_run, range.last_run);
+    const int requested = read_threads_argument(threads);
+    const RobustnessInput input =
+        read_robustness_input(range.num_nodes, range.num_edges, edge_pairs, count,
+                              range.random_seed, range.seed_multiplier);
     const std::size_t num_points = static_cast<std::size_t>(input.num_nodes) + 1;
     const double result_bytes = 8.0 * static_cast<double>(count) * num_points;
     // The array is allocated before the lock is released; check its size first.
