@@ -88,6 +88,28 @@ int run_count(int first_run, int last_run) {
     return last_run - first_run + 1;
 }
 
+RemovalStrategy read_robustness_order(const std::string& name, const char* argument) {
+    NodeStrategy strategy = NodeStrategy::ORDER;
+    if (parse_node_strategy(name, strategy)) {
+        if (strategy == NodeStrategy::RANDOM) {
+            return RANDOM;
+        }
+        if (strategy == NodeStrategy::DEGREE) {
+            return TARGETED;
+        }
+    }
+    std::string valid;
+    for (const std::string& known : node_strategy_names()) {
+        NodeStrategy order = NodeStrategy::ORDER;
+        if (parse_node_strategy(known, order) &&
+            (order == NodeStrategy::RANDOM || order == NodeStrategy::DEGREE)) {
+            valid += (valid.empty() ? "" : ", ") + known;
+        }
+    }
+    raise_value_error(std::string(argument) + ": unknown strategy '" + name +
+                      "'; use one of " + valid);
+}
+
 int read_threads_argument(const bp::object& threads) {
     if (threads.is_none()) {
         return requested_thread_count();

@@ -13,6 +13,8 @@
 
 #include <string>
 
+#include "strategies/strategies.hpp"
+
 namespace netstrain::binding {
 
 // str(object) as UTF-8 text. O(length).
@@ -35,6 +37,12 @@ unsigned int read_seed_argument(const boost::python::object& value, const char* 
 // The number of runs first_run .. last_run, after ValueError for a range
 // that does not start at 1 or more or ends below first_run - 1. O(1).
 int run_count(int first_run, int last_run);
+
+// The removal order of the robustness functions named `name` in the
+// engine's table of node strategies: random, or degree (also accepted as
+// targeted). ValueError naming `argument` and those names for any other.
+// O(1).
+RemovalStrategy read_robustness_order(const std::string& name, const char* argument);
 
 // Worker threads for a call given its threads argument: None means
 // requested_thread_count() (calls.hpp: NETSTRAIN_NUM_THREADS, else the

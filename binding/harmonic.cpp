@@ -275,16 +275,7 @@ bp::tuple under_attack(const bp::object& num_nodes_argument,
     long long runs = num_simulations;
     bp::extract<std::string> name(strategy);
     if (name.check()) {
-        const std::string text = name();
-        if (text == "random") {
-            named = RANDOM;
-        } else if (text == "degree") {
-            named = TARGETED;
-        } else {
-            raise_value_error("strategy: '" + text +
-                              "' is not 'random', 'degree' or an "
-                              "array of removal orders");
-        }
+        named = read_robustness_order(name(), "strategy");
         if (num_simulations < 1) {
             raise_value_error("num_simulations: " + std::to_string(num_simulations) +
                               "; it must be 1 or more");
@@ -389,8 +380,9 @@ void register_harmonic() {
             "For each fraction f, the mean over runs (in run order) of the normalised\n"
             "efficiency after the first floor(f n + 1/2) nodes of the run's removal order\n"
             "are isolated, and its standard error over the runs (NaN for one run). strategy\n"
-            "'random' or 'degree' draws runs 1 .. num_simulations as the robustness\n"
-            "functions do; an integer array of shape (runs, n) gives one order per run.\n"
+            "'random' or 'degree' ('targeted') draws runs 1 .. num_simulations as the\n"
+            "robustness functions do; an integer array of shape (runs, n) gives one order\n"
+            "per run.\n"
             "NaN without pairs (n < 2), as efficiency. Time: runs x fractions passes of\n"
             "efficiency, O(runs F n (n + m) L / 64) for hops.");
 }

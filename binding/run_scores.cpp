@@ -49,17 +49,6 @@ const NamedScore& find_score(const std::string& name) {
     raise_value_error("score_name: unknown score '" + name + "'; use one of " + valid);
 }
 
-RemovalStrategy find_strategy(const std::string& name) {
-    if (name == "random") {
-        return RANDOM;
-    }
-    if (name == "targeted") {
-        return TARGETED;
-    }
-    raise_value_error("strategy_name: unknown strategy '" + name +
-                      "'; use one of random, targeted");
-}
-
 // The integer arguments of a run range, read in their order.
 struct RunRange {
     int num_nodes;
@@ -150,7 +139,7 @@ np::ndarray run_curves(const std::string& strategy_name, const bp::object& num_n
                        const bp::object& last_run_argument,
                        const bp::object& random_seed_argument,
                        const bp::object& seed_multiplier_argument, const bp::object& threads) {
-    const RemovalStrategy strategy = find_strategy(strategy_name);
+    const RemovalStrategy strategy = read_robustness_order(strategy_name, "strategy_name");
     const RunRange range =
         read_run_range(num_nodes_argument, num_edges_argument, first_run_argument,
                        last_run_argument, random_seed_argument, seed_multiplier_argument);
@@ -192,7 +181,7 @@ constexpr const char* run_curves_doc =
     "           random_seed, seed_multiplier, threads=None) -> ndarray\n\n"
     "float64 array of shape (runs, num_nodes + 1): row r, entry k is the largest\n"
     "component among the survivors after k removals in run first_run + r (strategy\n"
-    "'random' or 'targeted'), divided by num_nodes.\n"
+    "'random' or 'degree', also called 'targeted'), divided by num_nodes.\n"
     "Time: O(runs (n + m) alpha(n) / threads), memory O(runs n).";
 
 }  // namespace

@@ -8,6 +8,7 @@ import ast
 import numpy as np
 import pytest
 
+from conftest import load_edges
 from helpers import docstring_signature
 from test_type_stub import CALLS
 
@@ -115,3 +116,46 @@ def test_numpy_integers_read_as_their_values(ns, name, argument):
     call[index] = np.int64(values[index])
     first, second = getattr(ns, name)(*values), getattr(ns, name)(*call)
     assert repr(first) == repr(second)
+
+
+KARATE = load_edges("karate.edges")
+N, M = 34, len(KARATE)
+FRACTIONS = np.array([0.1, 0.3, 0.5])
+# Every entry that takes the degree order by name, called with a name.
+NAMED_ORDERS = {
+    "run_curves": lambda ns, name: ns.run_curves(name, N, M, KARATE, 1, 4, 3, 1),
+    "dismantle_nodes": lambda ns, name: ns.dismantle_nodes(name, N, M, KARATE, 4, 3, 1),
+    "removal_orders": lambda ns, name: ns.removal_orders(name, N, M, KARATE, 1, 4, 3, 1),
+    "efficiency_under_attack": lambda ns, name: ns.efficiency_under_attack(
+        N, M, KARATE, None, None, name, FRACTIONS, num_simulations=4, seed=3),
+}
+
+
+@pytest.mark.parametrize("entry", sorted(NAMED_ORDERS))
+def test_targeted_is_the_degree_order_everywhere(ns, entry):
+    call = NAMED_ORDERS[entry]
+    degree = repr(call(ns, "degree"))
+    assert repr(call(ns, "targeted")) == degree
+    assert repr(call(ns, "random")) != degree
+
+
+def test_the_degree_order_is_one_order_under_both_names(ns):
+    for name in ("degree", "targeted", "random"):
+        given = ns.removal_orders(name, N, M, KARATE, 1, 4, 3, 1)
+        by_name = NAMED_ORDERS["efficiency_under_attack"](ns, name)
+        by_orders = ns.efficiency_under_attack(N, M, KARATE, None, None, given, FRACTIONS)
+        assert repr(by_name) == repr(by_orders)
+
+
+@pytest.mark.parametrize("entry,message", [
+    ("run_curves", "strategy_name: unknown strategy 'degrees'; use one of random, degree"),
+    ("efficiency_under_attack", "strategy: unknown strategy 'degrees'; use one of random, "
+                                "degree"),
+    ("dismantle_nodes", "strategy: 'degrees' is no node strategy; use one of random, degree, "
+                        "adaptive_degree, coreHD"),
+    ("removal_orders", "strategy: 'degrees' draws no orders; use one of random, degree, "),
+])
+def test_unknown_names_list_the_canonical_names(ns, entry, message):
+    with pytest.raises(ValueError) as raised:
+        NAMED_ORDERS[entry](ns, "degrees")
+    assert str(raised.value).startswith(message) and "targeted" not in str(raised.value)
