@@ -26,6 +26,13 @@ namespace netstrain::binding {
 
 namespace bp = boost::python;
 
+np::ndarray float64_array(const std::vector<double>& values) {
+    np::ndarray result = np::empty(bp::make_tuple(static_cast<Py_intptr_t>(values.size())),
+                                   np::dtype::get_builtin<double>());
+    std::copy(values.begin(), values.end(), reinterpret_cast<double*>(result.get_data()));
+    return result;
+}
+
 namespace {
 
 // What the reader needs of an array, taken from NumPy's record of it.

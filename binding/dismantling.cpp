@@ -81,17 +81,10 @@ void check_order_use(bool wants_orders, long long given_rows) {
     }
 }
 
-np::ndarray to_array(const std::vector<double>& values) {
-    np::ndarray result = np::empty(bp::make_tuple(static_cast<Py_intptr_t>(values.size())),
-                                   np::dtype::get_builtin<double>());
-    std::copy(values.begin(), values.end(), reinterpret_cast<double*>(result.get_data()));
-    return result;
-}
-
 bp::dict to_dict(const DismantlingResult& result) {
     bp::dict record;
-    record["largest"] = to_array(result.largest);
-    record["second_largest"] = to_array(result.second_largest);
+    record["largest"] = float64_array(result.largest);
+    record["second_largest"] = float64_array(result.second_largest);
     record["robustness"] = result.robustness;
     record["robustness_stderr"] = result.robustness_stderr;
     record["dismantling_fraction"] = result.dismantling_fraction;

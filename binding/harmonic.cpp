@@ -168,13 +168,6 @@ HarmonicPlan plan_call(const HarmonicInput& input, long long sources, long long 
         requested);
 }
 
-np::ndarray to_array(const std::vector<double>& values) {
-    np::ndarray result = np::empty(bp::make_tuple(static_cast<Py_intptr_t>(values.size())),
-                                   np::dtype::get_builtin<double>());
-    std::copy(values.begin(), values.end(), reinterpret_cast<double*>(result.get_data()));
-    return result;
-}
-
 // (value, raw, ideal, sources, standard error, low, high).
 bp::tuple efficiency(const bp::object& num_nodes_argument,
                      const bp::object& num_edges_argument, const np::ndarray& edge_pairs,
@@ -221,7 +214,7 @@ np::ndarray nodal(const bp::object& num_nodes_argument, const bp::object& num_ed
         bool stopped = false;
         values = nodal_efficiency(graph_of(input), plan.num_threads, cancelled, &stopped);
     });
-    return to_array(values);
+    return float64_array(values);
 }
 
 np::ndarray vulnerability(const bp::object& num_nodes_argument,
@@ -239,7 +232,7 @@ np::ndarray vulnerability(const bp::object& num_nodes_argument,
         bool stopped = false;
         values = node_vulnerability(graph_of(input), plan.num_threads, cancelled, &stopped);
     });
-    return to_array(values);
+    return float64_array(values);
 }
 
 bp::tuple under_attack(const bp::object& num_nodes_argument,
@@ -332,7 +325,7 @@ bp::tuple under_attack(const bp::object& num_nodes_argument,
         curve = efficiency_under_attack(graph, ideal_total, fractions, static_cast<int>(runs),
                                         order_of_run, plan.num_threads, cancelled);
     });
-    return bp::make_tuple(to_array(curve.value), to_array(curve.standard_error));
+    return bp::make_tuple(float64_array(curve.value), float64_array(curve.standard_error));
 }
 
 }  // namespace

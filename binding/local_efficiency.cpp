@@ -73,12 +73,7 @@ bp::tuple local_efficiency_of(const bp::object& num_nodes_argument,
         result = local_efficiency(plan, num_nodes, pairs, with_lengths ? &values : nullptr,
                                   cancelled);
     });
-    np::ndarray array =
-        np::empty(bp::make_tuple(static_cast<Py_intptr_t>(result.values.size())),
-                  np::dtype::get_builtin<double>());
-    std::copy(result.values.begin(), result.values.end(),
-              reinterpret_cast<double*>(array.get_data()));
-    return bp::make_tuple(result.mean, array);
+    return bp::make_tuple(result.mean, float64_array(result.values));
 }
 
 }  // namespace

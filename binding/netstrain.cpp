@@ -112,10 +112,7 @@ np::ndarray largest_component_curve(const bp::object& num_nodes, const bp::objec
                                 input.num_simulations, input.random_seed,
                                 input.seed_multiplier, plan, cancelled);
                         });
-    np::ndarray result = np::empty(bp::make_tuple(static_cast<Py_intptr_t>(curve.size())),
-                                   np::dtype::get_builtin<double>());
-    std::copy(curve.begin(), curve.end(), reinterpret_cast<double*>(result.get_data()));
-    return result;
+    return float64_array(curve);
 }
 
 // The legacy global efficiency with `threads` worker threads requested

@@ -124,10 +124,8 @@ np::ndarray run_scores(const std::string& score_name, const bp::object& num_node
                                    input.random_seed, input.seed_multiplier, num_workers,
                                    scratch, scores, cancelled);
               });
-    np::ndarray result = np::empty(boost::python::make_tuple(static_cast<Py_intptr_t>(count)),
-                                   np::dtype::get_builtin<double>());
-    std::copy(scores.begin(), scores.end(), reinterpret_cast<double*>(result.get_data()));
-    return result;
+    scores.resize(static_cast<std::size_t>(count));
+    return float64_array(scores);
 }
 
 // Row r, entry k: largest component among the survivors after k removals
