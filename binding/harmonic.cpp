@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <limits>
 #include <numeric>
 #include <sstream>
 
@@ -18,9 +17,8 @@
 #include "errors.hpp"
 #include "orders.hpp"
 #include "registrations.hpp"
-#include "graph/adjacency.hpp"
+#include "efficiency/family_setup.hpp"
 #include "harmonic/harmonic.hpp"
-#include "orders/orders.hpp"
 
 namespace netstrain::binding {
 
@@ -292,36 +290,12 @@ bp::tuple under_attack(const bp::object& num_nodes_argument,
     AttackCurve curve;
     run_without_gil(plan.small_work, [&](const std::atomic<bool>& cancelled) {
         const HarmonicGraph graph = graph_of(input);
-        const int n = input.num_nodes;
-        double ideal_total = static_cast<double>(n) * (n > 0 ? n - 1 : 0);
-        if (input.has_points) {
-            std::vector<int> all(static_cast<std::size_t>(n));
-            std::iota(all.begin(), all.end(), 0);
-            ideal_total =
-                euclidean_harmonic_sums(input.points, all, plan.num_threads, cancelled)
-                    .total.value();
-        }
-        DegreeClasses classes;
-        if (given.given.rows == 0) {
-            classes = group_by_degree(count_node_degrees(n, input.edge_pairs));
-        }
-        std::vector<OrderScratch> scratch(static_cast<std::size_t>(plan.num_threads));
-        const RemovalOrderOfRun order_of_run = [&](int worker, int run,
-                                                   std::vector<int>& order) {
-            if (given.given.rows != 0) {
-                const auto start =
-                    static_cast<std::size_t>(run - 1) * static_cast<std::size_t>(n);
-                std::copy(given.values.begin() + start, given.values.begin() + start + n,
-                          order.begin());
-                return;
-            }
-            OrderScratch& own = scratch[static_cast<std::size_t>(worker)];
-            if (own.order.size() != static_cast<std::size_t>(n)) {
-                prepare_order_scratch(n, classes.num_classes(), own);
-            }
-            draw_removal_order(named, classes, seed, run, seed_multiplier, own);
-            std::copy(own.order.begin(), own.order.end(), order.begin());
-        };
+        const double ideal_total =
+            ideal_harmonic_total(input.num_nodes, input.has_points ? &input.points : nullptr,
+                                 plan.num_threads, cancelled);
+        const RemovalOrderOfRun order_of_run =
+            attack_removal_orders(named, input.num_nodes, input.edge_pairs, given.given, seed,
+                                  seed_multiplier, plan.num_threads);
         curve = efficiency_under_attack(graph, ideal_total, fractions, static_cast<int>(runs),
                                         order_of_run, plan.num_threads, cancelled);
     });
