@@ -10,6 +10,7 @@
 #include "arguments.hpp"
 #include "calls.hpp"
 #include "errors.hpp"
+#include "efficiency/local.hpp"
 
 #include <Python.h>
 
@@ -31,6 +32,28 @@ np::ndarray float64_array(const std::vector<double>& values) {
                                    np::dtype::get_builtin<double>());
     std::copy(values.begin(), values.end(), reinterpret_cast<double*>(result.get_data()));
     return result;
+}
+
+std::vector<double> read_lengths(const bp::object& lengths,
+                                 const std::vector<int>& edge_pairs) {
+    const np::ndarray array = read_array_argument(
+        lengths, "lengths", "a real array of one length per edge row, or None for hops");
+    const long long rows = static_cast<long long>(edge_pairs.size() / 2);
+    std::vector<double> values = read_real_values(array, rows, "lengths");
+    for (long long r = 0; r < rows; ++r) {
+        const double length = values[static_cast<std::size_t>(r)];
+        if (edge_pairs[2 * r] == edge_pairs[2 * r + 1] || is_valid_length(length)) {
+            continue;
+        }
+        std::ostringstream message;
+        message.precision(17);
+        message << "lengths: row " << r << " has length " << length
+                << (length > 0 && std::isfinite(length)
+                        ? ", too small for its reciprocal to be finite"
+                        : "; lengths must be positive and finite");
+        raise_value_error(message.str());
+    }
+    return values;
 }
 
 namespace {

@@ -63,6 +63,14 @@ std::vector<int> read_indices(
 std::vector<double> read_real_values(const np::ndarray& values, long long count,
                                      const char* name);
 
+// One length per row of edge_pairs (flat node pairs) from a real array: a
+// row that joins two nodes needs a positive finite length whose reciprocal
+// is finite (is_valid_length), else ValueError naming the row; a
+// self-loop's length is never read by an engine and may be anything.
+// ArgumentError when lengths is no NumPy array. O(rows).
+std::vector<double> read_lengths(const boost::python::object& lengths,
+                                 const std::vector<int>& edge_pairs);
+
 // The same values seen in place when the array holds aligned native float64
 // whose leading count values are contiguous, else one converted copy of
 // those values (owned by `copy`). While `holder` lives, it holds weak

@@ -43,28 +43,6 @@ np::ndarray as_array(const bp::object& object, const char* name) {
     return read_array_argument(object, name, "a NumPy array or None");
 }
 
-// Lengths of the rows that join two nodes must be positive and finite,
-// and large enough that 1 / length is finite (every distance is at least
-// the shortest length, so then every term is); self-loop rows are
-// ignored, their lengths too.
-void check_lengths(const std::vector<int>& edge_pairs, const std::vector<double>& lengths) {
-    for (std::size_t r = 0; r < lengths.size(); ++r) {
-        const double length = lengths[r];
-        if (edge_pairs[2 * r] == edge_pairs[2 * r + 1]) {
-            continue;
-        }
-        if (!(length > 0) || !std::isfinite(length) || !std::isfinite(1.0 / length)) {
-            std::ostringstream message;
-            message.precision(17);
-            message << "lengths: row " << r << " has length " << length
-                    << (length > 0 && std::isfinite(length)
-                            ? ", too small for its reciprocal to be finite"
-                            : "; lengths must be positive and finite");
-            raise_value_error(message.str());
-        }
-    }
-}
-
 std::vector<double> read_points(const bp::object& coordinates, int num_nodes) {
     const np::ndarray array = as_array(coordinates, "coordinates");
     if (array.get_nd() != 2 || array.get_shape()[1] != 2 ||
@@ -131,8 +109,7 @@ HarmonicInput read_harmonic_input(int num_nodes, int num_edges, const np::ndarra
     }
     if (!is_none(lengths)) {
         input.has_lengths = true;
-        input.lengths = read_real_values(as_array(lengths, "lengths"), num_edges, "lengths");
-        check_lengths(input.edge_pairs, input.lengths);
+        input.lengths = read_lengths(lengths, input.edge_pairs);
     }
     return input;
 }

@@ -20,25 +20,6 @@ namespace {
 
 namespace bp = boost::python;
 
-std::vector<double> read_lengths(const bp::object& lengths, int num_edges) {
-    const np::ndarray array = read_array_argument(
-        lengths, "lengths", "a float64 array of one length per edge row, or None for hops");
-    std::vector<double> values =
-        read_real_values(array, num_edges > 0 ? num_edges : 0, "lengths");
-    const long long row = first_invalid_length(values);
-    if (row >= 0) {
-        std::ostringstream message;
-        message.precision(17);
-        const double length = values[row];
-        message << "lengths: row " << row << " has length " << length
-                << (length > 0 && std::isfinite(length)
-                        ? ", too small for its reciprocal to be finite"
-                        : "; lengths must be positive and finite");
-        raise_value_error(message.str());
-    }
-    return values;
-}
-
 bp::tuple local_efficiency_of(const bp::object& num_nodes_argument,
                               const bp::object& num_edges_argument,
                               const np::ndarray& edge_pairs, const bp::object& lengths,
@@ -54,7 +35,7 @@ bp::tuple local_efficiency_of(const bp::object& num_nodes_argument,
     check_nodes_below(pairs, num_nodes);
     const bool with_lengths = !lengths.is_none();
     const std::vector<double> values =
-        with_lengths ? read_lengths(lengths, num_edges) : std::vector<double>();
+        with_lengths ? read_lengths(lengths, pairs) : std::vector<double>();
     // Planning counts the degrees first, 4 bytes a node, a part of the
     // plan's own estimate.
     require_memory(4.0 * num_nodes, "this network");
