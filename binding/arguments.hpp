@@ -34,6 +34,40 @@ long long read_int64_argument(const boost::python::object& value, const char* na
 // A seed argument in 0 .. 2^32-1. O(1).
 unsigned int read_seed_argument(const boost::python::object& value, const char* name);
 
+// The integer arguments of a call over runs 1 .. num_simulations, read in
+// their order with the errors above. O(1).
+struct RunCounts {
+    int num_nodes;
+    int num_edges;
+    int num_simulations;
+    unsigned int random_seed;
+    int seed_multiplier;
+};
+
+RunCounts read_run_counts(const boost::python::object& num_nodes,
+                          const boost::python::object& num_edges,
+                          const boost::python::object& num_simulations,
+                          const boost::python::object& random_seed,
+                          const boost::python::object& seed_multiplier);
+
+// The integer arguments of a call over runs first_run .. last_run, read in
+// their order. O(1).
+struct RunRange {
+    int num_nodes;
+    int num_edges;
+    int first_run;
+    int last_run;
+    unsigned int random_seed;
+    int seed_multiplier;
+};
+
+RunRange read_run_range(const boost::python::object& num_nodes,
+                        const boost::python::object& num_edges,
+                        const boost::python::object& first_run,
+                        const boost::python::object& last_run,
+                        const boost::python::object& random_seed,
+                        const boost::python::object& seed_multiplier);
+
 // The number of runs first_run .. last_run, after ValueError for a range
 // that does not start at 1 or more or ends below first_run - 1. O(1).
 int run_count(int first_run, int last_run);

@@ -126,27 +126,6 @@ DismantlingRequest make_request(const RobustnessInput& input, double threshold,
     return request;
 }
 
-// The integer arguments of a dismantling call, read in their order.
-struct RunCounts {
-    int num_nodes;
-    int num_edges;
-    int num_simulations;
-    unsigned int random_seed;
-    int seed_multiplier;
-};
-
-RunCounts read_run_counts(const bp::object& num_nodes, const bp::object& num_edges,
-                          const bp::object& num_simulations, const bp::object& random_seed,
-                          const bp::object& seed_multiplier) {
-    RunCounts counts{};
-    counts.num_nodes = read_int_argument(num_nodes, "num_nodes");
-    counts.num_edges = read_int_argument(num_edges, "num_edges");
-    counts.num_simulations = read_int_argument(num_simulations, "num_simulations");
-    counts.random_seed = read_seed_argument(random_seed, "random_seed");
-    counts.seed_multiplier = read_int_argument(seed_multiplier, "seed_multiplier");
-    return counts;
-}
-
 RobustnessInput read_input(const RunCounts& counts, const np::ndarray& edge_pairs) {
     return read_robustness_input(counts.num_nodes, counts.num_edges, edge_pairs,
                                  counts.num_simulations, counts.random_seed,
@@ -252,20 +231,17 @@ np::ndarray removal_orders(const std::string& strategy_name, const bp::object& n
         raise_value_error("strategy: '" + strategy_name + "' draws no orders; use one of " +
                           listed(node_strategy_names()) + " but order");
     }
-    RunCounts counts{};
-    counts.num_nodes = read_int_argument(num_nodes, "num_nodes");
-    counts.num_edges = read_int_argument(num_edges, "num_edges");
-    const int first_run = read_int_argument(first_run_argument, "first_run");
-    const int last_run = read_int_argument(last_run_argument, "last_run");
-    counts.random_seed = read_seed_argument(random_seed, "random_seed");
-    counts.seed_multiplier = read_int_argument(seed_multiplier, "seed_multiplier");
+    const RunRange range = read_run_range(num_nodes, num_edges, first_run_argument,
+                                          last_run_argument, random_seed, seed_multiplier);
+    const int first_run = range.first_run;
     const int radius = read_int_argument(radius_argument, "radius");
     const int recompute_every = read_int_argument(recompute_every_argument, "recompute_every");
     const int requested = read_threads_argument(threads);
-    const int runs = run_count(first_run, last_run);
+    const int runs = run_count(first_run, range.last_run);
     check_radius_and_recompute(radius, recompute_every);
-    counts.num_simulations = runs;
-    const RobustnessInput input = read_input(counts, edge_pairs);
+    const RobustnessInput input =
+        read_robustness_input(range.num_nodes, range.num_edges, edge_pairs, runs,
+                              range.random_seed, range.seed_multiplier);
     const auto plan_for = [&](int threads) {
         return plan_node_dismantling(strategy, input.num_nodes,
                                      static_cast<long long>(input.edge_pairs.size() / 2), runs,

@@ -25,35 +25,13 @@ namespace bp = boost::python;
 
 namespace {
 
-// The integer arguments of a robustness or curve call, converted with
-// errors that name them.
-struct RobustnessCounts {
-    int num_nodes;
-    int num_edges;
-    int num_simulations;
-    unsigned int random_seed;
-    int seed_multiplier;
-};
-
-RobustnessCounts read_robustness_counts(const bp::object& num_nodes,
-                                        const bp::object& num_edges,
-                                        const bp::object& num_simulations,
-                                        const bp::object& random_seed,
-                                        const bp::object& seed_multiplier) {
-    return {read_int_argument(num_nodes, "num_nodes"),
-            read_int_argument(num_edges, "num_edges"),
-            read_int_argument(num_simulations, "num_simulations"),
-            read_seed_argument(random_seed, "random_seed"),
-            read_int_argument(seed_multiplier, "seed_multiplier")};
-}
-
 // Checks the arguments, plans the call with the most threads its memory
 // (the plan's, and result_bytes of results) allows, then converts the
 // edges and runs compute(input, plan, cancelled) with the interpreter lock
 // released. The plan comes before the
 // conversion, so a call too large for the machine allocates nothing.
 template <class Compute>
-void run_robustness_call(const RobustnessCounts& counts, const np::ndarray& edge_pairs,
+void run_robustness_call(const RunCounts& counts, const np::ndarray& edge_pairs,
                          double result_bytes, Compute&& compute) {
     check_robustness_counts(counts.num_nodes, counts.num_simulations);
     const long long rows = edge_rows_read(edge_pairs, counts.num_edges);
@@ -80,8 +58,8 @@ template <RemovalStrategy strategy, RobustnessMeasure measure>
 double robustness(const bp::object& num_nodes, const bp::object& num_edges,
                   const np::ndarray& edge_pairs, const bp::object& num_simulations,
                   const bp::object& random_seed, const bp::object& seed_multiplier) {
-    const RobustnessCounts counts = read_robustness_counts(
-        num_nodes, num_edges, num_simulations, random_seed, seed_multiplier);
+    const RunCounts counts =
+        read_run_counts(num_nodes, num_edges, num_simulations, random_seed, seed_multiplier);
     double score = 0.0;
     run_robustness_call(counts, edge_pairs, 0.0,
                         [&](const RobustnessInput& input, const RobustnessPlan& plan,
@@ -100,8 +78,8 @@ np::ndarray largest_component_curve(const bp::object& num_nodes, const bp::objec
                                     const bp::object& num_simulations,
                                     const bp::object& random_seed,
                                     const bp::object& seed_multiplier) {
-    const RobustnessCounts counts = read_robustness_counts(
-        num_nodes, num_edges, num_simulations, random_seed, seed_multiplier);
+    const RunCounts counts =
+        read_run_counts(num_nodes, num_edges, num_simulations, random_seed, seed_multiplier);
     std::vector<double> curve;
     // The curve's array, on top of the curve the plan counts.
     run_robustness_call(counts, edge_pairs, 8.0 * (std::max(counts.num_nodes, 0) + 1.0),

@@ -49,29 +49,6 @@ const NamedScore& find_score(const std::string& name) {
     raise_value_error("score_name: unknown score '" + name + "'; use one of " + valid);
 }
 
-// The integer arguments of a run range, read in their order.
-struct RunRange {
-    int num_nodes;
-    int num_edges;
-    int first_run;
-    int last_run;
-    unsigned int random_seed;
-    int seed_multiplier;
-};
-
-RunRange read_run_range(const bp::object& num_nodes, const bp::object& num_edges,
-                        const bp::object& first_run, const bp::object& last_run,
-                        const bp::object& random_seed, const bp::object& seed_multiplier) {
-    RunRange range{};
-    range.num_nodes = read_int_argument(num_nodes, "num_nodes");
-    range.num_edges = read_int_argument(num_edges, "num_edges");
-    range.first_run = read_int_argument(first_run, "first_run");
-    range.last_run = read_int_argument(last_run, "last_run");
-    range.random_seed = read_seed_argument(random_seed, "random_seed");
-    range.seed_multiplier = read_int_argument(seed_multiplier, "seed_multiplier");
-    return range;
-}
-
 // Plans the runs with the most threads whose memory, the network's plus
 // result_bytes, fits, then runs compute(num_workers, cancelled) with the
 // interpreter lock released.
