@@ -33,7 +33,9 @@ enum class EdgeStrategy { RANDOM, DEGREE_PRODUCT, BETWEENNESS, ORDER };
 const std::vector<std::string>& node_strategy_names();
 const std::vector<std::string>& edge_strategy_names();
 
-// The strategy called name; false when no strategy has that name. O(1).
+// The strategy called name; false when no strategy has that name.
+// "targeted", the robustness functions' name for the degree order, is
+// accepted for "degree" (messages list only the names above). O(1).
 bool parse_node_strategy(const std::string& name, NodeStrategy& strategy);
 bool parse_edge_strategy(const std::string& name, EdgeStrategy& strategy);
 
