@@ -14,17 +14,14 @@ from typing import Optional, Tuple
 
 import numpy as np
 
-from .network import Network
+from .conversions import as_network
+from .defaults import (DEFAULT_SEED, DEFAULT_SIMULATIONS, DEFAULT_THRESHOLD, EDGE_STRATEGIES,
+                       INT32_MAX, NODE_STRATEGIES, check_fraction, check_integer,
+                       check_multiplier, check_seed, check_simulations, check_strategy)
+from .dismantling_plot import plot_dismantling as plot
 from .notes import dismantling_notes
 from .uncertainty import interval
 
-NODE_STRATEGIES = ("random", "degree", "adaptive_degree", "coreHD", "collective_influence",
-                   "betweenness", "adaptive_betweenness", "order")
-EDGE_STRATEGIES = ("random", "degree_product", "betweenness", "order")
-
-DEFAULT_SIMULATIONS = 100
-DEFAULT_SEED = 12345
-DEFAULT_THRESHOLD = 0.01
 
 MEASURES = ("robustness", "robustness_stderr", "dismantling_fraction",
             "dismantling_fraction_stderr", "second_largest_peak", "second_largest_peak_at")
@@ -114,34 +111,10 @@ class Dismantling:
         return interval(getattr(self, name), getattr(self, f"{name}_stderr"))
 
 
-def _as_network(network) -> Network:
-    from .network import as_network
-
-    return as_network(network)
-
-
-def _integer(name, value, low, high):
-    if isinstance(value, bool) or not isinstance(value, (int, np.integer)):
-        raise TypeError(f"{name}: expected an integer, got {type(value).__name__}")
-    if not low <= value <= high:
-        raise ValueError(f"{name}: {value} is outside {low} ... {high}")
-    return int(value)
-
-
 def _check_common(strategy, names, simulations, seed, multiplier, threshold):
-    if not isinstance(strategy, str) or strategy not in names:
-        raise ValueError(f"strategy: {strategy!r} is unknown; use one of {', '.join(names)}")
-    simulations = _integer("simulations", simulations, 0, 2 ** 31 - 1)
-    seed = _integer("seed", seed, 0, 2 ** 32 - 1)
-    multiplier = _integer("multiplier", multiplier, -2 ** 31, 2 ** 31 - 1)
-    try:
-        threshold = float(threshold)
-    except (TypeError, ValueError):
-        raise TypeError(f"threshold: expected a number, got {type(threshold).__name__}") \
-            from None
-    if not 0.0 <= threshold <= 1.0:
-        raise ValueError(f"threshold: {threshold} is outside [0, 1]")
-    return simulations, seed, multiplier, threshold
+    check_strategy(strategy, names)
+    return (check_simulations(simulations), check_seed(seed), check_multiplier(multiplier),
+            check_fraction("threshold", threshold))
 
 
 def _orders(order):
@@ -189,11 +162,11 @@ def dismantle(network, strategy, simulations=DEFAULT_SIMULATIONS, seed=DEFAULT_S
     """
     import netstrain
 
-    network = _as_network(network)
+    network = as_network(network)
     simulations, seed, multiplier, threshold = _check_common(
         strategy, NODE_STRATEGIES, simulations, seed, multiplier, threshold)
-    radius = _integer("radius", radius, 1, 2 ** 31 - 1)
-    recompute_every = _integer("recompute_every", recompute_every, 1, 2 ** 31 - 1)
+    radius = check_integer("radius", radius, 1, INT32_MAX)
+    recompute_every = check_integer("recompute_every", recompute_every, 1, INT32_MAX)
     orders = _orders(order)
     values = netstrain.dismantle_nodes(strategy, network.num_nodes, network.num_edges,
                                        network.edges, simulations, seed, multiplier,
@@ -220,7 +193,7 @@ def dismantle_edges(network, strategy, simulations=DEFAULT_SIMULATIONS, seed=DEF
     """
     import netstrain
 
-    network = _as_network(network)
+    network = as_network(network)
     simulations, seed, multiplier, threshold = _check_common(
         strategy, EDGE_STRATEGIES, simulations, seed, multiplier, threshold)
     orders = _orders(order)
@@ -229,49 +202,6 @@ def dismantle_edges(network, strategy, simulations=DEFAULT_SIMULATIONS, seed=DEF
                                        threshold, orders)
     return _record(strategy, True, values, network, simulations, seed, multiplier,
                    threshold, None, None)
-
-
-def write_dismantling_csv(results, path) -> None:
-    """One row per k: removed, fraction_removed, then for every strategy its
-    largest and second-largest curve, floats at full precision.
-
-    `path` is a file name (written atomically: a failure leaves the old
-    file as it was) or an open text handle. Time: O(K * strategies).
-
-    Examples
-    --------
-    >>> import io
-    >>> from netstrain_tools import Network, dismantle
-    >>> from netstrain_tools.dismantling import write_dismantling_csv
-    >>> out = io.StringIO()
-    >>> write_dismantling_csv([dismantle(Network(2, [[0, 1]], None, range(2)), "degree", 1)],
-    ...                       out)
-    >>> out.getvalue().splitlines()[:2]
-    ['removed,fraction_removed,largest_degree,second_largest_degree', '0,0.0,1.0,0.0']
-    """
-    from .plotting import replaced_atomically
-
-    if hasattr(path, "write"):
-        _write_csv_rows(results, path)
-        return
-    with replaced_atomically(path) as handle:
-        _write_csv_rows(results, handle)
-
-
-def _write_csv_rows(results, handle) -> None:
-    import csv
-
-    writer = csv.writer(handle, lineterminator="\n")
-    header = ["removed", "fraction_removed"]
-    for result in results:
-        header += [f"largest_{result.strategy}", f"second_largest_{result.strategy}"]
-    writer.writerow(header)
-    x = results[0].fraction_removed
-    for k in range(len(x)):
-        row = [k, repr(float(x[k]))]
-        for result in results:
-            row += [repr(float(result.largest[k])), repr(float(result.second_largest[k]))]
-        writer.writerow(row)
 
 
 def plot_dismantling(results, path, title=None, dpi=120, bands=None) -> None:
@@ -292,6 +222,4 @@ def plot_dismantling(results, path, title=None, dpi=120, bands=None) -> None:
     >>> os.path.getsize(path) > 0
     True
     """
-    from .dismantling_plot import plot_dismantling as plot
-
     plot(results, path, title, dpi, bands)

@@ -17,11 +17,12 @@ from typing import Optional, Tuple
 
 import numpy as np
 
-from .distances import euclidean_edge_lengths
-from .network import Network, as_network
+from .conversions import as_network
+from .defaults import (DEFAULT_SEED, DEFAULT_SIMULATIONS, NODE_STRATEGIES, check_multiplier,
+                       check_seed, check_simulations)
+from .lengths import resolve_lengths
+from .network import Network
 from .notes import efficiency_notes
-
-DEFAULT_SEED = 12345
 
 
 def _module():
@@ -98,14 +99,6 @@ class AttackEfficiency:
     notes: Tuple[str, ...] = ()
 
 
-def _check_seed(seed, name="seed"):
-    if isinstance(seed, bool) or not isinstance(seed, (int, np.integer)):
-        raise TypeError(f"{name}: expected an integer, got {type(seed).__name__}")
-    if not 0 <= seed < 2 ** 32:
-        raise ValueError(f"{name}: {seed} is not an unsigned 32-bit integer")
-    return int(seed)
-
-
 def _points(network: Network, coordinates):
     if coordinates is None:
         return None
@@ -122,8 +115,8 @@ def _points(network: Network, coordinates):
 def edge_lengths(network: Network, lengths=None, points=None) -> Optional[np.ndarray]:
     """The per-row lengths the compiled functions take, or None for hops.
 
-    Weights that are all 1 are hops: the same distances, counted exactly.
-    Time: O(m).
+    The lengths are those of `resolve_lengths`; lengths that are all 1
+    are hops: the same distances, counted exactly. Time: O(m).
 
     Examples
     --------
@@ -133,27 +126,8 @@ def edge_lengths(network: Network, lengths=None, points=None) -> Optional[np.nda
     >>> edge_lengths(network).tolist(), edge_lengths(network, "hops")
     ([1.0, 2.5], None)
     """
-    if isinstance(lengths, str):
-        if lengths != "hops":
-            raise ValueError(f"lengths: {lengths!r} is not 'hops', None or an array")
-        return None
-    if lengths is None:
-        if network.weighted:
-            chosen = np.asarray(network.weights, dtype=np.float64)
-        elif points is not None:
-            chosen = euclidean_edge_lengths(network, points)
-        else:
-            return None
-    else:
-        chosen = np.asarray(lengths)
-        if chosen.dtype.kind not in "fiu" or chosen.dtype == np.bool_:
-            raise TypeError(f"lengths: dtype {chosen.dtype} is not a real numeric type")
-        chosen = chosen.astype(np.float64).reshape(-1)
-        if len(chosen) != network.num_edges:
-            raise ValueError(f"lengths: expected {network.num_edges} values, one per row, "
-                             f"got {len(chosen)}")
-    chosen = np.ascontiguousarray(chosen, dtype=np.float64)
-    if len(chosen) and np.all(chosen == 1.0):
+    chosen = resolve_lengths(network, lengths, points)
+    if chosen is not None and len(chosen) and np.all(chosen == 1.0):
         return None
     return chosen
 
@@ -182,7 +156,7 @@ def efficiency(network: Network, lengths=None, coordinates=None, sources=None,
     (500, True)
     """
     network = as_network(network)
-    seed = _check_seed(seed)
+    seed = check_seed(seed)
     if sources is None:
         count = 0
     else:
@@ -235,7 +209,8 @@ def vulnerability(network: Network, lengths=None) -> np.ndarray:
                                                    network.edges, chosen))
 
 
-def efficiency_under_attack(network: Network, strategy, fractions, simulations: int = 100,
+def efficiency_under_attack(network: Network, strategy, fractions,
+                            simulations: int = DEFAULT_SIMULATIONS,
                             seed: int = DEFAULT_SEED, multiplier: int = 1, lengths=None,
                             coordinates=None, *, radius: int = 2,
                             recompute_every: int = 1) -> AttackEfficiency:
@@ -257,19 +232,15 @@ def efficiency_under_attack(network: Network, strategy, fractions, simulations: 
     [0.75, 0.0]
     """
     network = as_network(network)
-    seed = _check_seed(seed)
-    if not -2 ** 31 <= multiplier < 2 ** 31:
-        raise ValueError(f"multiplier: {multiplier} is not a 32-bit integer")
+    seed = check_seed(seed)
+    multiplier = check_multiplier(multiplier)
     fractions = np.ascontiguousarray(fractions, dtype=np.float64).reshape(-1)
     if isinstance(strategy, str):
-        from .dismantling import NODE_STRATEGIES
-
         drawn = [name for name in NODE_STRATEGIES if name != "order"]
         if strategy not in drawn:
             raise ValueError(f"strategy: {strategy!r} is unknown; use one of "
                              f"{', '.join(drawn)}, or an array of removal orders")
-        if simulations < 1:
-            raise ValueError(f"simulations: {simulations}; it must be 1 or more")
+        simulations = check_simulations(simulations, low=1)
         given, name = strategy, strategy
         if strategy not in ("random", "degree"):
             # The dismantling engine draws the run's orders; random and

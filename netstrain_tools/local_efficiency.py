@@ -8,7 +8,8 @@ from typing import Tuple
 
 import numpy as np
 
-from .network import as_network
+from .conversions import as_network
+from .lengths import resolve_lengths
 
 
 def _module():
@@ -31,8 +32,8 @@ def local_efficiency(network, lengths=None) -> Tuple[float, np.ndarray]:
     0.0.
 
     lengths: None uses the network's weights as edge lengths when it has
-    weights, else hops; "hops" forces hops; else one length per edge row.
-    Lengths must be positive and finite.
+    weights, else hops; "hops" forces hops; else one length per edge row
+    (see `resolve_lengths`: positive and finite, self-loops aside).
 
     Each value is within a few units in the last place of the exact value of
     its distances, and the bits do not depend on the thread count
@@ -55,25 +56,6 @@ def local_efficiency(network, lengths=None) -> Tuple[float, np.ndarray]:
     ([1.0, 1.0, 0.3333333333333333, 0.0], 0.5833)
     """
     network = as_network(network)
-    m = network.num_edges
-    source = "lengths"
-    if lengths is None:
-        if network.weighted:
-            lengths, source = network.weights, "network weights used as lengths"
-    elif isinstance(lengths, str):
-        if lengths != "hops":
-            raise ValueError(f"lengths: {lengths!r} is no choice; give None, 'hops' or "
-                             "one length per edge")
-        lengths = None
-    else:
-        lengths = np.asarray(lengths)
-        if lengths.shape != (m,):
-            raise ValueError(f"lengths: expected {m} values, one per edge, got shape "
-                             f"{lengths.shape}")
-    try:
-        mean, values = _module().local_efficiency(network.num_nodes, m, network.edges, lengths)
-    except ValueError as error:
-        if source == "lengths":
-            raise
-        raise ValueError(f"{source}: {error}") from None
-    return mean, values
+    chosen = resolve_lengths(network, lengths)
+    return _module().local_efficiency(network.num_nodes, network.num_edges, network.edges,
+                                      chosen)

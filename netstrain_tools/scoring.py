@@ -15,18 +15,21 @@ from typing import Iterator, List, Optional, Sequence, Tuple
 
 import numpy as np
 
+from .conversions import as_network
+from .defaults import (DEFAULT_SEED, DEFAULT_SIMULATIONS, check_multiplier, check_seed,
+                       check_simulations)
 from .distances import (euclidean_edge_lengths, euclidean_reference, pair_count,
                         unit_reference)
-from .network import Network, as_network
+from .efficiency import efficiency
+from .network import Network
 from .notes import component_roots, curve_notes, efficiency_notes, robustness_notes
+from .progress import progress_bar
 from .uncertainty import Z_95, interval
 
 ROBUSTNESS_FUNCTIONS = ("critical_fraction_random", "critical_fraction_targeted",
                         "size_largest_component_random", "size_largest_component_targeted")
 SCORE_NAMES = ROBUSTNESS_FUNCTIONS + ("global_efficiency",)
 
-DEFAULT_SIMULATIONS = 100
-DEFAULT_SEED = 12345
 # Runs at most, whatever precision is asked for.
 DEFAULT_MAX_SIMULATIONS = 1_000_000
 # Per-run curves between these quantiles form the spread band.
@@ -159,12 +162,9 @@ def _module():
 
 
 def _check_run_arguments(simulations, seed, multiplier):
-    if simulations < 0:
-        raise ValueError(f"simulations: {simulations} is negative")
-    if not 0 <= seed < 2 ** 32:
-        raise ValueError(f"seed: {seed} is not an unsigned 32-bit integer")
-    if not -2 ** 31 <= multiplier < 2 ** 31:
-        raise ValueError(f"multiplier: {multiplier} is not a 32-bit integer")
+    check_simulations(simulations)
+    check_seed(seed)
+    check_multiplier(multiplier)
 
 
 def distinct_run_seeds(seed: int, multiplier: int, runs: int) -> int:
@@ -271,8 +271,6 @@ def efficiency_inputs(network: Network, reference=None,
 
 def _normalised_efficiency(network: Network, coordinates):
     """(E / E_ideal, reference kind) by netstrain_tools.efficiency. Time: O(n (n + m))."""
-    from .efficiency import efficiency
-
     if coordinates is None:
         return efficiency(network).value, "complete graph"
     points = np.asarray(coordinates, dtype=np.float64)
@@ -306,11 +304,20 @@ def largest_component(network: Network) -> Network:
     >>> part.num_nodes, part.edges.tolist(), part.labels
     (3, [[0, 1], [1, 2]], ('c', 'd', 'e'))
     """
-    return _largest_component(network)[0]
+    return largest_component_nodes(network)[0]
 
 
-def _largest_component(network: Network) -> Tuple[Network, np.ndarray]:
-    """largest_component and the indices of its nodes in `network`."""
+def largest_component_nodes(network: Network) -> Tuple[Network, np.ndarray]:
+    """`largest_component` and the indices of its nodes in `network`.
+
+    Examples
+    --------
+    >>> from netstrain_tools import Network
+    >>> from netstrain_tools.scoring import largest_component_nodes
+    >>> part, nodes = largest_component_nodes(Network(4, [[0, 1], [2, 3], [1, 3]], None, "abcd"))
+    >>> part.num_nodes, nodes.tolist()
+    (4, [0, 1, 2, 3])
+    """
     n = network.num_nodes
     if n == 0:
         return network, np.zeros(0, dtype=np.int64)
@@ -387,8 +394,6 @@ def _ranges(first: int, last: int, size: int) -> Iterator[Tuple[int, int]]:
 def _progress_bar(total, enabled: bool, unit: str, delay: float = 0.0,
                   description: Optional[str] = None):
     """A tqdm bar on standard error, or a stand-in that ignores updates."""
-    from .progress import progress_bar
-
     return progress_bar(total, enabled, unit, delay, description)
 
 
@@ -444,7 +449,8 @@ def score_network(network, simulations: int = DEFAULT_SIMULATIONS,
                   max_simulations: int = DEFAULT_MAX_SIMULATIONS,
                   largest_component: bool = False,
                   progress: bool = False,
-                  reference_efficiency: bool = False) -> Scores:
+                  reference_efficiency: bool = False,
+                  progress_delay: float = 0.0) -> Scores:
     """The four robustness scores, with error bars, and global efficiency.
 
     Parameters
@@ -483,6 +489,8 @@ def score_network(network, simulations: int = DEFAULT_SIMULATIONS,
         Efficiency by the legacy global_efficiency (-1 when some pair is
         unreachable) instead of the normalised efficiency, in which an
         unreachable pair adds 0; given `reference` distances imply it.
+    progress_delay : float
+        Seconds of work before the bar appears.
 
     Returns
     -------
@@ -517,7 +525,7 @@ def score_network(network, simulations: int = DEFAULT_SIMULATIONS,
     _check_run_arguments(simulations, seed, multiplier)
     return _score_network(network, simulations, seed, multiplier, reference, coordinates,
                           scores, precision, max_simulations, largest_component, progress,
-                          reference_efficiency=reference_efficiency)
+                          progress_delay, reference_efficiency=reference_efficiency)
 
 
 def _score_network(network, simulations, seed, multiplier, reference, coordinates,
@@ -535,7 +543,7 @@ def _score_network(network, simulations, seed, multiplier, reference, coordinate
     netstrain = _module()
     whole = network
     if largest_component_only:
-        network, keep = _largest_component(network)
+        network, keep = largest_component_nodes(network)
         if coordinates is not None:
             coordinates = np.asarray(coordinates, dtype=np.float64)[keep]
         if reference is not None:
@@ -550,8 +558,6 @@ def _score_network(network, simulations, seed, multiplier, reference, coordinate
         fields[f"{name}_stderr"] = stat.stderr
     kind = None
     if "global_efficiency" in names:
-        from .progress import progress_bar
-
         # One compiled call: the bar names it and shows the time it takes.
         with progress_bar(1, progress, "measure", progress_delay, "global_efficiency",
                           rate=False) as bar:
@@ -679,10 +685,23 @@ def _robustness(curve) -> float:
     return float(np.sum(values)) / len(values) if len(values) else math.nan
 
 
-def _curve_runs(netstrain, network, strategy, simulations, seed, multiplier, bar):
+def curve_runs(netstrain, network, strategy, simulations, seed, multiplier,
+               bar) -> Tuple[np.ndarray, np.ndarray, float]:
     """Mean curve (the curve functions' bits: exact integer sums), band and
     standard error of the per-run R of one strategy, from per-run curves
-    computed in blocks."""
+    computed in blocks; `bar` counts the runs.
+
+    Examples
+    --------
+    >>> import netstrain
+    >>> from netstrain_tools import Network
+    >>> from netstrain_tools.progress import silent_bar
+    >>> from netstrain_tools.scoring import curve_runs
+    >>> star = Network(4, [[0, 1], [0, 2], [0, 3]], None, range(4))
+    >>> mean, band, stderr = curve_runs(netstrain, star, "targeted", 3, 1, 1, silent_bar())
+    >>> mean.tolist(), stderr
+    ([1.0, 0.25, 0.25, 0.25, 0.0], 0.0)
+    """
     n = network.num_nodes
     sizes = allocate((simulations, n + 1), np.int32,
                      f"the per-run curves of {simulations} runs")
@@ -707,7 +726,7 @@ def _curve_runs(netstrain, network, strategy, simulations, seed, multiplier, bar
 
 def robustness_curves(network, simulations: int = DEFAULT_SIMULATIONS,
                       seed: int = DEFAULT_SEED, multiplier: int = 1, *,
-                      progress: bool = False) -> Curves:
+                      progress: bool = False, progress_delay: float = 0.0) -> Curves:
     """Random and targeted largest-component curves with their critical
     fractions and their 10-90% spread across runs.
 
@@ -719,6 +738,8 @@ def robustness_curves(network, simulations: int = DEFAULT_SIMULATIONS,
         As for `score_network`.
     progress : bool
         Show a tqdm progress bar on standard error.
+    progress_delay : float
+        Seconds of work before the bar appears.
 
     Returns
     -------
@@ -750,11 +771,6 @@ def robustness_curves(network, simulations: int = DEFAULT_SIMULATIONS,
     """
     network = as_network(network)
     _check_run_arguments(simulations, seed, multiplier)
-    return _robustness_curves(network, simulations, seed, multiplier, progress)
-
-
-def _robustness_curves(network, simulations, seed, multiplier, progress,
-                       progress_delay=0.0):
     netstrain = _module()
     names = ("critical_fraction_random", "critical_fraction_targeted")
     bar = _progress_bar(4 * simulations, progress, "runs", progress_delay)
@@ -762,8 +778,8 @@ def _robustness_curves(network, simulations, seed, multiplier, progress,
         curves = {}
         for strategy in ("random", "targeted"):
             bar.describe(f"largest_component_{strategy} curve")
-            curves[strategy] = _curve_runs(netstrain, network, strategy, simulations, seed,
-                                           multiplier, bar)
+            curves[strategy] = curve_runs(netstrain, network, strategy, simulations, seed,
+                                          multiplier, bar)
         stats, _ = _score_runs(netstrain, network, names, simulations, seed, multiplier,
                                None, DEFAULT_MAX_SIMULATIONS, False, 0.0, bar)
     finally:

@@ -14,6 +14,7 @@ import pytest
 
 import netstrain
 import netstrain_tools.cli as cli
+import netstrain_tools.outputs as outputs
 import netstrain_tools.plotting as plotting
 from conftest import DATA, ROOT
 from helpers import pty_script
@@ -50,7 +51,7 @@ def test_curve_output_failure_keeps_old_file(tmp_path, monkeypatch, capsys, opti
         handle.write("removed,fraction_removed\n0,0.0\n")
         raise OSError(28, "No space left on device")
 
-    monkeypatch.setattr(plotting, "_write_csv_rows", half_csv)
+    monkeypatch.setattr(outputs, "_write_curve_rows", half_csv)
     monkeypatch.setattr(np, "savez", lambda handle, **arrays: (handle.write(b"PK"), fail())[1])
     from matplotlib.figure import Figure
     monkeypatch.setattr(Figure, "savefig", lambda self, handle, **kw: (handle.write(b"\x89P"),
@@ -367,7 +368,7 @@ def test_memory_error_while_reading_names_the_file(monkeypatch, capsys):
     def no_memory(args):
         raise MemoryError()
 
-    monkeypatch.setattr("netstrain_tools.commands.common._read", no_memory)
+    monkeypatch.setattr("netstrain_tools.cli.inputs.read_network_of", no_memory)
     assert cli.main(["score", KARATE]) == 2
     size = os.path.getsize(KARATE) / 1e6
     assert capsys.readouterr().err == (f"netstrain: error: out of memory: reading the network "
@@ -541,8 +542,8 @@ def test_plot_marks_critical_fractions_near_zero(tmp_path):
 # Progress
 
 PTY_CHILD = pty_script("""
-    import netstrain_tools.commands.common as common
-    common.PROGRESS_DELAY = 0.0
+    import netstrain_tools.cli.running as running
+    running.PROGRESS_DELAY = 0.0
     from netstrain_tools.cli import main
     os._exit(main(sys.argv[1:]))
 """)

@@ -12,7 +12,8 @@ import netstrain_tools.scoring as scoring
 from conftest import DATA
 from netstrain_tools import (Curves, Network, read_edge_list,
                              robustness_curves, score_network)
-from netstrain_tools.plotting import plot_curves, write_curves_csv
+from netstrain_tools.outputs import write_curves_csv
+from netstrain_tools.plotting import plot_curves
 
 PNG_MAGIC = b"\x89PNG\r\n\x1a\n"
 CURVE_NAMES = ("largest_component_curve_random", "largest_component_curve_targeted")

@@ -9,14 +9,13 @@ from typing import IO, Any, Dict, List, Optional, Tuple
 
 import numpy as np
 
-from ..cli import UserError, _bounded_int
-from ..dismantling import NODE_STRATEGIES
+from .errors import UserError
+from ..defaults import (DEFAULT_FRACTIONS, DEFAULT_SIMULATIONS, INT32_MAX, INT32_MIN,
+                        NODE_STRATEGIES)
 from ..efficiency import AttackEfficiency, efficiency_under_attack
 from ..uncertainty import format_estimate, interval
-from . import common
-
-DEFAULT_FRACTIONS = (0.0, 0.05, 0.1, 0.2, 0.3, 0.5)
-DEFAULT_SIMULATIONS = 100
+from . import options, writing
+from .dismantle import read_orders
 
 
 def _parse_fractions(text: str) -> List[float]:
@@ -55,16 +54,16 @@ def add_attack_options(parser: argparse.ArgumentParser) -> None:
                        help="fractions of the nodes removed (default "
                        f"{','.join(f'{f:g}' for f in DEFAULT_FRACTIONS)})")
     group.add_argument("--simulations", metavar="N", default=None,
-                       type=_bounded_int("--simulations", 1, 2 ** 31 - 1),
+                       type=options.bounded_int("--simulations", 1, INT32_MAX),
                        help=f"runs of each attack (default {DEFAULT_SIMULATIONS})")
     group.add_argument("--multiplier", metavar="M", default=None,
-                       type=_bounded_int("--multiplier", -2 ** 31, 2 ** 31 - 1),
+                       type=options.bounded_int("--multiplier", INT32_MIN, INT32_MAX),
                        help="seed multiplier: run i is seeded with M * S * i (default 1)")
     group.add_argument("--radius", metavar="L", default=None,
-                       type=_bounded_int("--radius", 1, 2 ** 31 - 1),
+                       type=options.bounded_int("--radius", 1, INT32_MAX),
                        help="collective_influence radius (default 2)")
     group.add_argument("--recompute-every", metavar="B", default=None,
-                       type=_bounded_int("--recompute-every", 1, 2 ** 31 - 1),
+                       type=options.bounded_int("--recompute-every", 1, INT32_MAX),
                        help="adaptive_betweenness: removals between recomputations "
                        "(default 1)")
     group.add_argument("--order", metavar="ORDER.npy",
@@ -126,8 +125,6 @@ def _orders(args, network) -> Optional[np.ndarray]:
     """The --order file as (runs, n) orders, or None."""
     if not args.attack or "order" not in args.attack:
         return None
-    from .dismantle import read_orders
-
     runs = _simulations(args)
     given = read_orders(argparse.Namespace(order=args.order, simulations=runs,
                                            max_input_size=args.max_input_size),
@@ -189,7 +186,7 @@ def _csv_writer(curves, num_nodes: int):
             for _, curve in curves:
                 row += [repr(float(curve.value[i])), repr(float(curve.stderr[i]))]
             writer.writerow(row)
-    return common.text_writer(rows)
+    return writing.text_writer(rows)
 
 
 def _write_table(curves, num_nodes: int, out: IO[str]) -> None:

@@ -10,14 +10,14 @@ from typing import IO, List
 
 import numpy as np
 
-from ..cli import _bounded_int
-from ..efficiency import (DEFAULT_SEED, edge_lengths, efficiency, nodal_efficiency,
+from ..defaults import DEFAULT_SEED, INT32_MAX, UINT32_MAX
+from ..efficiency import (edge_lengths, efficiency, nodal_efficiency,
                           vulnerability)
 from ..local_efficiency import local_efficiency
-from ..reader_options import add_reader_arguments
+from ..readers.options import add_reader_arguments
 from ..readers.opening import source_name
 from ..uncertainty import format_estimate
-from . import attack, common, notes
+from . import attack, inputs, notes, options, running, writing
 from .estimate import Part, efficiency_pass, local_pass, strategy_runs
 
 DESCRIPTION = """\
@@ -51,7 +51,7 @@ def register(commands) -> argparse.ArgumentParser:
                                  description=DESCRIPTION,
                                  formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("file", metavar="FILE",
-                        help=common.FILE_HELP)
+                        help=options.FILE_HELP)
     parser.add_argument("--coordinates", metavar="POS",
                         help="node positions, one 'x y' row per node: the ideal uses "
                         "straight-line distances (and edge lengths when there are no weights)")
@@ -63,10 +63,10 @@ def register(commands) -> argparse.ArgumentParser:
                         "vulnerability (n + 1 efficiency passes)")
     parser.add_argument("--local", action="store_true", help="also print local efficiency")
     parser.add_argument("--sources", metavar="K", default=None,
-                        type=_bounded_int("--sources", 1, 2 ** 31 - 1),
+                        type=options.bounded_int("--sources", 1, INT32_MAX),
                         help="estimate from K sampled sources (K >= nodes: exact)")
     parser.add_argument("--seed", metavar="S", default=DEFAULT_SEED,
-                        type=_bounded_int("--seed", 0, 2 ** 32 - 1),
+                        type=options.bounded_int("--seed", 0, UINT32_MAX),
                         help=f"seed of the sampled sources and of the --attack runs "
                         f"(default {DEFAULT_SEED})")
     parser.add_argument("--json", action="store_true",
@@ -74,7 +74,7 @@ def register(commands) -> argparse.ArgumentParser:
     notes.add_largest_component(parser)
     attack.add_attack_options(parser)
     add_reader_arguments(parser)
-    common.add_run_options(parser)
+    options.add_run_options(parser)
     parser.set_defaults(run=run)
     return parser
 
@@ -85,7 +85,7 @@ def _column_writer(network, name, values):
         writer.writerow(["node", "label", name])
         for node, (label, value) in enumerate(zip(network.labels, values)):
             writer.writerow([node, label, repr(float(value))])
-    return common.text_writer(rows)
+    return writing.text_writer(rows)
 
 
 def _steps(args) -> List[str]:
@@ -149,24 +149,24 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
     # JSON, or the table with local efficiency or the attack table (which
     # --attack-csv - replaces).
     printed = ("JSON" if args.json else "local efficiency" if args.local else
-               "efficiency under attack table" if args.attack and args.attack_csv != common.STDIO
+               "efficiency under attack table" if args.attack and args.attack_csv != options.STDIO
                else None)
     if printed:
-        outputs.append((printed, common.STDIO))
-    common.check_outputs(outputs, common.input_paths(args))
-    to_stdout = common.STDIO in (args.nodal, args.vulnerability, args.attack_csv)
-    common.check_standard_input(("FILE", args.file), ("--coordinates", args.coordinates),
+        outputs.append((printed, options.STDIO))
+    writing.check_outputs(outputs, inputs.input_paths(args))
+    to_stdout = options.STDIO in (args.nodal, args.vulnerability, args.attack_csv)
+    inputs.check_standard_input(("FILE", args.file), ("--coordinates", args.coordinates),
                                 ("--order", args.order))
-    whole, digest = common.read_input(args, args.file)
-    coordinates = common.read_positions(args.coordinates, whole, args.max_input_size)
+    whole, digest = inputs.read_input(args, args.file)
+    coordinates = inputs.read_positions(args.coordinates, whole, args.max_input_size)
     network, coordinates, component = notes.restrict(args, whole, coordinates)
     orders = attack._orders(args, network)
     lengths = edge_lengths(network, None, coordinates)
-    common.announce_long_work(args, _work(args, network, lengths is not None,
-                                          coordinates is not None))
+    running.announce_long_work(args, _work(args, network, lengths is not None,
+                                           coordinates is not None))
     steps = _steps(args)
-    with common.thread_setting(args.threads), \
-            common.progress(args, len(steps), "measures") as bar:
+    with running.thread_setting(args.threads), \
+            running.progress(args, len(steps), "measures") as bar:
         bar.describe("efficiency")
         record = efficiency(network, coordinates=coordinates, sources=args.sources,
                             seed=args.seed)
@@ -186,24 +186,24 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
             bar.describe("nodal_efficiency")
             values = nodal_efficiency(network, path_lengths)
             bar.update(1)
-            common.write_output("nodal CSV", args.nodal, _column_writer(
+            writing.write_output("nodal CSV", args.nodal, _column_writer(
                 network, "nodal_efficiency", values), out)
         if args.vulnerability:
             bar.describe("vulnerability")
             values = vulnerability(network, path_lengths)
             bar.update(1)
-            common.write_output("vulnerability CSV", args.vulnerability, _column_writer(
+            writing.write_output("vulnerability CSV", args.vulnerability, _column_writer(
                 network, "vulnerability", values), out)
         curves = attack._run_attacks(args, network, coordinates, orders, bar)
     if curves:
         result["attack"] = attack._records(curves, network.num_nodes)
         if args.attack_csv:
-            common.write_output("attack CSV", args.attack_csv, attack._csv_writer(
+            writing.write_output("attack CSV", args.attack_csv, attack._csv_writer(
                 curves, network.num_nodes), out)
     notes.write_notes(record.notes, sys.stderr)
     if args.json:
-        result.update(common.provenance(args, args.file, digest))
-        common.dump_json(result, out)
+        result.update(writing.provenance(args, args.file, digest))
+        writing.dump_json(result, out)
         return
     if to_stdout:
         return
