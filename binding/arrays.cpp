@@ -77,6 +77,20 @@ int read_int_argument(const bp::object& value, const char* name) {
     return static_cast<int>(result);
 }
 
+int read_int_argument(const bp::object& value, const char* name, int minimum) {
+    const bp::object index = index_of(value, name);
+    int overflow = 0;
+    const long long result = PyLong_AsLongLongAndOverflow(index.ptr(), &overflow);
+    if (result == -1 && PyErr_Occurred()) {
+        bp::throw_error_already_set();
+    }
+    if (overflow != 0 || result < minimum || result > INT_MAX) {
+        const std::string range = std::to_string(minimum) + " .. 2^31-1";
+        raise_out_of_range(index, name, range.c_str());
+    }
+    return static_cast<int>(result);
+}
+
 unsigned int read_seed_argument(const bp::object& value, const char* name) {
     const bp::object index = index_of(value, name);
     int overflow = 0;

@@ -31,6 +31,10 @@ constexpr long long values_between_signal_checks = 1LL << 20;
 // other types, OverflowError naming it and the range outside int32. O(1).
 int read_int_argument(const boost::python::object& value, const char* name);
 
+// An integer argument in minimum .. 2^31-1, with the same errors, the
+// range named from minimum. O(1).
+int read_int_argument(const boost::python::object& value, const char* name, int minimum);
+
 // A seed argument in 0 .. 2^32-1, with the same errors. O(1).
 unsigned int read_seed_argument(const boost::python::object& value, const char* name);
 

@@ -11,6 +11,7 @@
 #include <new>
 #include <sstream>
 
+#include "arrays.hpp"
 #include "errors.hpp"
 #include "memory/memory.hpp"
 #include "threads/threads.hpp"
@@ -34,6 +35,13 @@ int requested_thread_count() {
                           "' is not a positive integer");
     }
     return static_cast<int>(value);
+}
+
+int requested_thread_count(const boost::python::object& threads) {
+    if (threads.is_none()) {
+        return requested_thread_count();
+    }
+    return std::min(read_int_argument(threads, "threads", 1), max_worker_threads);
 }
 
 namespace {

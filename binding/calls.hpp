@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include <boost/python/object_fwd.hpp>
+
 namespace netstrain::binding {
 
 // Worker threads for a call: the environment variable NETSTRAIN_NUM_THREADS
@@ -15,6 +17,12 @@ namespace netstrain::binding {
 // the engine's cap act as the cap), else the CPUs available to the process.
 // Read per call, with the interpreter lock held.
 int requested_thread_count();
+
+// Worker threads for a call given its threads argument: None means
+// requested_thread_count(); an integer is the count (OverflowError naming
+// threads outside 1 .. 2^31-1, TypeError for other types; values above the
+// engine's cap act as the cap). O(1).
+int requested_thread_count(const boost::python::object& threads);
 
 // Raises MemoryError naming `what` and both sizes when bytes exceed the
 // memory the process may still allocate; calls below a few tens of

@@ -99,9 +99,9 @@ int planned_threads(const DismantlingPlan& plan) {
 // memory and extra_bytes the call holds besides.
 template <class PlanFor>
 DismantlingPlan plan_within_memory(const PlanFor& plan_for, double extra_bytes,
-                                   const std::string& what) {
+                                   const std::string& what, int requested) {
     return plan_for(threads_within_memory(
-        requested_thread_count(),
+        requested,
         [&](int t) {
             const DismantlingPlan planned = plan_for(t);
             return CallMemory{planned.memory_bytes + extra_bytes, planned_threads(planned)};
@@ -125,7 +125,8 @@ DismantlingRequest make_request(const RobustnessInput& input, double threshold,
 bp::dict dismantle_nodes(const std::string& strategy_name, int num_nodes, int num_edges,
                          const np::ndarray& edge_pairs, int num_simulations,
                          unsigned int random_seed, int seed_multiplier, double threshold,
-                         int radius, int recompute_every, const bp::object& orders) {
+                         int radius, int recompute_every, const bp::object& orders,
+                         const bp::object& threads) {
     NodeStrategy strategy;
     if (!parse_node_strategy(strategy_name, strategy)) {
         raise_value_error("strategy: '" + strategy_name +
@@ -154,7 +155,8 @@ bp::dict dismantle_nodes(const std::string& strategy_name, int num_nodes, int nu
     // The orders as read, and the two curves' arrays.
     const double order_bytes = (rows > 0 ? orders_bytes(rows, input.num_nodes) : 0.0) +
                                16.0 * (input.num_nodes + 1.0);
-    const DismantlingPlan plan = plan_within_memory(plan_for, order_bytes, "this network");
+    const DismantlingPlan plan = plan_within_memory(plan_for, order_bytes, "this network",
+                                                    requested_thread_count(threads));
     const OrdersInput given = read_given_orders(order_array, form);
     DismantlingRequest request = make_request(input, threshold, given);
     request.radius = radius;
@@ -169,7 +171,7 @@ bp::dict dismantle_nodes(const std::string& strategy_name, int num_nodes, int nu
 bp::dict dismantle_edges(const std::string& strategy_name, int num_nodes, int num_edges,
                          const np::ndarray& edge_pairs, int num_simulations,
                          unsigned int random_seed, int seed_multiplier, double threshold,
-                         const bp::object& orders) {
+                         const bp::object& orders, const bp::object& threads) {
     EdgeStrategy strategy;
     if (!parse_edge_strategy(strategy_name, strategy)) {
         raise_value_error("strategy: '" + strategy_name +
@@ -190,7 +192,8 @@ bp::dict dismantle_edges(const std::string& strategy_name, int num_nodes, int nu
     };
     const double order_bytes =
         (rows > 0 ? orders_bytes(rows, num_rows) : 0.0) + 16.0 * (num_rows + 1.0);
-    const DismantlingPlan plan = plan_within_memory(plan_for, order_bytes, "this network");
+    const DismantlingPlan plan = plan_within_memory(plan_for, order_bytes, "this network",
+                                                    requested_thread_count(threads));
     const OrdersInput given = read_given_orders(order_array, form);
     const DismantlingRequest request = make_request(input, threshold, given);
     DismantlingResult result;
@@ -205,7 +208,7 @@ bp::dict dismantle_edges(const std::string& strategy_name, int num_nodes, int nu
 np::ndarray removal_orders(const std::string& strategy_name, int num_nodes, int num_edges,
                            const np::ndarray& edge_pairs, int first_run, int last_run,
                            unsigned int random_seed, int seed_multiplier, int radius,
-                           int recompute_every) {
+                           int recompute_every, const bp::object& threads) {
     NodeStrategy strategy;
     if (!parse_node_strategy(strategy_name, strategy) || strategy == NodeStrategy::ORDER) {
         raise_value_error("strategy: '" + strategy_name + "' draws no orders; use one of " +
@@ -228,8 +231,8 @@ np::ndarray removal_orders(const std::string& strategy_name, int num_nodes, int 
                                      radius, recompute_every, threads);
     };
     const double order_bytes = 4.0 * runs * static_cast<double>(input.num_nodes);
-    const DismantlingPlan plan =
-        plan_within_memory(plan_for, order_bytes, "these removal orders");
+    const DismantlingPlan plan = plan_within_memory(
+        plan_for, order_bytes, "these removal orders", requested_thread_count(threads));
     np::ndarray result = np::empty(bp::make_tuple(static_cast<Py_intptr_t>(runs),
                                                   static_cast<Py_intptr_t>(input.num_nodes)),
                                    np::dtype::get_builtin<int>());
@@ -254,9 +257,10 @@ void register_dismantling() {
             (bp::arg("strategy"), bp::arg("num_nodes"), bp::arg("num_edges"),
              bp::arg("edge_pairs"), bp::arg("first_run"), bp::arg("last_run"),
              bp::arg("random_seed"), bp::arg("seed_multiplier"), bp::arg("radius") = 2,
-             bp::arg("recompute_every") = 1),
+             bp::arg("recompute_every") = 1, bp::arg("threads") = bp::object()),
             "removal_orders(strategy, num_nodes, num_edges, edge_pairs, first_run, last_run,\n"
-            "               random_seed, seed_multiplier, radius=2, recompute_every=1)\n"
+            "               random_seed, seed_multiplier, radius=2, recompute_every=1,\n"
+            "               threads=None)\n"
             "    -> ndarray\n\n"
             "int32 array of shape (runs, num_nodes): row r is the removal order of run\n"
             "first_run + r of the node strategy, the order dismantle_nodes uses.\n"
@@ -266,10 +270,11 @@ void register_dismantling() {
             (bp::arg("strategy"), bp::arg("num_nodes"), bp::arg("num_edges"),
              bp::arg("edge_pairs"), bp::arg("num_simulations"), bp::arg("random_seed"),
              bp::arg("seed_multiplier"), bp::arg("threshold") = 0.01, bp::arg("radius") = 2,
-             bp::arg("recompute_every") = 1, bp::arg("orders") = bp::object()),
+             bp::arg("recompute_every") = 1, bp::arg("orders") = bp::object(),
+             bp::arg("threads") = bp::object()),
             "dismantle_nodes(strategy, num_nodes, num_edges, edge_pairs, num_simulations,\n"
             "                random_seed, seed_multiplier, threshold=0.01, radius=2,\n"
-            "                recompute_every=1, orders=None) -> dict\n\n"
+            "                recompute_every=1, orders=None, threads=None) -> dict\n\n"
             "Runs 1 .. num_simulations of a node attack: the curves largest and\n"
             "second_largest (float64, K + 1 = n + 1 points) and the floats robustness,\n"
             "dismantling_fraction (first k with largest <= threshold n, over K), their\n"
@@ -281,10 +286,10 @@ void register_dismantling() {
             (bp::arg("strategy"), bp::arg("num_nodes"), bp::arg("num_edges"),
              bp::arg("edge_pairs"), bp::arg("num_simulations"), bp::arg("random_seed"),
              bp::arg("seed_multiplier"), bp::arg("threshold") = 0.01,
-             bp::arg("orders") = bp::object()),
+             bp::arg("orders") = bp::object(), bp::arg("threads") = bp::object()),
             "dismantle_edges(strategy, num_nodes, num_edges, edge_pairs, num_simulations,\n"
-            "                random_seed, seed_multiplier, threshold=0.01, orders=None)\n"
-            "    -> dict\n\n"
+            "                random_seed, seed_multiplier, threshold=0.01, orders=None,\n"
+            "                threads=None) -> dict\n\n"
             "Runs 1 .. num_simulations of an edge attack, the rows removed one at a time\n"
             "and every node kept: the dict of dismantle_nodes over K = m removals (its\n"
             "measures NaN when m = 0). orders, shape (m,) or (runs, m), for strategy\n"

@@ -148,9 +148,9 @@ HarmonicGraph graph_of(const HarmonicInput& input) {
 }
 
 // The plan plan_for(threads) with the most threads whose memory fits.
-HarmonicPlan fitting_plan(const std::function<HarmonicPlan(int)>& plan_for) {
+HarmonicPlan fitting_plan(const std::function<HarmonicPlan(int)>& plan_for, int requested) {
     return plan_for(threads_within_memory(
-        requested_thread_count(),
+        requested,
         [&](int threads) {
             const HarmonicPlan plan = plan_for(threads);
             return CallMemory{plan.memory_bytes, plan.num_threads};
@@ -160,12 +160,15 @@ HarmonicPlan fitting_plan(const std::function<HarmonicPlan(int)>& plan_for) {
 
 // A plan of plan_harmonic's for the input's graph.
 HarmonicPlan plan_call(const HarmonicInput& input, long long sources, long long searches,
-                       long long result_values) {
-    return fitting_plan([&](int threads) {
-        return plan_harmonic(
-            input.num_nodes, static_cast<long long>(input.edge_pairs.size() / 2),
-            !input.has_lengths, input.has_points, sources, searches, result_values, threads);
-    });
+                       long long result_values, int requested) {
+    return fitting_plan(
+        [&](int threads) {
+            return plan_harmonic(input.num_nodes,
+                                 static_cast<long long>(input.edge_pairs.size() / 2),
+                                 !input.has_lengths, input.has_points, sources, searches,
+                                 result_values, threads);
+        },
+        requested);
 }
 
 np::ndarray to_array(const std::vector<double>& values) {
@@ -178,7 +181,7 @@ np::ndarray to_array(const std::vector<double>& values) {
 // (value, raw, ideal, sources, standard error, low, high).
 bp::tuple efficiency(int num_nodes, int num_edges, const np::ndarray& edge_pairs,
                      const bp::object& lengths, const bp::object& coordinates,
-                     long long num_sources, unsigned int seed) {
+                     long long num_sources, unsigned int seed, const bp::object& threads) {
     if (num_sources < 0) {
         raise_value_error("num_sources: " + std::to_string(num_sources) +
                           " is negative; pass 0 for every node or a positive count");
@@ -187,7 +190,8 @@ bp::tuple efficiency(int num_nodes, int num_edges, const np::ndarray& edge_pairs
         read_harmonic_input(num_nodes, num_edges, edge_pairs, lengths, coordinates);
     const long long k =
         num_sources == 0 ? num_nodes : std::min<long long>(num_sources, num_nodes);
-    const HarmonicPlan plan = plan_call(input, k + (input.has_points ? k / 8 : 0), 1, 0);
+    const HarmonicPlan plan = plan_call(input, k + (input.has_points ? k / 8 : 0), 1, 0,
+                                        requested_thread_count(threads));
     EfficiencyEstimate estimate;
     run_without_gil(plan.small_work, [&](const std::atomic<bool>& cancelled) {
         const HarmonicGraph graph = graph_of(input);
@@ -200,10 +204,11 @@ bp::tuple efficiency(int num_nodes, int num_edges, const np::ndarray& edge_pairs
 }
 
 np::ndarray nodal(int num_nodes, int num_edges, const np::ndarray& edge_pairs,
-                  const bp::object& lengths) {
+                  const bp::object& lengths, const bp::object& threads) {
     const HarmonicInput input =
         read_harmonic_input(num_nodes, num_edges, edge_pairs, lengths, bp::object());
-    const HarmonicPlan plan = plan_call(input, num_nodes, 1, num_nodes);
+    const HarmonicPlan plan =
+        plan_call(input, num_nodes, 1, num_nodes, requested_thread_count(threads));
     std::vector<double> values;
     run_without_gil(plan.small_work, [&](const std::atomic<bool>& cancelled) {
         bool stopped = false;
@@ -213,10 +218,11 @@ np::ndarray nodal(int num_nodes, int num_edges, const np::ndarray& edge_pairs,
 }
 
 np::ndarray vulnerability(int num_nodes, int num_edges, const np::ndarray& edge_pairs,
-                          const bp::object& lengths) {
+                          const bp::object& lengths, const bp::object& threads) {
     const HarmonicInput input =
         read_harmonic_input(num_nodes, num_edges, edge_pairs, lengths, bp::object());
-    const HarmonicPlan plan = plan_call(input, num_nodes, num_nodes + 1LL, num_nodes);
+    const HarmonicPlan plan = plan_call(input, num_nodes, num_nodes + 1LL, num_nodes,
+                                        requested_thread_count(threads));
     std::vector<double> values;
     run_without_gil(plan.small_work, [&](const std::atomic<bool>& cancelled) {
         bool stopped = false;
@@ -228,7 +234,8 @@ np::ndarray vulnerability(int num_nodes, int num_edges, const np::ndarray& edge_
 bp::tuple under_attack(int num_nodes, int num_edges, const np::ndarray& edge_pairs,
                        const bp::object& lengths, const bp::object& coordinates,
                        const bp::object& strategy, const np::ndarray& fractions_array,
-                       int num_simulations, unsigned int seed, int seed_multiplier) {
+                       int num_simulations, unsigned int seed, int seed_multiplier,
+                       const bp::object& threads) {
     const HarmonicInput input =
         read_harmonic_input(num_nodes, num_edges, edge_pairs, lengths, coordinates);
     const long long num_fractions = value_count(fractions_array);
@@ -268,11 +275,14 @@ bp::tuple under_attack(int num_nodes, int num_edges, const np::ndarray& edge_pai
         runs = order_rows(bp::extract<np::ndarray>(orders)(), form);
     }
     const double given_bytes = orders.is_none() ? 0.0 : orders_bytes(runs, num_nodes);
-    const HarmonicPlan plan = fitting_plan([&](int threads) {
-        return plan_efficiency_under_attack(
-            num_nodes, static_cast<long long>(input.edge_pairs.size() / 2), !input.has_lengths,
-            input.has_points, runs, num_fractions, !orders.is_none(), given_bytes, threads);
-    });
+    const HarmonicPlan plan = fitting_plan(
+        [&](int t) {
+            return plan_efficiency_under_attack(
+                num_nodes, static_cast<long long>(input.edge_pairs.size() / 2),
+                !input.has_lengths, input.has_points, runs, num_fractions, !orders.is_none(),
+                given_bytes, t);
+        },
+        requested_thread_count(threads));
     const OrdersInput given = orders.is_none()
                                   ? OrdersInput{}
                                   : read_orders(bp::extract<np::ndarray>(orders)(), form);
@@ -321,9 +331,10 @@ void register_harmonic() {
     bp::def("efficiency", &efficiency,
             (bp::arg("num_nodes"), bp::arg("num_edges"), bp::arg("edge_pairs"),
              bp::arg("lengths") = bp::object(), bp::arg("coordinates") = bp::object(),
-             bp::arg("num_sources") = 0, bp::arg("seed") = 12345U),
+             bp::arg("num_sources") = 0, bp::arg("seed") = 12345U,
+             bp::arg("threads") = bp::object()),
             "efficiency(num_nodes, num_edges, edge_pairs, lengths=None, coordinates=None,\n"
-            "           num_sources=0, seed=12345)\n"
+            "           num_sources=0, seed=12345, threads=None)\n"
             "    -> (value, raw, ideal, sources, stderr, low, high)\n\n"
             "Global efficiency E (the mean of 1/d over ordered pairs, unreachable pairs\n"
             "adding 0; hops, or one length per row), the ideal's (1, or the straight-line\n"
@@ -334,25 +345,28 @@ void register_harmonic() {
             "plus O(k n) with coordinates.");
     bp::def("nodal_efficiency", &nodal,
             (bp::arg("num_nodes"), bp::arg("num_edges"), bp::arg("edge_pairs"),
-             bp::arg("lengths") = bp::object()),
-            "nodal_efficiency(num_nodes, num_edges, edge_pairs, lengths=None) -> ndarray\n\n"
+             bp::arg("lengths") = bp::object(), bp::arg("threads") = bp::object()),
+            "nodal_efficiency(num_nodes, num_edges, edge_pairs, lengths=None, threads=None)\n"
+            "    -> ndarray\n\n"
             "float64 array of e(x) = sum over y != x of 1/d(x, y) / (n - 1) for every node\n"
             "(NaN for n < 2). Time: O(n (n + m) L / 64) for hops, O(n m log n) with lengths.");
-    bp::def("node_vulnerability", &vulnerability,
-            (bp::arg("num_nodes"), bp::arg("num_edges"), bp::arg("edge_pairs"),
-             bp::arg("lengths") = bp::object()),
-            "node_vulnerability(num_nodes, num_edges, edge_pairs, lengths=None) -> ndarray\n\n"
-            "float64 array of V(x) = (E - E_x) / E for every node, E_x the efficiency with\n"
-            "x isolated (kept in n); NaN when E = 0. Time: n + 1 passes of\n"
-            "nodal_efficiency, O(n^2 (n + m) L / 64) for hops.");
+    bp::def(
+        "node_vulnerability", &vulnerability,
+        (bp::arg("num_nodes"), bp::arg("num_edges"), bp::arg("edge_pairs"),
+         bp::arg("lengths") = bp::object(), bp::arg("threads") = bp::object()),
+        "node_vulnerability(num_nodes, num_edges, edge_pairs, lengths=None, threads=None)\n"
+        "    -> ndarray\n\n"
+        "float64 array of V(x) = (E - E_x) / E for every node, E_x the efficiency with\n"
+        "x isolated (kept in n); NaN when E = 0. Time: n + 1 passes of\n"
+        "nodal_efficiency, O(n^2 (n + m) L / 64) for hops.");
     bp::def("efficiency_under_attack", &under_attack,
             (bp::arg("num_nodes"), bp::arg("num_edges"), bp::arg("edge_pairs"),
              bp::arg("lengths"), bp::arg("coordinates"), bp::arg("strategy"),
              bp::arg("fractions"), bp::arg("num_simulations") = 100, bp::arg("seed") = 12345U,
-             bp::arg("seed_multiplier") = 1),
+             bp::arg("seed_multiplier") = 1, bp::arg("threads") = bp::object()),
             "efficiency_under_attack(num_nodes, num_edges, edge_pairs, lengths, coordinates,\n"
             "                        strategy, fractions, num_simulations=100, seed=12345,\n"
-            "                        seed_multiplier=1) -> (value, stderr)\n\n"
+            "                        seed_multiplier=1, threads=None) -> (value, stderr)\n\n"
             "For each fraction f, the mean over runs (in run order) of the normalised\n"
             "efficiency after the first floor(f n + 1/2) nodes of the run's removal order\n"
             "are isolated, and its standard error over the runs (NaN for one run). strategy\n"

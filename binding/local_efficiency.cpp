@@ -43,7 +43,8 @@ std::vector<double> read_lengths(const bp::object& lengths, int num_edges) {
 }
 
 bp::tuple local_efficiency_of(int num_nodes, int num_edges, const np::ndarray& edge_pairs,
-                              const bp::object& lengths) {
+                              const bp::object& lengths, const bp::object& threads) {
+    const int requested = requested_thread_count(threads);
     if (num_nodes < 0) {
         raise_value_error("num_nodes: " + std::to_string(num_nodes) +
                           " is negative; it must be 0 or more");
@@ -60,7 +61,7 @@ bp::tuple local_efficiency_of(int num_nodes, int num_edges, const np::ndarray& e
         return plan_local_efficiency(num_nodes, pairs, with_lengths, threads);
     };
     const LocalEfficiencyPlan plan = plan_for(threads_within_memory(
-        requested_thread_count(),
+        requested,
         [&](int threads) {
             const LocalEfficiencyPlan planned = plan_for(threads);
             return CallMemory{planned.memory_bytes, planned.num_threads};
@@ -84,8 +85,8 @@ bp::tuple local_efficiency_of(int num_nodes, int num_edges, const np::ndarray& e
 void register_local_efficiency() {
     bp::def("local_efficiency", &local_efficiency_of,
             (bp::arg("num_nodes"), bp::arg("num_edges"), bp::arg("edge_pairs"),
-             bp::arg("lengths") = bp::object()),
-            "local_efficiency(num_nodes, num_edges, edge_pairs, lengths=None)\n"
+             bp::arg("lengths") = bp::object(), bp::arg("threads") = bp::object()),
+            "local_efficiency(num_nodes, num_edges, edge_pairs, lengths=None, threads=None)\n"
             "    -> (mean, values)\n\n"
             "Local efficiency of every node (the global efficiency of the subgraph its\n"
             "neighbours induce, networkx's definition) and their mean: over hops when\n"

@@ -117,19 +117,20 @@ np::ndarray largest_component_curve(const bp::object& num_nodes, const bp::objec
     return result;
 }
 
-}  // namespace
-
-double global_efficiency(const bp::object& num_nodes_argument,
-                         const bp::object& num_edges_argument, const np::ndarray& edge_pairs,
-                         const np::ndarray& edge_weights,
-                         const np::ndarray& reference_distances) {
+// The legacy global efficiency with `threads` worker threads requested
+// (requested_thread_count's None or count).
+double global_efficiency_with(const bp::object& num_nodes_argument,
+                              const bp::object& num_edges_argument,
+                              const np::ndarray& edge_pairs, const np::ndarray& edge_weights,
+                              const np::ndarray& reference_distances,
+                              const bp::object& threads_argument) {
     const int num_nodes = read_int_argument(num_nodes_argument, "num_nodes");
     const int num_edges = read_int_argument(num_edges_argument, "num_edges");
     const EfficiencyInput input = read_efficiency_input(num_nodes, num_edges, edge_pairs,
                                                         edge_weights, reference_distances);
     // The thread setting is read on every path, so a bad value is refused
     // alike everywhere.
-    const int requested = requested_thread_count();
+    const int requested = requested_thread_count(threads_argument);
     const auto plan_for = [&](int threads) {
         return plan_global_efficiency(input.num_nodes, input.edge_pairs, input.edge_weights,
                                       threads);
@@ -155,6 +156,23 @@ double global_efficiency(const bp::object& num_nodes_argument,
                                                input.reference_distances.data, cancelled);
     });
     return efficiency;
+}
+
+}  // namespace
+
+double global_efficiency(const bp::object& num_nodes, const bp::object& num_edges,
+                         const np::ndarray& edge_pairs, const np::ndarray& edge_weights,
+                         const np::ndarray& reference_distances) {
+    return global_efficiency_with(num_nodes, num_edges, edge_pairs, edge_weights,
+                                  reference_distances, bp::object());
+}
+
+double exact_global_efficiency(const bp::object& num_nodes, const bp::object& num_edges,
+                               const np::ndarray& edge_pairs, const np::ndarray& edge_weights,
+                               const np::ndarray& reference_distances,
+                               const bp::object& threads) {
+    return global_efficiency_with(num_nodes, num_edges, edge_pairs, edge_weights,
+                                  reference_distances, threads);
 }
 
 }  // namespace netstrain::binding
@@ -217,6 +235,14 @@ constexpr const char* global_efficiency_doc =
     "Time: O(V^3) by Floyd-Warshall up to 500 vertices (or with NaN or -0.0\n"
     "weights), else O(V (V + m) log V / threads) by one search per vertex.";
 
+constexpr const char* exact_global_efficiency_doc =
+    "exact_global_efficiency(num_nodes, num_edges, edge_pairs, edge_weights,\n"
+    "                        reference_distances, threads=None) -> float\n\n"
+    "global_efficiency, to the same bits, with keywords and a thread count (None:\n"
+    "NETSTRAIN_NUM_THREADS, else the CPUs).\n"
+    "Time: O(V^3) by Floyd-Warshall up to 500 vertices (or with NaN or -0.0\n"
+    "weights), else O(V (V + m) log V / threads) by one search per vertex.";
+
 }  // namespace
 
 BOOST_PYTHON_MODULE(netstrain) {
@@ -247,6 +273,11 @@ BOOST_PYTHON_MODULE(netstrain) {
             NETSTRAIN_LARGEST_COMPONENT_DOC("size_largest_component_targeted",
                                             NETSTRAIN_TARGETED_ORDER));
     bp::def("global_efficiency", &nb::global_efficiency, global_efficiency_doc);
+    bp::def("exact_global_efficiency", &nb::exact_global_efficiency,
+            (bp::arg("num_nodes"), bp::arg("num_edges"), bp::arg("edge_pairs"),
+             bp::arg("edge_weights"), bp::arg("reference_distances"),
+             bp::arg("threads") = bp::object()),
+            exact_global_efficiency_doc);
     bp::def("largest_component_curve_random", &nb::largest_component_curve<RANDOM>,
             NETSTRAIN_CURVE_DOC("largest_component_curve_random", NETSTRAIN_RANDOM_ORDER));
     bp::def("largest_component_curve_targeted", &nb::largest_component_curve<TARGETED>,

@@ -18,6 +18,8 @@
 
 namespace netstrain::binding {
 
+namespace bp = boost::python;
+
 namespace {
 
 struct NamedScore {
@@ -76,14 +78,14 @@ int run_count(int first_run, int last_run) {
 // interpreter lock released.
 template <class Compute>
 void run_range(const RobustnessInput& input, double result_bytes, const std::string& what,
-               Compute&& compute) {
+               int requested, Compute&& compute) {
     const auto plan_for = [&](int threads) {
         return plan_robustness(input.num_nodes,
                                static_cast<long long>(input.edge_pairs.size() / 2),
                                input.num_simulations, threads);
     };
     const RobustnessPlan plan = plan_for(threads_within_memory(
-        requested_thread_count(),
+        requested,
         [&](int threads) {
             const RobustnessPlan planned = plan_for(threads);
             return CallMemory{planned.memory_bytes + result_bytes, planned.num_threads};
@@ -98,14 +100,16 @@ void run_range(const RobustnessInput& input, double result_bytes, const std::str
 // float64 array. O(runs (n + m) alpha(n) / threads).
 np::ndarray run_scores(const std::string& score_name, int num_nodes, int num_edges,
                        const np::ndarray& edge_pairs, int first_run, int last_run,
-                       unsigned int random_seed, int seed_multiplier) {
+                       unsigned int random_seed, int seed_multiplier,
+                       const bp::object& threads) {
     const NamedScore& score = find_score(score_name);
+    const int requested = requested_thread_count(threads);
     const int count = run_count(first_run, last_run);
     const RobustnessInput input = read_robustness_input(num_nodes, num_edges, edge_pairs,
                                                         count, random_seed, seed_multiplier);
     std::vector<double> scores;
     run_range(input, 16.0 * count, "the scores of " + std::to_string(count) + " runs",
-              [&](int num_workers, const std::atomic<bool>& cancelled) {
+              requested, [&](int num_workers, const std::atomic<bool>& cancelled) {
                   const SweepNetwork network =
                       build_sweep_network(input.num_nodes, input.edge_pairs);
                   std::vector<SweepScratch> scratch(static_cast<std::size_t>(num_workers));
@@ -125,8 +129,10 @@ np::ndarray run_scores(const std::string& score_name, int num_nodes, int num_edg
 // time, O(runs n) memory.
 np::ndarray run_curves(const std::string& strategy_name, int num_nodes, int num_edges,
                        const np::ndarray& edge_pairs, int first_run, int last_run,
-                       unsigned int random_seed, int seed_multiplier) {
+                       unsigned int random_seed, int seed_multiplier,
+                       const bp::object& threads) {
     const RemovalStrategy strategy = find_strategy(strategy_name);
+    const int requested = requested_thread_count(threads);
     const int count = run_count(first_run, last_run);
     const RobustnessInput input = read_robustness_input(num_nodes, num_edges, edge_pairs,
                                                         count, random_seed, seed_multiplier);
@@ -140,7 +146,7 @@ np::ndarray run_curves(const std::string& strategy_name, int num_nodes, int num_
                   np::dtype::get_builtin<double>());
     double* rows = reinterpret_cast<double*>(result.get_data());
     run_range(input, result_bytes, "the curves of " + std::to_string(count) + " runs",
-              [&](int num_workers, const std::atomic<bool>& cancelled) {
+              requested, [&](int num_workers, const std::atomic<bool>& cancelled) {
                   const SweepNetwork network =
                       build_sweep_network(input.num_nodes, input.edge_pairs);
                   sweep_run_curves(strategy, network, first_run, count, input.random_seed,
@@ -151,7 +157,7 @@ np::ndarray run_curves(const std::string& strategy_name, int num_nodes, int num_
 
 constexpr const char* run_scores_doc =
     "run_scores(score_name, num_nodes, num_edges, edge_pairs, first_run, last_run,\n"
-    "           random_seed, seed_multiplier, /) -> ndarray\n\n"
+    "           random_seed, seed_multiplier, threads=None) -> ndarray\n\n"
     "float64 array of the scores of runs first_run .. last_run (1-based, inclusive)\n"
     "of the score function score_name; added in run order and divided by the run\n"
     "count they give that function's result to the last bit.\n"
@@ -159,7 +165,7 @@ constexpr const char* run_scores_doc =
 
 constexpr const char* run_curves_doc =
     "run_curves(strategy_name, num_nodes, num_edges, edge_pairs, first_run, last_run,\n"
-    "           random_seed, seed_multiplier, /) -> ndarray\n\n"
+    "           random_seed, seed_multiplier, threads=None) -> ndarray\n\n"
     "float64 array of shape (runs, num_nodes + 1): row r, entry k is the largest\n"
     "component among the survivors after k removals in run first_run + r (strategy\n"
     "'random' or 'targeted'), divided by num_nodes.\n"
@@ -169,8 +175,14 @@ constexpr const char* run_curves_doc =
 
 // Adds run_scores and run_curves to the module being defined. O(1).
 void register_run_scores() {
-    boost::python::def("run_scores", &run_scores, run_scores_doc);
-    boost::python::def("run_curves", &run_curves, run_curves_doc);
+    const auto arguments = [](const char* first) {
+        return (bp::arg(first), bp::arg("num_nodes"), bp::arg("num_edges"),
+                bp::arg("edge_pairs"), bp::arg("first_run"), bp::arg("last_run"),
+                bp::arg("random_seed"), bp::arg("seed_multiplier"),
+                bp::arg("threads") = bp::object());
+    };
+    bp::def("run_scores", &run_scores, arguments("score_name"), run_scores_doc);
+    bp::def("run_curves", &run_curves, arguments("strategy_name"), run_curves_doc);
 }
 
 }  // namespace netstrain::binding
