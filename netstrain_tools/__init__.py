@@ -15,8 +15,10 @@ from .conversions import as_network
 from .network import IndexLabels, Network, NetworkFormatError, from_networkx, network_from_array
 from .readers import (MissingDependencyError, parse_edge_list, read_edge_list, read_graph_file,
                       read_network, read_npy)
-from .scoring import (Curves, Scores, distinct_run_seeds, largest_component, robustness_curves,
-                      score_network)
+from .components import largest_component
+from .curves import Curves, robustness_curves
+from .robustness import Scores, score_network
+from .runs import distinct_run_seeds
 
 
 def _project_version() -> str:

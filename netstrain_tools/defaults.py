@@ -105,6 +105,23 @@ def check_simulations(simulations: Any, low: int = 0) -> int:
     return check_integer("simulations", simulations, low, INT32_MAX)
 
 
+def check_run_arguments(simulations: Any, seed: Any, multiplier: Any) -> None:
+    """The run count (from 0), seed and multiplier of seeded runs.
+
+    Examples
+    --------
+    >>> from netstrain_tools.defaults import check_run_arguments
+    >>> check_run_arguments(10, DEFAULT_SEED, -1)
+    >>> check_run_arguments(10, 2 ** 32, 1)
+    Traceback (most recent call last):
+    ...
+    ValueError: seed: 4294967296 is outside 0 ... 4294967295
+    """
+    check_simulations(simulations)
+    check_seed(seed)
+    check_multiplier(multiplier)
+
+
 def check_threads(threads: Any) -> Optional[int]:
     """A thread count: None (the NETSTRAIN_NUM_THREADS setting) or an
     integer in 1 ... MAX_THREADS.

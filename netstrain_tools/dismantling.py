@@ -15,9 +15,11 @@ from typing import Optional, Tuple
 import numpy as np
 
 from .conversions import as_network
+from .engine import compiled
 from .defaults import (DEFAULT_SEED, DEFAULT_SIMULATIONS, DEFAULT_THRESHOLD, EDGE_STRATEGIES,
                        INT32_MAX, NODE_STRATEGIES, check_fraction, check_integer,
-                       check_multiplier, check_seed, check_simulations, check_strategy)
+                       check_multiplier, check_seed, check_simulations, check_strategy,
+                       check_threads)
 from .dismantling_plot import plot_dismantling as plot
 from .notes import dismantling_notes
 from .uncertainty import interval
@@ -136,7 +138,7 @@ def _record(strategy, edges, values, network, simulations, seed, multiplier, thr
 
 def dismantle(network, strategy, simulations=DEFAULT_SIMULATIONS, seed=DEFAULT_SEED,
               multiplier=1, threshold=DEFAULT_THRESHOLD, radius=2, recompute_every=1,
-              order=None) -> Dismantling:
+              order=None, *, threads: Optional[int] = None) -> Dismantling:
     """Node attack `strategy` on `network` (a Network, a file path or a
     networkx graph: see `as_network`; weights are ignored), runs 1 ...
     simulations seeded as the robustness functions seed them.
@@ -146,7 +148,9 @@ def dismantle(network, strategy, simulations=DEFAULT_SIMULATIONS, seed=DEFAULT_S
     order, an integer array of shape (n,) (every run) or (simulations, n)
     (run i its row i), by "order" only.
     Raises ValueError naming the argument (listing the strategies for an
-    unknown one). Time: per run, the strategy's cost plus O((n + m) alpha(n)).
+    unknown one). threads: worker threads (None: the NETSTRAIN_NUM_THREADS
+    setting, else every CPU); the result does not depend on it.
+    Time: per run, the strategy's cost plus O((n + m) alpha(n)).
 
     Examples
     --------
@@ -160,8 +164,7 @@ def dismantle(network, strategy, simulations=DEFAULT_SIMULATIONS, seed=DEFAULT_S
     >>> [round(x, 4) for x in result.largest.tolist()]
     [1.0, 0.5, 0.3333, 0.3333, 0.1667, 0.1667, 0.0]
     """
-    import netstrain
-
+    netstrain = compiled()
     network = as_network(network)
     simulations, seed, multiplier, threshold = _check_common(
         strategy, NODE_STRATEGIES, simulations, seed, multiplier, threshold)
@@ -170,18 +173,21 @@ def dismantle(network, strategy, simulations=DEFAULT_SIMULATIONS, seed=DEFAULT_S
     orders = _orders(order)
     values = netstrain.dismantle_nodes(strategy, network.num_nodes, network.num_edges,
                                        network.edges, simulations, seed, multiplier,
-                                       threshold, radius, recompute_every, orders)
+                                       threshold, radius, recompute_every, orders,
+                                       threads=check_threads(threads))
     return _record(strategy, False, values, network, simulations, seed, multiplier,
                    threshold, radius if strategy == "collective_influence" else None,
                    recompute_every if strategy == "adaptive_betweenness" else None)
 
 
 def dismantle_edges(network, strategy, simulations=DEFAULT_SIMULATIONS, seed=DEFAULT_SEED,
-                    multiplier=1, threshold=DEFAULT_THRESHOLD, order=None) -> Dismantling:
+                    multiplier=1, threshold=DEFAULT_THRESHOLD, order=None, *,
+                    threads: Optional[int] = None) -> Dismantling:
     """Edge attack `strategy` on `network`: its rows are removed one at a
     time and every node stays. strategy: one of EDGE_STRATEGIES; order (for
     "order" only) holds permutations of the row indices, shape (m,) or
-    (simulations, m). Raises ValueError naming the argument.
+    (simulations, m). threads: as for `dismantle`. Raises ValueError naming
+    the argument.
     Time: O(n + m alpha(n)) per run, plus O(n m) once for betweenness.
 
     Examples
@@ -191,15 +197,14 @@ def dismantle_edges(network, strategy, simulations=DEFAULT_SIMULATIONS, seed=DEF
     >>> [round(x, 4) for x in dismantle_edges(path, "betweenness", 2).largest.tolist()]
     [1.0, 0.6667, 0.3333]
     """
-    import netstrain
-
+    netstrain = compiled()
     network = as_network(network)
     simulations, seed, multiplier, threshold = _check_common(
         strategy, EDGE_STRATEGIES, simulations, seed, multiplier, threshold)
     orders = _orders(order)
     values = netstrain.dismantle_edges(strategy, network.num_nodes, network.num_edges,
                                        network.edges, simulations, seed, multiplier,
-                                       threshold, orders)
+                                       threshold, orders, threads=check_threads(threads))
     return _record(strategy, True, values, network, simulations, seed, multiplier,
                    threshold, None, None)
 

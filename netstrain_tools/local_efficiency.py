@@ -4,21 +4,18 @@ the subgraph its neighbours induce, and the network's is the mean over all
 nodes."""
 from __future__ import annotations
 
-from typing import Tuple
+from typing import Optional, Tuple
 
 import numpy as np
 
 from .conversions import as_network
+from .engine import compiled
+from .defaults import check_threads
 from .lengths import resolve_lengths
 
 
-def _module():
-    import netstrain
-
-    return netstrain
-
-
-def local_efficiency(network, lengths=None) -> Tuple[float, np.ndarray]:
+def local_efficiency(network, lengths=None, *,
+                     threads: Optional[int] = None) -> Tuple[float, np.ndarray]:
     """(mean, values): the local efficiency of every node of `network` (a
     Network, a file path or a networkx graph: see `as_network`) and their
     mean over all nodes.
@@ -37,9 +34,10 @@ def local_efficiency(network, lengths=None) -> Tuple[float, np.ndarray]:
 
     Each value is within a few units in the last place of the exact value of
     its distances, and the bits do not depend on the thread count
-    (NETSTRAIN_NUM_THREADS). Raises TypeError for a `network` that is no
-    Network or lengths of a non-real dtype, ValueError for a wrong number of
-    lengths or a length that is not positive and finite (naming the row).
+    (`threads`, None: the NETSTRAIN_NUM_THREADS setting, else every CPU).
+    Raises TypeError for a `network` that is no Network or lengths of a
+    non-real dtype, ValueError for a wrong number of lengths or a length that
+    is not positive and finite (naming the row).
     Time: O(sum over nodes v of (k_v^2 + sum of the neighbours' degrees)) with
     hops on sparse neighbourhoods, up to O(k_v^3) per node on dense ones; a
     log factor more with lengths. Memory O(n + m) per thread.
@@ -57,5 +55,5 @@ def local_efficiency(network, lengths=None) -> Tuple[float, np.ndarray]:
     """
     network = as_network(network)
     chosen = resolve_lengths(network, lengths)
-    return _module().local_efficiency(network.num_nodes, network.num_edges, network.edges,
-                                      chosen)
+    return compiled().local_efficiency(network.num_nodes, network.num_edges, network.edges,
+                                       chosen, threads=check_threads(threads))

@@ -119,6 +119,34 @@ def test_no_module_imports_a_private_name_of_another():
     assert private == []
 
 
+def private_attributes(name, path):
+    """`module._name` uses in `path` of a package module it imported whole
+    (`from . import attack`, `import netstrain_tools.x as x`)."""
+    tree = ast.parse(path.read_text())
+    package = name if path.name == "__init__.py" else name.rpartition(".")[0]
+    bound = set()
+    for node in ast.walk(tree):
+        if isinstance(node, ast.ImportFrom) and node.level:
+            base = package.split(".")
+            base = ".".join(base[:len(base) - node.level + 1]
+                            + ([node.module] if node.module else []))
+            bound.update(alias.asname or alias.name for alias in node.names
+                         if f"{base}.{alias.name}" in MODULES)
+        elif isinstance(node, ast.Import):
+            bound.update(alias.asname for alias in node.names
+                         if alias.asname and alias.name in MODULES)
+    return [f"{name}:{node.lineno} uses {node.value.id}.{node.attr}"
+            for node in ast.walk(tree)
+            if isinstance(node, ast.Attribute) and isinstance(node.value, ast.Name)
+            and node.value.id in bound and node.attr.startswith("_")
+            and not node.attr.startswith("__")]
+
+
+def test_no_module_uses_a_private_name_of_another():
+    used = [use for name, path in MODULES.items() for use in private_attributes(name, path)]
+    assert used == []
+
+
 def test_every_module_imports_first_in_a_fresh_interpreter():
     """Each module imported first (the others not yet loaded), as a
     circle shows only when a module of it is the first one imported

@@ -11,7 +11,7 @@ from .errors import MissingError, UserError
 from ..outputs import curve_arrays, write_curves_csv, write_curves_npz
 from ..plotting import MAX_DPI, MIN_DPI, plot_curves
 from ..readers.opening import source_name
-from ..scoring import robustness_curves
+from ..curves import robustness_curves
 from ..uncertainty import format_estimate
 from . import inputs, notes, options, running, writing
 from .estimate import sweeps
@@ -140,10 +140,9 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
                args.simulations, "fewer --simulations") for strategy in ("random", "targeted")
     ] + [sweeps(f"critical_fraction_{strategy}", part.num_nodes, part.num_edges,
                 args.simulations, "fewer --simulations") for strategy in ("random", "targeted")])
-    with running.thread_setting(args.threads):
-        curves = robustness_curves(part, args.simulations, args.seed, args.multiplier,
-                                   progress=running.show_progress(args),
-                                   progress_delay=running.PROGRESS_DELAY)
+    curves = robustness_curves(part, args.simulations, args.seed, args.multiplier,
+                               progress=running.show_progress(args),
+                               progress_delay=running.PROGRESS_DELAY, threads=args.threads)
     running.warn_repeated_seeds(args.seed, args.multiplier, args.simulations, sys.stderr)
     notes.write_notes(curves.notes, sys.stderr)
     # Standard output carries the data alone when the data goes there.

@@ -15,7 +15,7 @@ from ..dismantling_plot import plot_dismantling
 from ..outputs import write_dismantling_csv
 from ..progress import silent_bar
 from ..readers.opening import source_name
-from ..scoring import curve_runs
+from ..runs import curve_runs
 from ..uncertainty import format_estimate
 from . import inputs, notes, options, running, writing
 from .curve import add_plot_options, check_plot_format
@@ -165,16 +165,14 @@ def _bands(args, network, results, bar):
     bands = {}
     if args.edges:
         return bands
-    import netstrain
-
     for result in results:
         engine = {"random": "random", "degree": "targeted"}.get(result.strategy)
         if engine is None:
             continue
         bar.describe(f"{result.strategy} band")
         _, bands[result.strategy], _ = curve_runs(
-            netstrain, network, engine, args.simulations, args.seed, args.multiplier,
-            silent_bar())
+            network, engine, args.simulations, args.seed, args.multiplier, silent_bar(),
+            args.threads)
         bar.update(1)
     return bands
 
@@ -228,8 +226,7 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
                       args.simulations * (2 if name in banded else 1), args.edges,
                       args.recompute_every) for name in names])
     results = []
-    with running.thread_setting(args.threads), \
-            running.progress(args, len(names) + len(banded), "strategies") as bar:
+    with running.progress(args, len(names) + len(banded), "strategies") as bar:
         for name in names:
             bar.describe(name)
             given = order if name == "order" else None
@@ -237,11 +234,12 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
                 if args.edges:
                     results.append(dismantle_edges(part, name, args.simulations, args.seed,
                                                    args.multiplier, args.threshold,
-                                                   order=given))
+                                                   order=given, threads=args.threads))
                 else:
                     results.append(dismantle(part, name, args.simulations, args.seed,
                                              args.multiplier, args.threshold, args.radius,
-                                             args.recompute_every, order=given))
+                                             args.recompute_every, order=given,
+                                             threads=args.threads))
             except ValueError as error:
                 if given is None:
                     raise

@@ -18,7 +18,7 @@ from ..readers.options import add_reader_arguments
 from ..readers.opening import source_name
 from ..uncertainty import format_estimate
 from . import attack, inputs, notes, options, running, writing
-from .estimate import Part, efficiency_pass, local_pass, strategy_runs
+from .estimate import Part, efficiency_pass, local_pass
 
 DESCRIPTION = """\
 Print the global efficiency E of a network (the mean of 1/d over all ordered
@@ -117,17 +117,7 @@ def _work(args, network, weighted: bool, positions: bool) -> List[Part]:
             "vulnerability", n, m, weighted, passes=n + 1,
             shorten="leave out --vulnerability (n + 1 efficiency passes, no sampled form), "
             "or use a smaller network such as its largest component"))
-    for name in args.attack or ():
-        runs = attack._simulations(args)
-        orders = strategy_runs(name, n, m, runs, False, attack._recompute_every(args))
-        passes = efficiency_pass(f"attack {name}", n, m, weighted, None, positions,
-                                 passes=runs * len(attack._fractions(args)),
-                                 shorten="fewer --simulations or --fractions")
-        parts.append(Part(passes.name, passes.seconds + orders.seconds,
-                          max(passes.pieces, orders.pieces),
-                          passes.shorten if orders.shorten == "fewer --simulations"
-                          else f"{passes.shorten}; {orders.shorten}"))
-    return parts
+    return parts + attack.attack_work(args, n, m, weighted, positions)
 
 
 def run(args: argparse.Namespace, out: IO[str]) -> None:
@@ -142,7 +132,7 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
     efficiency             0.49...
     0
     """
-    attack._check(args)
+    attack.check_attack_options(args)
     outputs = [("nodal CSV", args.nodal), ("vulnerability CSV", args.vulnerability),
                ("attack CSV", args.attack_csv)]
     # Printed on standard output, where a CSV given as '-' goes alone: the
@@ -160,16 +150,16 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
     whole, digest = inputs.read_input(args, args.file)
     coordinates = inputs.read_positions(args.coordinates, whole, args.max_input_size)
     network, coordinates, component = notes.restrict(args, whole, coordinates)
-    orders = attack._orders(args, network)
+    orders = attack.attack_orders(args, network)
     lengths = edge_lengths(network, None, coordinates)
     running.announce_long_work(args, _work(args, network, lengths is not None,
                                            coordinates is not None))
     steps = _steps(args)
-    with running.thread_setting(args.threads), \
-            running.progress(args, len(steps), "measures") as bar:
+    threads = args.threads
+    with running.progress(args, len(steps), "measures") as bar:
         bar.describe("efficiency")
         record = efficiency(network, coordinates=coordinates, sources=args.sources,
-                            seed=args.seed)
+                            seed=args.seed, threads=threads)
         bar.update(1)
         result = dict(num_nodes=whole.num_nodes, num_edges=whole.num_edges, **component,
                       lengths="hops" if lengths is None else
@@ -180,25 +170,26 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
         path_lengths = lengths if lengths is not None else "hops"
         if args.local:
             bar.describe("local_efficiency")
-            result["local_efficiency"] = local_efficiency(network, path_lengths)[0]
+            result["local_efficiency"] = local_efficiency(network, path_lengths,
+                                                          threads=threads)[0]
             bar.update(1)
         if args.nodal:
             bar.describe("nodal_efficiency")
-            values = nodal_efficiency(network, path_lengths)
+            values = nodal_efficiency(network, path_lengths, threads=threads)
             bar.update(1)
             writing.write_output("nodal CSV", args.nodal, _column_writer(
                 network, "nodal_efficiency", values), out)
         if args.vulnerability:
             bar.describe("vulnerability")
-            values = vulnerability(network, path_lengths)
+            values = vulnerability(network, path_lengths, threads=threads)
             bar.update(1)
             writing.write_output("vulnerability CSV", args.vulnerability, _column_writer(
                 network, "vulnerability", values), out)
-        curves = attack._run_attacks(args, network, coordinates, orders, bar)
+        curves = attack.run_attacks(args, network, coordinates, orders, bar)
     if curves:
-        result["attack"] = attack._records(curves, network.num_nodes)
+        result["attack"] = attack.attack_records(curves, network.num_nodes)
         if args.attack_csv:
-            writing.write_output("attack CSV", args.attack_csv, attack._csv_writer(
+            writing.write_output("attack CSV", args.attack_csv, attack.attack_csv_writer(
                 curves, network.num_nodes), out)
     notes.write_notes(record.notes, sys.stderr)
     if args.json:
@@ -228,7 +219,7 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
     if args.local:
         out.write(f"local efficiency       {result['local_efficiency']:.10g}\n")
     if curves:
-        attack._write_table(curves, network.num_nodes, out)
+        attack.write_attack_table(curves, network.num_nodes, out)
     for path in (args.nodal, args.vulnerability, args.attack_csv):
         if path:
             out.write(f"wrote {path}\n")

@@ -6,7 +6,7 @@ import argparse
 from typing import IO, Any, Dict, Iterable, Optional, Tuple
 
 from ..network import Network
-from ..scoring import largest_component_nodes
+from ..components import largest_component_nodes
 
 LARGEST_COMPONENT_HELP = ("work on the largest connected component only (of equally large "
                           "ones, the one holding the lowest node index)")

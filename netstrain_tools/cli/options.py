@@ -125,8 +125,8 @@ def add_run_options(parser: argparse.ArgumentParser) -> None:
     """
     parser.add_argument("--threads", metavar="N", default=None,
                         type=bounded_int("--threads", 1, MAX_THREADS),
-                        help="worker threads (sets NETSTRAIN_NUM_THREADS for the call; "
-                        "default: every CPU available); results do not depend on it")
+                        help="worker threads of the computation (default: NETSTRAIN_NUM_THREADS, "
+                        "else every CPU available); results do not depend on it")
     parser.add_argument("--quiet", action="store_true",
                         help="no progress bars (shown on a terminal for work over a "
                         "second) and no note of long work")

@@ -1,47 +1,17 @@
-"""How a command runs: the thread setting, progress bars, the note of long
-work and the warning of repeated run seeds."""
+"""How a command runs: progress bars, the note of long work and the
+warning of repeated run seeds."""
 from __future__ import annotations
 
 import argparse
-import contextlib
-import os
 import sys
-from typing import IO, Any, Iterator, Optional
+from typing import IO, Any, Optional
 
 from ..progress import progress_bar
-from ..scoring import distinct_run_seeds
+from ..runs import distinct_run_seeds
 from .estimate import announce
-
 
 # A progress bar appears once work has run this long (seconds).
 PROGRESS_DELAY = 1.0
-
-
-@contextlib.contextmanager
-def thread_setting(threads: Optional[int]) -> Iterator[None]:
-    """NETSTRAIN_NUM_THREADS set to `threads` inside the block (when not
-    None), restored afterwards.
-
-    Examples
-    --------
-    >>> import os
-    >>> from netstrain_tools.cli.running import thread_setting
-    >>> with thread_setting(3):
-    ...     os.environ["NETSTRAIN_NUM_THREADS"]
-    '3'
-    """
-    if threads is None:
-        yield
-        return
-    old = os.environ.get("NETSTRAIN_NUM_THREADS")
-    os.environ["NETSTRAIN_NUM_THREADS"] = str(threads)
-    try:
-        yield
-    finally:
-        if old is None:
-            del os.environ["NETSTRAIN_NUM_THREADS"]
-        else:
-            os.environ["NETSTRAIN_NUM_THREADS"] = old
 
 
 def warn_repeated_seeds(seed: int, multiplier: int, runs: int, err: IO[str]) -> None:

@@ -7,8 +7,8 @@ import sys
 from typing import IO, Any, Dict, List
 
 from .errors import UserError
-from ..scoring import (DEFAULT_MAX_SIMULATIONS, PRECISION_FIRST_BLOCK, ROBUSTNESS_FUNCTIONS,
-                       SCORE_NAMES, Scores, score_network, score_records)
+from ..robustness import ROBUSTNESS_FUNCTIONS, SCORE_NAMES, Scores, score_network, score_records
+from ..runs import DEFAULT_MAX_SIMULATIONS, PRECISION_FIRST_BLOCK
 from ..uncertainty import format_estimate
 from . import inputs, notes, options, running, writing
 from .estimate import Part, efficiency_pass, sweeps
@@ -211,15 +211,15 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
         running.announce_long_work(args, _work(args, network, coordinates is not None),
                                    "this" if args.precision is None else
                                    f"the first {2 * PRECISION_FIRST_BLOCK} runs")
-        with running.thread_setting(args.threads):
-            scores = score_network(network, args.simulations, args.seed, args.multiplier,
-                                   None, coordinates, scores=args.scores,
-                                   precision=args.precision,
-                                   max_simulations=DEFAULT_MAX_SIMULATIONS,
-                                   largest_component=args.largest_component,
-                                   progress=running.show_progress(args),
-                                   progress_delay=running.PROGRESS_DELAY,
-                                   reference_efficiency=args.reference_efficiency)
+        scores = score_network(network, args.simulations, args.seed, args.multiplier,
+                               None, coordinates, scores=args.scores,
+                               precision=args.precision,
+                               max_simulations=DEFAULT_MAX_SIMULATIONS,
+                               largest_component=args.largest_component,
+                               progress=running.show_progress(args),
+                               progress_delay=running.PROGRESS_DELAY,
+                               reference_efficiency=args.reference_efficiency,
+                               threads=args.threads)
         notes.write_notes(scores.notes, sys.stderr,
                           (path if path != options.STDIO else "<stdin>")
                           if len(args.files) > 1 else None)
