@@ -9,7 +9,6 @@ from typing import IO, Any, Callable, Dict, List, Optional, Tuple
 
 import numpy as np
 
-from .errors import UserError
 from ..defaults import (DEFAULT_FRACTIONS, DEFAULT_SIMULATIONS, INT32_MAX, INT32_MIN,
                         NODE_STRATEGIES)
 from ..efficiency import AttackEfficiency, efficiency_under_attack
@@ -17,6 +16,7 @@ from ..network import Network
 from ..uncertainty import format_estimate, interval
 from . import options, writing
 from .dismantle import read_orders
+from .errors import UserError
 from .estimate import Part, efficiency_pass, strategy_runs
 
 

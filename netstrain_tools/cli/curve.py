@@ -7,13 +7,13 @@ import os
 import sys
 from typing import IO
 
-from .errors import MissingError, UserError
+from ..curves import robustness_curves
 from ..outputs import curve_arrays, write_curves_csv, write_curves_npz
 from ..plotting import MAX_DPI, MIN_DPI, plot_curves
 from ..readers.opening import source_name
-from ..curves import robustness_curves
 from ..uncertainty import format_estimate
 from . import inputs, notes, options, running, writing
+from .errors import MissingError, UserError
 from .estimate import sweeps
 
 DESCRIPTION = """\

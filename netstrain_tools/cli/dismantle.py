@@ -8,7 +8,6 @@ from typing import IO, Any, Dict, Optional
 
 import numpy as np
 
-from .errors import UserError
 from ..defaults import DEFAULT_THRESHOLD, EDGE_STRATEGIES, INT32_MAX, NODE_STRATEGIES
 from ..dismantling import Dismantling, dismantle, dismantle_edges
 from ..dismantling_plot import plot_dismantling
@@ -19,6 +18,7 @@ from ..runs import curve_runs
 from ..uncertainty import format_estimate
 from . import inputs, notes, options, running, writing
 from .curve import add_plot_options, check_plot_format
+from .errors import UserError
 from .estimate import strategy_runs
 
 DESCRIPTION = """\

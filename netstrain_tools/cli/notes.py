@@ -5,8 +5,8 @@ from __future__ import annotations
 import argparse
 from typing import IO, Any, Dict, Iterable, Optional, Tuple
 
-from ..network import Network
 from ..components import largest_component_nodes
+from ..network import Network
 
 LARGEST_COMPONENT_HELP = ("work on the largest connected component only (of equally large "
                           "ones, the one holding the lowest node index)")

@@ -6,11 +6,11 @@ import math
 import sys
 from typing import IO, Any, Dict, List
 
-from .errors import UserError
 from ..robustness import ROBUSTNESS_FUNCTIONS, SCORE_NAMES, Scores, score_network, score_records
 from ..runs import DEFAULT_MAX_SIMULATIONS, PRECISION_FIRST_BLOCK
 from ..uncertainty import format_estimate
 from . import inputs, notes, options, running, writing
+from .errors import UserError
 from .estimate import Part, efficiency_pass, sweeps
 
 DESCRIPTION = """\
