@@ -16,7 +16,6 @@ from typing import Any, Optional
 
 DEFAULT_SEED = 12345
 DEFAULT_SIMULATIONS = 100
-DEFAULT_MULTIPLIER = 1
 # The share of the nodes at which a dismantling counts as done.
 DEFAULT_THRESHOLD = 0.01
 # The fractions removed of `netstrain efficiency --attack`.

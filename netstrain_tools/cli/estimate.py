@@ -14,6 +14,7 @@ import math
 import os
 from typing import IO, Optional, Sequence
 
+from ..defaults import MAX_THREADS, THREADS_VARIABLE
 from .errors import UserError
 
 # Work that is predicted to take longer than this (seconds) is announced;
@@ -163,7 +164,7 @@ def thread_count(threads: Optional[int]) -> int:
     if threads is not None:
         return threads
     try:
-        return min(1024, max(1, int(os.environ["NETSTRAIN_NUM_THREADS"])))
+        return min(MAX_THREADS, max(1, int(os.environ[THREADS_VARIABLE])))
     except (KeyError, ValueError):
         pass
     try:
