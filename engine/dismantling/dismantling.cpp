@@ -238,7 +238,7 @@ DismantlingPlan plan_node_dismantling(NodeStrategy strategy, int num_nodes,
     // 4n + 1024 entries of 24 bytes, and the sphere search's distances and
     // 64-source masks, per thread.
     const double node_bytes = bytes_per_node_and_thread +
-                              (strategy == NodeStrategy::COLLECTIVE_INFLUENCE ? 168.0 : 0.0);
+                              (strategy == NodeStrategy::COLLECTIVE_INFLUENCE ? 176.0 : 0.0);
     plan.memory_bytes = 8.0 * m + 16.0 * m + 8.0 * n + 40.0 * n + 16.0 * n +
                         16.0 * static_cast<double>(num_simulations) +
                         threads * (node_bytes * n + bytes_per_row_and_thread * m);
