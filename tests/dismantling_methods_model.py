@@ -53,3 +53,71 @@ def reinsert(n, rows, order, removed_count, cap):
         present.add_edges_from((best, w) for w in graph.neighbors(best) if w in present)
         del position[best]
     return sorted(position, key=position.get)
+
+
+def run_ranks(n, seed):
+    """P of run 1 with multiplier 1: every strategy's tie-break."""
+    return dismantling_model.ranks(n, seed)
+
+
+def simple_degree(n, rows):
+    return dict(dismantling_model.simple_graph(n, rows).degree())
+
+
+def _branch_sizes(graph, root):
+    parent = {root: None}
+    reached = [root]
+    for x in reached:
+        for w in graph[x]:
+            if w not in parent:
+                parent[w] = x
+                reached.append(w)
+    size = dict.fromkeys(reached, 1)
+    for x in reversed(reached[1:]):
+        size[parent[x]] += size[x]
+    return parent, size
+
+
+def centroid(graph, tree, rank):
+    """From the highest-ranked node, into the largest branch (ties by rank)
+    while it holds more than half the tree."""
+    root = max(tree, key=lambda y: rank[y])
+    parent, size = _branch_sizes(graph, root)
+    u = root
+    while True:
+        children = [w for w in graph[u] if w != parent[u]]
+        if not children:
+            return u
+        w = max(children, key=lambda w: (size[w], rank[w]))
+        if size[w] <= len(tree) // 2:
+            return u
+        u = w
+
+
+def decycling_order(n, rows, rank, first, cap):
+    """first, then CoreHD on the 2-core, then centroids of the largest tree
+    (ties by the highest rank in it) while a tree exceeds cap, then the
+    highest current degree (ties by rank)."""
+    graph = dismantling_model.simple_graph(n, rows)
+    order = []
+
+    def take(x):
+        order.append(x)
+        graph.remove_node(x)
+
+    for x in first:
+        take(x)
+    while True:
+        core = nx.k_core(graph, 2)
+        if not len(core):
+            break
+        take(max(core, key=lambda y: (core.degree(y), rank[y])))
+    while True:
+        trees = [c for c in nx.connected_components(graph) if len(c) > cap]
+        if not trees:
+            break
+        tree = max(trees, key=lambda c: (len(c), max(rank[y] for y in c)))
+        take(centroid(graph, tree, rank))
+    while len(graph):
+        take(max(graph, key=lambda y: (graph.degree(y), rank[y])))
+    return order

@@ -6,11 +6,16 @@
 #include <boost/python/numpy.hpp>
 
 #include <atomic>
+#include <string>
 #include <vector>
 
 #include "arrays.hpp"
 #include "errors.hpp"
+#include "netstrain.hpp"
+#include "paths/betweenness.hpp"
+#include "strategies/min_sum.hpp"
 #include "strategies/reinsertion.hpp"
+#include "strategies/tree_breaking.hpp"
 
 namespace netstrain::binding {
 
@@ -68,6 +73,93 @@ bp::tuple reinserted_set(int num_nodes, const np::ndarray& edge_pairs,
                   graph, values, step, dismantling_limit(threshold, num_nodes), cancelled)));
 }
 
+// A run's result: its order, its step k* at threshold and the set left
+// after reinsertion, in a dict with `extra` entries.
+bp::dict run_result(int num_nodes, const std::vector<int>& pairs,
+                    const std::vector<int>& order, double threshold) {
+    const Adjacency graph = build_adjacency(num_nodes, pairs);
+    const std::atomic<bool> cancelled(false);
+    const int step = dismantling_step(graph, order, threshold, cancelled);
+    bp::dict result;
+    result["order"] = int32_array(order);
+    result["step"] = step;
+    result["reinserted"] = int32_array(reinsert_removed(
+        graph, order, step, dismantling_limit(threshold, num_nodes), cancelled));
+    return result;
+}
+
+void check_threshold(double threshold) {
+    if (!(threshold >= 0.0 && threshold <= 1.0)) {
+        raise_value_error("threshold: must lie in 0 .. 1");
+    }
+}
+
+MinSumParameters read_min_sum_parameters(const bp::dict& given) {
+    MinSumParameters p;
+    const bp::list keys = given.keys();
+    for (long i = 0; i < bp::len(keys); ++i) {
+        const std::string key = bp::extract<std::string>(keys[i]);
+        const bp::object value = given[keys[i]];
+        if (key == "depth") {
+            p.depth = bp::extract<int>(value);
+        } else if (key == "max_iterations") {
+            p.max_iterations = bp::extract<int>(value);
+        } else if (key == "stable_iterations") {
+            p.stable_iterations = bp::extract<int>(value);
+        } else if (key == "tolerance") {
+            p.tolerance = bp::extract<double>(value);
+        } else if (key == "reinforcement") {
+            p.reinforcement = bp::extract<double>(value);
+        } else if (key == "noise") {
+            p.noise = bp::extract<double>(value);
+        } else if (key == "seed_cost") {
+            p.seed_cost = bp::extract<double>(value);
+        } else if (key == "time_cost") {
+            p.time_cost = bp::extract<double>(value);
+        } else {
+            raise_value_error("parameters: no parameter " + key);
+        }
+    }
+    if (p.depth < 1 || p.max_iterations < 1 || p.stable_iterations < 1) {
+        raise_value_error("parameters: depth and the iteration counts must be at least 1");
+    }
+    return p;
+}
+
+// Min-Sum with tree breaking to floor(threshold n); "decycling" holds the
+// Min-Sum set as the order starts with it.
+bp::dict min_sum(int num_nodes, const np::ndarray& edge_pairs, unsigned int seed,
+                 double threshold, const bp::dict& parameters) {
+    check_threshold(threshold);
+    const std::vector<int> pairs = read_rows(num_nodes, edge_pairs);
+    const MinSumParameters p = read_min_sum_parameters(parameters);
+    const Adjacency simple = simple_adjacency(num_nodes, pairs);
+    const std::atomic<bool> cancelled(false);
+    StrategyScratch scratch;
+    min_sum_order(simple, p, dismantling_limit(threshold, num_nodes), seed, 1, 1, scratch,
+                  cancelled);
+    bp::dict result = run_result(num_nodes, pairs, scratch.orders.order, threshold);
+    GlibcRandom generator;
+    seed_glibc_random(generator, run_seed(seed, 1, 1));
+    std::vector<int> ranks(static_cast<std::size_t>(num_nodes));
+    draw_random_order(generator, ranks);
+    result["decycling"] = int32_array(min_sum_decycling(simple, p, generator, cancelled));
+    return result;
+}
+
+bp::dict core_hd_tree_breaking(int num_nodes, const np::ndarray& edge_pairs, unsigned int seed,
+                               double threshold) {
+    check_threshold(threshold);
+    const std::vector<int> pairs = read_rows(num_nodes, edge_pairs);
+    const Adjacency simple = simple_adjacency(num_nodes, pairs);
+    const std::atomic<bool> cancelled(false);
+    StrategyScratch scratch;
+    draw_run_ranks(seed, 1, 1, num_nodes, scratch);
+    core_hd_tree_breaking_order(simple, dismantling_limit(threshold, num_nodes), scratch,
+                                cancelled);
+    return run_result(num_nodes, pairs, scratch.orders.order, threshold);
+}
+
 }  // namespace
 
 }  // namespace netstrain::binding
@@ -78,4 +170,8 @@ BOOST_PYTHON_MODULE(netstrain_dismantling_methods) {
     Py_Initialize();
     boost::python::numpy::initialize(true);
     bp::def("reinserted_set", &nb::reinserted_set);
+    bp::def("min_sum", &nb::min_sum,
+            (bp::arg("num_nodes"), bp::arg("edge_pairs"), bp::arg("seed"),
+             bp::arg("threshold"), bp::arg("parameters") = bp::dict()));
+    bp::def("core_hd_tree_breaking", &nb::core_hd_tree_breaking);
 }
