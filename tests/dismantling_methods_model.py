@@ -10,6 +10,7 @@ import math
 import networkx as nx
 
 import dismantling_model
+import oracle
 
 
 def limit(threshold, n):
@@ -118,6 +119,109 @@ def decycling_order(n, rows, rank, first, cap):
             break
         tree = max(trees, key=lambda c: (len(c), max(rank[y] for y in c)))
         take(centroid(graph, tree, rank))
+    while len(graph):
+        take(max(graph, key=lambda y: (graph.degree(y), rank[y])))
+    return order
+
+
+def gnd_iterations(size):
+    ln = math.log(size)
+    return max(0, math.ceil(30.0 * ln * math.sqrt(ln)))
+
+
+def fiedler_vector(graph, nodes, cost, draw):
+    """Power iteration on c I - L, c twice the largest row sum of L's
+    matrix, as GND runs it: x uniform in [-1, 1)
+    from draw, two products per step, then x off the constant vector and
+    normalised; every sum in the order of the sorted neighbour lists."""
+    local = {v: a for a, v in enumerate(nodes)}
+    neighbours = [sorted(local[w] for w in graph[v] if w in local) for v in nodes]
+    degree = [float(len(row)) for row in neighbours]
+    row_sum = []
+    for a, row in enumerate(neighbours):
+        total = degree[a] * (degree[a] - 1.0)
+        for b in row:
+            total += degree[b]
+        row_sum.append(degree[a] if cost == "unit" else total)
+    shift = 2.0 * max(row_sum)
+
+    def multiply(vector):
+        out = []
+        for a, row in enumerate(neighbours):
+            total = 0.0
+            for b in row:
+                total += vector[b]
+            if cost == "degree":
+                total *= degree[a] - 1.0
+                for b in row:
+                    total += vector[b] * degree[b]
+            out.append(total + (shift - row_sum[a]) * vector[a])
+        return out
+
+    x = [2.0 * (draw() / 2147483648.0) - 1.0 for _ in nodes]
+    root = math.sqrt(len(nodes))
+    for _ in range(gnd_iterations(len(nodes))):
+        x = multiply(multiply(x))
+        inner = 0.0
+        for value in x:
+            inner += value / root
+        x = [value - inner / root for value in x]
+        norm = math.sqrt(sum_in_order(value * value for value in x))
+        if norm == 0.0:
+            return x
+        x = [value / norm for value in x]
+    return x
+
+
+def sum_in_order(values):
+    total = 0.0
+    for value in values:
+        total += value
+    return total
+
+
+def gnd_order(n, rows, seed, cost, cap):
+    """GND from its definition: the largest component (ties by its highest
+    rank) split by the sign of its Fiedler vector, the cut covered by the
+    node of least cost per uncovered cut edge (cost 1 or its current degree
+    in the component; ties by rank), each removed as taken; a component
+    without a cut edge loses its highest-degree node; then the rest by
+    current degree."""
+    oracle._libc.srand(seed)
+    rank = oracle.shuffled(n, oracle._libc.rand)
+    graph = dismantling_model.simple_graph(n, rows)
+    order = []
+
+    def take(x):
+        order.append(x)
+        graph.remove_node(x)
+
+    while True:
+        pieces = [c for c in nx.connected_components(graph) if len(c) > cap]
+        if not pieces:
+            break
+        piece = max(pieces, key=lambda c: (len(c), max(rank[y] for y in c)))
+        nodes = sorted(piece)
+        x = dict(zip(nodes, fiedler_vector(graph, nodes, cost, oracle._libc.rand)))
+        took = False
+        while True:
+            best, best_key = None, None
+            for v in nodes:
+                if v not in graph:
+                    continue
+                cut = sum(1 for w in graph[v] if x[v] * x[w] < 0.0)
+                if cut == 0:
+                    continue
+                weight = 1 if cost == "unit" else graph.degree(v)
+                if best is None or weight * best_key[1] < best_key[0] * cut or (
+                        weight * best_key[1] == best_key[0] * cut and rank[v] > rank[best]):
+                    best, best_key = v, (weight, cut)
+            if best is None:
+                break
+            take(best)
+            took = True
+        if not took:
+            take(max(piece, key=lambda y: (graph.degree(y), rank[y])))
     while len(graph):
         take(max(graph, key=lambda y: (graph.degree(y), rank[y])))
     return order

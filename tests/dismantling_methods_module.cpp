@@ -13,6 +13,7 @@
 #include "errors.hpp"
 #include "netstrain.hpp"
 #include "paths/betweenness.hpp"
+#include "strategies/gnd.hpp"
 #include "strategies/min_sum.hpp"
 #include "strategies/reinsertion.hpp"
 #include "strategies/tree_breaking.hpp"
@@ -160,6 +161,43 @@ bp::dict core_hd_tree_breaking(int num_nodes, const np::ndarray& edge_pairs, uns
     return run_result(num_nodes, pairs, scratch.orders.order, threshold);
 }
 
+// GND with cost "unit" or "degree" down to floor(threshold n).
+bp::dict gnd(int num_nodes, const np::ndarray& edge_pairs, unsigned int seed, double threshold,
+             const std::string& cost) {
+    check_threshold(threshold);
+    if (cost != "unit" && cost != "degree") {
+        raise_value_error("cost: must be 'unit' or 'degree'");
+    }
+    const std::vector<int> pairs = read_rows(num_nodes, edge_pairs);
+    const Adjacency simple = simple_adjacency(num_nodes, pairs);
+    const std::atomic<bool> cancelled(false);
+    StrategyScratch scratch;
+    gnd_order(simple, cost == "unit" ? GndCost::UNIT : GndCost::DEGREE,
+              dismantling_limit(threshold, num_nodes), seed, 1, 1, scratch, cancelled);
+    return run_result(num_nodes, pairs, scratch.orders.order, threshold);
+}
+
+// GND's approximate Fiedler vector of the whole graph (connected, nodes
+// 0 .. n-1), from a generator seeded with seed.
+np::ndarray gnd_fiedler(int num_nodes, const np::ndarray& edge_pairs, unsigned int seed,
+                        const std::string& cost) {
+    const std::vector<int> pairs = read_rows(num_nodes, edge_pairs);
+    const Adjacency simple = simple_adjacency(num_nodes, pairs);
+    std::vector<int> nodes(static_cast<std::size_t>(num_nodes));
+    for (int x = 0; x < num_nodes; ++x) {
+        nodes[static_cast<std::size_t>(x)] = x;
+    }
+    GlibcRandom generator;
+    seed_glibc_random(generator, seed);
+    const std::atomic<bool> cancelled(false);
+    const std::vector<double> x = gnd_fiedler_vector(
+        simple, nodes, nodes, cost == "unit" ? GndCost::UNIT : GndCost::DEGREE, generator,
+        cancelled);
+    np::ndarray out = np::zeros(bp::make_tuple(x.size()), np::dtype::get_builtin<double>());
+    std::copy(x.begin(), x.end(), reinterpret_cast<double*>(out.get_data()));
+    return out;
+}
+
 }  // namespace
 
 }  // namespace netstrain::binding
@@ -174,4 +212,8 @@ BOOST_PYTHON_MODULE(netstrain_dismantling_methods) {
             (bp::arg("num_nodes"), bp::arg("edge_pairs"), bp::arg("seed"),
              bp::arg("threshold"), bp::arg("parameters") = bp::dict()));
     bp::def("core_hd_tree_breaking", &nb::core_hd_tree_breaking);
+    bp::def("gnd", &nb::gnd,
+            (bp::arg("num_nodes"), bp::arg("edge_pairs"), bp::arg("seed"),
+             bp::arg("threshold"), bp::arg("cost") = "unit"));
+    bp::def("gnd_fiedler", &nb::gnd_fiedler);
 }
