@@ -137,14 +137,11 @@ bp::dict min_sum(int num_nodes, const np::ndarray& edge_pairs, unsigned int seed
     const Adjacency simple = simple_adjacency(num_nodes, pairs);
     const std::atomic<bool> cancelled(false);
     StrategyScratch scratch;
+    std::vector<int> decycling;
     min_sum_order(simple, p, dismantling_limit(threshold, num_nodes), seed, 1, 1, scratch,
-                  cancelled);
+                  cancelled, &decycling);
     bp::dict result = run_result(num_nodes, pairs, scratch.orders.order, threshold);
-    GlibcRandom generator;
-    seed_glibc_random(generator, run_seed(seed, 1, 1));
-    std::vector<int> ranks(static_cast<std::size_t>(num_nodes));
-    draw_random_order(generator, ranks);
-    result["decycling"] = int32_array(min_sum_decycling(simple, p, generator, cancelled));
+    result["decycling"] = int32_array(decycling);
     return result;
 }
 

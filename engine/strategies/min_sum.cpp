@@ -314,7 +314,8 @@ std::vector<int> min_sum_decycling(const Adjacency& simple, const MinSumParamete
 
 void min_sum_order(const Adjacency& simple, const MinSumParameters& parameters, int limit,
                    unsigned int random_seed, int simulation_index, int seed_multiplier,
-                   StrategyScratch& scratch, const std::atomic<bool>& cancelled) {
+                   StrategyScratch& scratch, const std::atomic<bool>& cancelled,
+                   std::vector<int>* decycling) {
     const int n = simple.num_vertices();
     GlibcRandom generator;
     seed_glibc_random(generator, run_seed(random_seed, simulation_index, seed_multiplier));
@@ -329,6 +330,9 @@ void min_sum_order(const Adjacency& simple, const MinSumParameters& parameters, 
     std::vector<int> removed = min_sum_decycling(simple, parameters, generator, cancelled);
     if (cancelled.load(std::memory_order_relaxed)) {
         return;
+    }
+    if (decycling != nullptr) {
+        *decycling = removed;
     }
     std::sort(removed.begin(), removed.end(), [&](int a, int b) {
         return std::make_pair(simple.degree(a), rank[static_cast<std::size_t>(a)]) >

@@ -39,10 +39,12 @@ std::vector<int> min_sum_decycling(const Adjacency& simple, const MinSumParamete
 // Min-Sum set by descending degree, ties by rank; CoreHD's rule while a
 // 2-core is left (when the sweeps stopped short of a decycling set); tree
 // breaking to trees of at most limit nodes; the rest by current degree.
-// Into scratch.orders.order. O(min_sum_decycling + (n + m) log n).
+// Into scratch.orders.order; the Min-Sum set, ascending, into *decycling
+// when given. O(min_sum_decycling + (n + m) log n).
 void min_sum_order(const Adjacency& simple, const MinSumParameters& parameters, int limit,
                    unsigned int random_seed, int simulation_index, int seed_multiplier,
-                   StrategyScratch& scratch, const std::atomic<bool>& cancelled);
+                   StrategyScratch& scratch, const std::atomic<bool>& cancelled,
+                   std::vector<int>* decycling = nullptr);
 
 }  // namespace netstrain
 
