@@ -3,11 +3,13 @@ with unit and degree costs, CoreHD with tree breaking), each run to a 1%
 target with greedy reinsertion: the nodes left removed on the power grid
 and the fraction on netscience, beside the published values, and the time
 of one run on the generated 10^6-node, 3 10^6-row network of
-dismantling_bench. Every set is checked: removing it leaves no component
-above the target.
+dismantling_bench; the classic strategies with the same reinsertion, and
+the other shipped networks (--others) beside coreHD. Every set is
+checked: removing it leaves no component above the target.
 
     PYTHONPATH=build:. /usr/bin/python3 bench/dismantling_methods_bench.py \\
-        [--seeds 3] [--scale-nodes 1000000] [--scale-methods ...] [--json OUT]
+        [--seeds 3] [--others NETWORK ...] [--scale-nodes 1000000]
+        [--scale-methods METHOD ...] [--json OUT]
 
 Not part of the test run; the module is built with the tests.
 """
@@ -26,6 +28,7 @@ from dismantling_bench import Generated  # noqa: E402
 DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "examples", "data")
 THRESHOLD = 0.01
 METHODS = ("min_sum", "gnd", "gnd_degree", "coreHD_tree_breaking")
+CLASSIC = ("degree", "adaptive_degree", "coreHD", "collective_influence")
 # Nodes removed on the power grid (4941 nodes) to reach 1%, with reinsertion:
 # Braunstein et al. 2016 (Min-Sum/BPD), Zdeborova et al. 2016 (CoreHD).
 PUBLISHED_POWER = {"min_sum": 320, "coreHD_tree_breaking": 327}
@@ -96,11 +99,31 @@ def network_table(methods, name, seeds, out):
     return n
 
 
+def classic_table(methods, name, seeds, out):
+    """The module's node strategies' orders (netstrain.removal_orders) with
+    the same reinsertion, for comparison."""
+    import netstrain
+
+    n, rows = load(name)
+    print(f"\n{name}: classic strategies with reinsertion")
+    for strategy in CLASSIC:
+        removed = []
+        for seed in seeds:
+            order = netstrain.removal_orders(strategy, n, len(rows), rows, 1, 1, seed, 1)[0]
+            _, kept = methods.reinserted_set(n, rows, np.ascontiguousarray(order), THRESHOLD)
+            assert largest_left(n, rows, kept) <= int(THRESHOLD * n)
+            removed.append(len(kept))
+        print(f"{strategy:22} {str(removed):28} {min(removed):5d}")
+        out.setdefault(name + " classic", {})[strategy] = removed
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--seeds", type=int, default=3)
     parser.add_argument("--scale-nodes", type=int, default=10 ** 6)
     parser.add_argument("--scale-methods", nargs="*", default=list(METHODS))
+    parser.add_argument("--others", nargs="*", default=["as-22july06.edges"],
+                        help="further networks: the new methods against coreHD")
     parser.add_argument("--json")
     args = parser.parse_args()
     import netstrain_dismantling_methods as methods
@@ -108,6 +131,7 @@ def main():
     seeds = list(range(1, args.seeds + 1))
     out = {}
     network_table(methods, "power.edges", seeds, out)
+    classic_table(methods, "power.edges", seeds, out)
     best = min(min(s["removed"] for s in out["power.edges"][m]) for m in METHODS)
     print(f"power grid: best {best} nodes (target <= {POWER_TARGET}); published "
           + ", ".join(f"{m} {v}" for m, v in PUBLISHED_POWER.items()))
@@ -115,6 +139,10 @@ def main():
     best = min(min(s["removed"] for s in out["netscience.edges"][m]) for m in METHODS)
     print(f"netscience: best {best / n:.2%} removed; published GND "
           f"{PUBLISHED_NETSCIENCE['gnd']:.2%}")
+
+    for name in args.others:
+        network_table(methods, name, seeds[:1], out)
+        classic_table(methods, name, seeds[:1], out)
 
     if args.scale_methods:
         net = Generated(args.scale_nodes)

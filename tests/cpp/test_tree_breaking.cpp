@@ -107,5 +107,23 @@ INSTANTIATE_TEST_SUITE_P(
                       DecyclingCase{"Path", 4, {0, 1, 1, 2, 2, 3}, 0}),
     [](const ::testing::TestParamInfo<DecyclingCase>& info) { return info.param.name; });
 
+// Once cancelled, Min-Sum stops within its first sweep over a network
+// larger than one polling interval and hands back no set.
+TEST(MinSumDecycling, ReturnsNoSetOnceCancelled) {
+    const int n = 3000;
+    std::vector<int> rows;  // each node joined to the next two, a 2-core
+    for (int x = 0; x < n; ++x) {
+        rows.insert(rows.end(), {x, (x + 1) % n, x, (x + 2) % n});
+    }
+    const Adjacency simple = simple_adjacency(n, rows);
+    GlibcRandom generator;
+    seed_glibc_random(generator, 1);
+    const std::atomic<bool> cancelled(true);
+    EXPECT_TRUE(min_sum_decycling(simple, MinSumParameters{}, generator, cancelled).empty());
+    const std::atomic<bool> running(false);
+    seed_glibc_random(generator, 1);
+    EXPECT_FALSE(min_sum_decycling(simple, MinSumParameters{}, generator, running).empty());
+}
+
 }  // namespace
 }  // namespace netstrain
