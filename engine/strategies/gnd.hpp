@@ -23,8 +23,8 @@ enum class GndCost { UNIT, DEGREE };
 // take them: the integers i with i < 30 ln(size) sqrt(ln(size)). O(1).
 int gnd_iterations(int size);
 
-// An approximate Fiedler vector of the component `nodes` (ascending, every
-// neighbour of one inside it or marked absent by present): x from
+// An approximate Fiedler vector of the component `nodes` (ascending;
+// local[x] is x's position in nodes, -1 for a node outside): x from
 // generator, uniform in [-1, 1), then gnd_iterations(size) steps of
 // x <- M (M x) and the projection of x off the constant vector, normalised;
 // M = c I - L, c twice the Laplacian's largest degree (the row sums of
