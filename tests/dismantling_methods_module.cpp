@@ -11,8 +11,7 @@
 
 #include "arrays.hpp"
 #include "errors.hpp"
-#include "netstrain.hpp"
-#include "paths/betweenness.hpp"
+#include "graph/simple_adjacency.hpp"
 #include "strategies/gnd.hpp"
 #include "strategies/min_sum.hpp"
 #include "dismantling/reinsertion.hpp"

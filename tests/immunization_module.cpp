@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 #include "arrays.hpp"
-#include "paths/betweenness.hpp"
+#include "graph/simple_adjacency.hpp"
 #include "strategies/explosive_immunization.hpp"
 
 namespace netstrain::binding {

@@ -8,8 +8,8 @@
 
 #include "generator/glibc_random.hpp"
 #include "graph/union_find.hpp"
-#include "netstrain.hpp"
-#include "paths/betweenness.hpp"
+#include "robustness/score_rules.hpp"
+#include "graph/simple_adjacency.hpp"
 #include "threads/threads.hpp"
 
 namespace netstrain {

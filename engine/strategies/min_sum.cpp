@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "netstrain.hpp"
+#include "robustness/score_rules.hpp"
 #include "strategies/removal_orders.hpp"
 #include "strategies/rank_buckets.hpp"
 #include "strategies/tree_breaking.hpp"
