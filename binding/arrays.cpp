@@ -7,8 +7,10 @@
 // intermediate copy is made, so only the values a call reads cost memory
 // (a broadcast or strided view of any size reads as cheaply as its head).
 #include "arrays.hpp"
+#include "arguments.hpp"
 #include "calls.hpp"
 #include "errors.hpp"
+#include "efficiency/local.hpp"
 
 #include <Python.h>
 
@@ -25,69 +27,33 @@ namespace netstrain::binding {
 
 namespace bp = boost::python;
 
-namespace {
-
-std::string text_of(const bp::object& object) {
-    const bp::str text(object);
-    const char* utf8 = PyUnicode_AsUTF8(text.ptr());
-    if (utf8 == nullptr) {
-        bp::throw_error_already_set();
-    }
-    return utf8;
+np::ndarray float64_array(const std::vector<double>& values) {
+    np::ndarray result = np::empty(bp::make_tuple(static_cast<Py_intptr_t>(values.size())),
+                                   np::dtype::get_builtin<double>());
+    std::copy(values.begin(), values.end(), reinterpret_cast<double*>(result.get_data()));
+    return result;
 }
 
-std::string type_name_of(const bp::object& value) {
-    return Py_TYPE(value.ptr())->tp_name;
-}
-
-}  // namespace
-
-namespace {
-
-// The value of an integer-like argument, or a TypeError naming it.
-bp::object index_of(const bp::object& value, const char* name) {
-    if (PyFloat_Check(value.ptr()) || !PyIndex_Check(value.ptr())) {
-        raise_type_error(std::string(name) + ": expected an integer, got " +
-                         type_name_of(value));
+std::vector<double> read_lengths(const bp::object& lengths,
+                                 const std::vector<int>& edge_pairs) {
+    const np::ndarray array = read_array_argument(
+        lengths, "lengths", "a real array of one length per edge row, or None for hops");
+    const long long rows = static_cast<long long>(edge_pairs.size() / 2);
+    std::vector<double> values = read_real_values(array, rows, "lengths");
+    for (long long r = 0; r < rows; ++r) {
+        const double length = values[static_cast<std::size_t>(r)];
+        if (edge_pairs[2 * r] == edge_pairs[2 * r + 1] || is_valid_length(length)) {
+            continue;
+        }
+        std::ostringstream message;
+        message.precision(17);
+        message << "lengths: row " << r << " has length " << length
+                << (length > 0 && std::isfinite(length)
+                        ? ", too small for its reciprocal to be finite"
+                        : "; lengths must be positive and finite");
+        raise_value_error(message.str());
     }
-    PyObject* index = PyNumber_Index(value.ptr());
-    if (index == nullptr) {
-        bp::throw_error_already_set();
-    }
-    return bp::object(bp::handle<>(index));
-}
-
-[[noreturn]] void raise_out_of_range(const bp::object& index, const char* name,
-                                     const char* range) {
-    raise_overflow_error(std::string(name) + ": " + text_of(index) + " is outside " + range);
-}
-
-}  // namespace
-
-int read_int_argument(const bp::object& value, const char* name) {
-    const bp::object index = index_of(value, name);
-    int overflow = 0;
-    const long long result = PyLong_AsLongLongAndOverflow(index.ptr(), &overflow);
-    if (result == -1 && PyErr_Occurred()) {
-        bp::throw_error_already_set();
-    }
-    if (overflow != 0 || result < INT_MIN || result > INT_MAX) {
-        raise_out_of_range(index, name, "-2^31 .. 2^31-1");
-    }
-    return static_cast<int>(result);
-}
-
-unsigned int read_seed_argument(const bp::object& value, const char* name) {
-    const bp::object index = index_of(value, name);
-    int overflow = 0;
-    const long long result = PyLong_AsLongLongAndOverflow(index.ptr(), &overflow);
-    if (result == -1 && PyErr_Occurred()) {
-        bp::throw_error_already_set();
-    }
-    if (overflow != 0 || result < 0 || result > static_cast<long long>(UINT_MAX)) {
-        raise_out_of_range(index, name, "0 .. 2^32-1");
-    }
-    return static_cast<unsigned int>(result);
+    return values;
 }
 
 namespace {
@@ -393,9 +359,9 @@ std::vector<T> allocate_values(long long count, const char* name) {
 
 void check_edge_dtype(const Layout& layout) {
     if (layout.kind != 'i' && layout.kind != 'u') {
-        raise_type_error("edge_pairs: dtype " + layout.dtype_name +
-                         " is not an integer type; pass node indices as an "
-                         "integer array, e.g. numpy.int32");
+        raise_argument_error("edge_pairs: dtype " + layout.dtype_name +
+                             " is not an integer type; pass node indices as an "
+                             "integer array, e.g. numpy.int32");
     }
 }
 
@@ -488,8 +454,8 @@ std::vector<int> read_index_values(const np::ndarray& array, const Layout& layou
         }
     });
     if (!known) {
-        raise_type_error(std::string(name) + ": dtype " + layout.dtype_name +
-                         " is not supported; pass numpy.int32 or numpy.int64");
+        raise_argument_error(std::string(name) + ": dtype " + layout.dtype_name +
+                             " is not supported; pass numpy.int32 or numpy.int64");
     }
     return values;
 }
@@ -497,12 +463,12 @@ std::vector<int> read_index_values(const np::ndarray& array, const Layout& layou
 void check_real_dtype(const Layout& layout, const char* name) {
     const char kind = layout.kind;
     if (kind != 'f' && kind != 'i' && kind != 'u') {
-        raise_type_error(std::string(name) + ": dtype " + layout.dtype_name +
-                         " is not a real numeric type; pass a float64 array");
+        raise_argument_error(std::string(name) + ": dtype " + layout.dtype_name +
+                             " is not a real numeric type; pass a float64 array");
     }
     if (!with_element(layout, [](auto) {})) {
-        raise_type_error(std::string(name) + ": dtype " + layout.dtype_name +
-                         " is not supported; pass a float64 array");
+        raise_argument_error(std::string(name) + ": dtype " + layout.dtype_name +
+                             " is not supported; pass a float64 array");
     }
 }
 
@@ -575,8 +541,8 @@ std::vector<int> read_indices(
     const std::function<void(long long, const std::string&)>& outside) {
     const Layout layout = layout_of(array);
     if (layout.kind != 'i' && layout.kind != 'u') {
-        raise_type_error(std::string(name) + ": dtype " + layout.dtype_name +
-                         " is not an integer type; pass an integer array");
+        raise_argument_error(std::string(name) + ": dtype " + layout.dtype_name +
+                             " is not an integer type; pass an integer array");
     }
     count = std::max(0LL, std::min(count, size_of(layout)));
     const auto raise_outside = [&](long long index, const std::string& value) {

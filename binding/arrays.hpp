@@ -26,13 +26,8 @@ constexpr int max_efficiency_nodes = 46341;
 // with the interpreter lock held.
 constexpr long long values_between_signal_checks = 1LL << 20;
 
-// An integer argument: a Python int or any object with __index__ (NumPy
-// integers), not bool-like floats or strings. TypeError naming `name` for
-// other types, OverflowError naming it and the range outside int32. O(1).
-int read_int_argument(const boost::python::object& value, const char* name);
-
-// A seed argument in 0 .. 2^32-1, with the same errors. O(1).
-unsigned int read_seed_argument(const boost::python::object& value, const char* name);
+// A new float64 array of shape (values.size(),) holding the values. O(n).
+np::ndarray float64_array(const std::vector<double>& values);
 
 // Rows of edge_pairs that a call with num_edges reads (0 for num_edges
 // <= 0), after the checks read_edge_pairs makes before it reads a value:
@@ -67,6 +62,14 @@ std::vector<int> read_indices(
 // O(count).
 std::vector<double> read_real_values(const np::ndarray& values, long long count,
                                      const char* name);
+
+// One length per row of edge_pairs (flat node pairs) from a real array: a
+// row that joins two nodes needs a positive finite length whose reciprocal
+// is finite (is_valid_length), else ValueError naming the row; a
+// self-loop's length is never read by an engine and may be anything.
+// ArgumentError when lengths is no NumPy array. O(rows).
+std::vector<double> read_lengths(const boost::python::object& lengths,
+                                 const std::vector<int>& edge_pairs);
 
 // The same values seen in place when the array holds aligned native float64
 // whose leading count values are contiguous, else one converted copy of

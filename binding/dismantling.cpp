@@ -9,6 +9,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "arguments.hpp"
 #include "arrays.hpp"
 #include "calls.hpp"
 #include "errors.hpp"
@@ -57,6 +58,16 @@ void check_threshold(double threshold) {
     }
 }
 
+void check_radius_and_recompute(int radius, int recompute_every) {
+    if (radius < 1) {
+        raise_value_error("radius: " + std::to_string(radius) + " is below 1");
+    }
+    if (recompute_every < 1) {
+        raise_value_error("recompute_every: " + std::to_string(recompute_every) +
+                          " is below 1");
+    }
+}
+
 void check_order_use(bool wants_orders, long long given_rows) {
     if (wants_orders && given_rows == 0) {
         raise_value_error(
@@ -70,17 +81,10 @@ void check_order_use(bool wants_orders, long long given_rows) {
     }
 }
 
-np::ndarray to_array(const std::vector<double>& values) {
-    np::ndarray result = np::empty(bp::make_tuple(static_cast<Py_intptr_t>(values.size())),
-                                   np::dtype::get_builtin<double>());
-    std::copy(values.begin(), values.end(), reinterpret_cast<double*>(result.get_data()));
-    return result;
-}
-
 bp::dict to_dict(const DismantlingResult& result) {
     bp::dict record;
-    record["largest"] = to_array(result.largest);
-    record["second_largest"] = to_array(result.second_largest);
+    record["largest"] = float64_array(result.largest);
+    record["second_largest"] = float64_array(result.second_largest);
     record["robustness"] = result.robustness;
     record["robustness_stderr"] = result.robustness_stderr;
     record["dismantling_fraction"] = result.dismantling_fraction;
@@ -99,9 +103,9 @@ int planned_threads(const DismantlingPlan& plan) {
 // memory and extra_bytes the call holds besides.
 template <class PlanFor>
 DismantlingPlan plan_within_memory(const PlanFor& plan_for, double extra_bytes,
-                                   const std::string& what) {
+                                   const std::string& what, int requested) {
     return plan_for(threads_within_memory(
-        requested_thread_count(),
+        requested,
         [&](int t) {
             const DismantlingPlan planned = plan_for(t);
             return CallMemory{planned.memory_bytes + extra_bytes, planned_threads(planned)};
@@ -122,26 +126,33 @@ DismantlingRequest make_request(const RobustnessInput& input, double threshold,
     return request;
 }
 
-bp::dict dismantle_nodes(const std::string& strategy_name, int num_nodes, int num_edges,
-                         const np::ndarray& edge_pairs, int num_simulations,
-                         unsigned int random_seed, int seed_multiplier, double threshold,
-                         int radius, int recompute_every, const bp::object& orders) {
+RobustnessInput read_input(const RunCounts& counts, const np::ndarray& edge_pairs) {
+    return read_robustness_input(counts.num_nodes, counts.num_edges, edge_pairs,
+                                 counts.num_simulations, counts.random_seed,
+                                 counts.seed_multiplier);
+}
+
+bp::dict dismantle_nodes(const std::string& strategy_name, const bp::object& num_nodes,
+                         const bp::object& num_edges, const np::ndarray& edge_pairs,
+                         const bp::object& num_simulations, const bp::object& random_seed,
+                         const bp::object& seed_multiplier, double threshold,
+                         const bp::object& radius_argument,
+                         const bp::object& recompute_every_argument, const bp::object& orders,
+                         const bp::object& threads) {
     NodeStrategy strategy;
     if (!parse_node_strategy(strategy_name, strategy)) {
         raise_value_error("strategy: '" + strategy_name +
                           "' is no node strategy; use one of " +
                           listed(node_strategy_names()));
     }
-    const RobustnessInput input = read_robustness_input(
-        num_nodes, num_edges, edge_pairs, num_simulations, random_seed, seed_multiplier);
+    const RunCounts counts =
+        read_run_counts(num_nodes, num_edges, num_simulations, random_seed, seed_multiplier);
+    const int radius = read_int_argument(radius_argument, "radius");
+    const int recompute_every = read_int_argument(recompute_every_argument, "recompute_every");
+    const int requested = read_threads_argument(threads);
+    const RobustnessInput input = read_input(counts, edge_pairs);
     check_threshold(threshold);
-    if (radius < 1) {
-        raise_value_error("radius: " + std::to_string(radius) + " is below 1");
-    }
-    if (recompute_every < 1) {
-        raise_value_error("recompute_every: " + std::to_string(recompute_every) +
-                          " is below 1");
-    }
+    check_radius_and_recompute(radius, recompute_every);
     const bp::object order_array = orders_array(orders);
     const OrdersForm form{"orders", "node", input.num_nodes, input.num_simulations};
     const long long rows = given_rows(order_array, form);
@@ -154,7 +165,8 @@ bp::dict dismantle_nodes(const std::string& strategy_name, int num_nodes, int nu
     // The orders as read, and the two curves' arrays.
     const double order_bytes = (rows > 0 ? orders_bytes(rows, input.num_nodes) : 0.0) +
                                16.0 * (input.num_nodes + 1.0);
-    const DismantlingPlan plan = plan_within_memory(plan_for, order_bytes, "this network");
+    const DismantlingPlan plan =
+        plan_within_memory(plan_for, order_bytes, "this network", requested);
     const OrdersInput given = read_given_orders(order_array, form);
     DismantlingRequest request = make_request(input, threshold, given);
     request.radius = radius;
@@ -166,18 +178,21 @@ bp::dict dismantle_nodes(const std::string& strategy_name, int num_nodes, int nu
     return to_dict(result);
 }
 
-bp::dict dismantle_edges(const std::string& strategy_name, int num_nodes, int num_edges,
-                         const np::ndarray& edge_pairs, int num_simulations,
-                         unsigned int random_seed, int seed_multiplier, double threshold,
-                         const bp::object& orders) {
+bp::dict dismantle_edges(const std::string& strategy_name, const bp::object& num_nodes,
+                         const bp::object& num_edges, const np::ndarray& edge_pairs,
+                         const bp::object& num_simulations, const bp::object& random_seed,
+                         const bp::object& seed_multiplier, double threshold,
+                         const bp::object& orders, const bp::object& threads) {
     EdgeStrategy strategy;
     if (!parse_edge_strategy(strategy_name, strategy)) {
         raise_value_error("strategy: '" + strategy_name +
                           "' is no edge strategy; use one of " +
                           listed(edge_strategy_names()));
     }
-    const RobustnessInput input = read_robustness_input(
-        num_nodes, num_edges, edge_pairs, num_simulations, random_seed, seed_multiplier);
+    const RunCounts counts =
+        read_run_counts(num_nodes, num_edges, num_simulations, random_seed, seed_multiplier);
+    const int requested = read_threads_argument(threads);
+    const RobustnessInput input = read_input(counts, edge_pairs);
     check_threshold(threshold);
     const int num_rows = static_cast<int>(input.edge_pairs.size() / 2);
     const bp::object order_array = orders_array(orders);
@@ -190,7 +205,8 @@ bp::dict dismantle_edges(const std::string& strategy_name, int num_nodes, int nu
     };
     const double order_bytes =
         (rows > 0 ? orders_bytes(rows, num_rows) : 0.0) + 16.0 * (num_rows + 1.0);
-    const DismantlingPlan plan = plan_within_memory(plan_for, order_bytes, "this network");
+    const DismantlingPlan plan =
+        plan_within_memory(plan_for, order_bytes, "this network", requested);
     const OrdersInput given = read_given_orders(order_array, form);
     const DismantlingRequest request = make_request(input, threshold, given);
     DismantlingResult result;
@@ -202,26 +218,30 @@ bp::dict dismantle_edges(const std::string& strategy_name, int num_nodes, int nu
 
 // Row r: the removal order of run first_run + r of a node attack, as
 // dismantle_nodes draws it; an int32 array of (runs, num_nodes).
-np::ndarray removal_orders(const std::string& strategy_name, int num_nodes, int num_edges,
-                           const np::ndarray& edge_pairs, int first_run, int last_run,
-                           unsigned int random_seed, int seed_multiplier, int radius,
-                           int recompute_every) {
+np::ndarray removal_orders(const std::string& strategy_name, const bp::object& num_nodes,
+                           const bp::object& num_edges, const np::ndarray& edge_pairs,
+                           const bp::object& first_run_argument,
+                           const bp::object& last_run_argument, const bp::object& random_seed,
+                           const bp::object& seed_multiplier,
+                           const bp::object& radius_argument,
+                           const bp::object& recompute_every_argument,
+                           const bp::object& threads) {
     NodeStrategy strategy;
     if (!parse_node_strategy(strategy_name, strategy) || strategy == NodeStrategy::ORDER) {
         raise_value_error("strategy: '" + strategy_name + "' draws no orders; use one of " +
                           listed(node_strategy_names()) + " but order");
     }
-    if (first_run < 1 || last_run < first_run - 1) {
-        raise_value_error("first_run, last_run: " + std::to_string(first_run) + ", " +
-                          std::to_string(last_run) +
-                          "; runs are numbered from 1 and last_run >= first_run - 1");
-    }
-    if (radius < 1 || recompute_every < 1) {
-        raise_value_error("radius and recompute_every must be 1 or more");
-    }
-    const int runs = last_run - first_run + 1;
-    const RobustnessInput input = read_robustness_input(num_nodes, num_edges, edge_pairs, runs,
-                                                        random_seed, seed_multiplier);
+    const RunRange range = read_run_range(num_nodes, num_edges, first_run_argument,
+                                          last_run_argument, random_seed, seed_multiplier);
+    const int first_run = range.first_run;
+    const int radius = read_int_argument(radius_argument, "radius");
+    const int recompute_every = read_int_argument(recompute_every_argument, "recompute_every");
+    const int requested = read_threads_argument(threads);
+    const int runs = run_count(first_run, range.last_run);
+    check_radius_and_recompute(radius, recompute_every);
+    const RobustnessInput input =
+        read_robustness_input(range.num_nodes, range.num_edges, edge_pairs, runs,
+                              range.random_seed, range.seed_multiplier);
     const auto plan_for = [&](int threads) {
         return plan_node_dismantling(strategy, input.num_nodes,
                                      static_cast<long long>(input.edge_pairs.size() / 2), runs,
@@ -229,7 +249,7 @@ np::ndarray removal_orders(const std::string& strategy_name, int num_nodes, int 
     };
     const double order_bytes = 4.0 * runs * static_cast<double>(input.num_nodes);
     const DismantlingPlan plan =
-        plan_within_memory(plan_for, order_bytes, "these removal orders");
+        plan_within_memory(plan_for, order_bytes, "these removal orders", requested);
     np::ndarray result = np::empty(bp::make_tuple(static_cast<Py_intptr_t>(runs),
                                                   static_cast<Py_intptr_t>(input.num_nodes)),
                                    np::dtype::get_builtin<int>());
@@ -254,9 +274,10 @@ void register_dismantling() {
             (bp::arg("strategy"), bp::arg("num_nodes"), bp::arg("num_edges"),
              bp::arg("edge_pairs"), bp::arg("first_run"), bp::arg("last_run"),
              bp::arg("random_seed"), bp::arg("seed_multiplier"), bp::arg("radius") = 2,
-             bp::arg("recompute_every") = 1),
+             bp::arg("recompute_every") = 1, bp::arg("threads") = bp::object()),
             "removal_orders(strategy, num_nodes, num_edges, edge_pairs, first_run, last_run,\n"
-            "               random_seed, seed_multiplier, radius=2, recompute_every=1)\n"
+            "               random_seed, seed_multiplier, radius=2, recompute_every=1,\n"
+            "               threads=None)\n"
             "    -> ndarray\n\n"
             "int32 array of shape (runs, num_nodes): row r is the removal order of run\n"
             "first_run + r of the node strategy, the order dismantle_nodes uses.\n"
@@ -266,10 +287,11 @@ void register_dismantling() {
             (bp::arg("strategy"), bp::arg("num_nodes"), bp::arg("num_edges"),
              bp::arg("edge_pairs"), bp::arg("num_simulations"), bp::arg("random_seed"),
              bp::arg("seed_multiplier"), bp::arg("threshold") = 0.01, bp::arg("radius") = 2,
-             bp::arg("recompute_every") = 1, bp::arg("orders") = bp::object()),
+             bp::arg("recompute_every") = 1, bp::arg("orders") = bp::object(),
+             bp::arg("threads") = bp::object()),
             "dismantle_nodes(strategy, num_nodes, num_edges, edge_pairs, num_simulations,\n"
             "                random_seed, seed_multiplier, threshold=0.01, radius=2,\n"
-            "                recompute_every=1, orders=None) -> dict\n\n"
+            "                recompute_every=1, orders=None, threads=None) -> dict\n\n"
             "Runs 1 .. num_simulations of a node attack: the curves largest and\n"
             "second_largest (float64, K + 1 = n + 1 points) and the floats robustness,\n"
             "dismantling_fraction (first k with largest <= threshold n, over K), their\n"
@@ -281,10 +303,10 @@ void register_dismantling() {
             (bp::arg("strategy"), bp::arg("num_nodes"), bp::arg("num_edges"),
              bp::arg("edge_pairs"), bp::arg("num_simulations"), bp::arg("random_seed"),
              bp::arg("seed_multiplier"), bp::arg("threshold") = 0.01,
-             bp::arg("orders") = bp::object()),
+             bp::arg("orders") = bp::object(), bp::arg("threads") = bp::object()),
             "dismantle_edges(strategy, num_nodes, num_edges, edge_pairs, num_simulations,\n"
-            "                random_seed, seed_multiplier, threshold=0.01, orders=None)\n"
-            "    -> dict\n\n"
+            "                random_seed, seed_multiplier, threshold=0.01, orders=None,\n"
+            "                threads=None) -> dict\n\n"
             "Runs 1 .. num_simulations of an edge attack, the rows removed one at a time\n"
             "and every node kept: the dict of dismantle_nodes over K = m removals (its\n"
             "measures NaN when m = 0). orders, shape (m,) or (runs, m), for strategy\n"

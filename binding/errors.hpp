@@ -8,7 +8,9 @@
 
 namespace netstrain::binding {
 
-[[noreturn]] void raise_type_error(const std::string& message);
+// Boost.Python.ArgumentError, the class Boost.Python raises when the
+// arguments do not fit a signature (a subclass of TypeError).
+[[noreturn]] void raise_argument_error(const std::string& message);
 [[noreturn]] void raise_value_error(const std::string& message);
 [[noreturn]] void raise_memory_error(const std::string& message);
 [[noreturn]] void raise_overflow_error(const std::string& message);

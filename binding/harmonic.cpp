@@ -8,18 +8,17 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <limits>
 #include <numeric>
 #include <sstream>
 
+#include "arguments.hpp"
 #include "arrays.hpp"
 #include "calls.hpp"
 #include "errors.hpp"
 #include "orders.hpp"
 #include "registrations.hpp"
-#include "graph/adjacency.hpp"
+#include "efficiency/family_setup.hpp"
 #include "efficiency/family.hpp"
-#include "strategies/removal_orders.hpp"
 
 namespace netstrain::binding {
 
@@ -41,33 +40,7 @@ bool is_none(const bp::object& object) {
 }
 
 np::ndarray as_array(const bp::object& object, const char* name) {
-    bp::extract<np::ndarray> array(object);
-    if (!array.check()) {
-        raise_type_error(std::string(name) + ": expected a NumPy array or None");
-    }
-    return array();
-}
-
-// Lengths of the rows that join two nodes must be positive and finite,
-// and large enough that 1 / length is finite (every distance is at least
-// the shortest length, so then every term is); self-loop rows are
-// ignored, their lengths too.
-void check_lengths(const std::vector<int>& edge_pairs, const std::vector<double>& lengths) {
-    for (std::size_t r = 0; r < lengths.size(); ++r) {
-        const double length = lengths[r];
-        if (edge_pairs[2 * r] == edge_pairs[2 * r + 1]) {
-            continue;
-        }
-        if (!(length > 0) || !std::isfinite(length) || !std::isfinite(1.0 / length)) {
-            std::ostringstream message;
-            message.precision(17);
-            message << "lengths: row " << r << " has length " << length
-                    << (length > 0 && std::isfinite(length)
-                            ? ", too small for its reciprocal to be finite"
-                            : "; lengths must be positive and finite");
-            raise_value_error(message.str());
-        }
-    }
+    return read_array_argument(object, name, "a NumPy array or None");
 }
 
 std::vector<double> read_points(const bp::object& coordinates, int num_nodes) {
@@ -136,8 +109,7 @@ HarmonicInput read_harmonic_input(int num_nodes, int num_edges, const np::ndarra
     }
     if (!is_none(lengths)) {
         input.has_lengths = true;
-        input.lengths = read_real_values(as_array(lengths, "lengths"), num_edges, "lengths");
-        check_lengths(input.edge_pairs, input.lengths);
+        input.lengths = read_lengths(lengths, input.edge_pairs);
     }
     return input;
 }
@@ -148,9 +120,9 @@ HarmonicGraph graph_of(const HarmonicInput& input) {
 }
 
 // The plan plan_for(threads) with the most threads whose memory fits.
-HarmonicPlan fitting_plan(const std::function<HarmonicPlan(int)>& plan_for) {
+HarmonicPlan fitting_plan(const std::function<HarmonicPlan(int)>& plan_for, int requested) {
     return plan_for(threads_within_memory(
-        requested_thread_count(),
+        requested,
         [&](int threads) {
             const HarmonicPlan plan = plan_for(threads);
             return CallMemory{plan.memory_bytes, plan.num_threads};
@@ -160,25 +132,28 @@ HarmonicPlan fitting_plan(const std::function<HarmonicPlan(int)>& plan_for) {
 
 // A plan of plan_harmonic's for the input's graph.
 HarmonicPlan plan_call(const HarmonicInput& input, long long sources, long long searches,
-                       long long result_values) {
-    return fitting_plan([&](int threads) {
-        return plan_harmonic(
-            input.num_nodes, static_cast<long long>(input.edge_pairs.size() / 2),
-            !input.has_lengths, input.has_points, sources, searches, result_values, threads);
-    });
-}
-
-np::ndarray to_array(const std::vector<double>& values) {
-    np::ndarray result = np::empty(bp::make_tuple(static_cast<Py_intptr_t>(values.size())),
-                                   np::dtype::get_builtin<double>());
-    std::copy(values.begin(), values.end(), reinterpret_cast<double*>(result.get_data()));
-    return result;
+                       long long result_values, int requested) {
+    return fitting_plan(
+        [&](int threads) {
+            return plan_harmonic(input.num_nodes,
+                                 static_cast<long long>(input.edge_pairs.size() / 2),
+                                 !input.has_lengths, input.has_points, sources, searches,
+                                 result_values, threads);
+        },
+        requested);
 }
 
 // (value, raw, ideal, sources, standard error, low, high).
-bp::tuple efficiency(int num_nodes, int num_edges, const np::ndarray& edge_pairs,
+bp::tuple efficiency(const bp::object& num_nodes_argument,
+                     const bp::object& num_edges_argument, const np::ndarray& edge_pairs,
                      const bp::object& lengths, const bp::object& coordinates,
-                     long long num_sources, unsigned int seed) {
+                     const bp::object& num_sources_argument, const bp::object& seed_argument,
+                     const bp::object& threads) {
+    const int num_nodes = read_int_argument(num_nodes_argument, "num_nodes");
+    const int num_edges = read_int_argument(num_edges_argument, "num_edges");
+    const long long num_sources = read_int64_argument(num_sources_argument, "num_sources");
+    const unsigned int seed = read_seed_argument(seed_argument, "seed");
+    const int requested = read_threads_argument(threads);
     if (num_sources < 0) {
         raise_value_error("num_sources: " + std::to_string(num_sources) +
                           " is negative; pass 0 for every node or a positive count");
@@ -187,7 +162,8 @@ bp::tuple efficiency(int num_nodes, int num_edges, const np::ndarray& edge_pairs
         read_harmonic_input(num_nodes, num_edges, edge_pairs, lengths, coordinates);
     const long long k =
         num_sources == 0 ? num_nodes : std::min<long long>(num_sources, num_nodes);
-    const HarmonicPlan plan = plan_call(input, k + (input.has_points ? k / 8 : 0), 1, 0);
+    const HarmonicPlan plan =
+        plan_call(input, k + (input.has_points ? k / 8 : 0), 1, 0, requested);
     EfficiencyEstimate estimate;
     run_without_gil(plan.small_work, [&](const std::atomic<bool>& cancelled) {
         const HarmonicGraph graph = graph_of(input);
@@ -199,36 +175,54 @@ bp::tuple efficiency(int num_nodes, int num_edges, const np::ndarray& edge_pairs
                           estimate.standard_error, estimate.low, estimate.high);
 }
 
-np::ndarray nodal(int num_nodes, int num_edges, const np::ndarray& edge_pairs,
-                  const bp::object& lengths) {
+np::ndarray nodal(const bp::object& num_nodes_argument, const bp::object& num_edges_argument,
+                  const np::ndarray& edge_pairs, const bp::object& lengths,
+                  const bp::object& threads) {
+    const int num_nodes = read_int_argument(num_nodes_argument, "num_nodes");
+    const int num_edges = read_int_argument(num_edges_argument, "num_edges");
+    const int requested = read_threads_argument(threads);
     const HarmonicInput input =
         read_harmonic_input(num_nodes, num_edges, edge_pairs, lengths, bp::object());
-    const HarmonicPlan plan = plan_call(input, num_nodes, 1, num_nodes);
+    const HarmonicPlan plan = plan_call(input, num_nodes, 1, num_nodes, requested);
     std::vector<double> values;
     run_without_gil(plan.small_work, [&](const std::atomic<bool>& cancelled) {
         bool stopped = false;
         values = nodal_efficiency(graph_of(input), plan.num_threads, cancelled, &stopped);
     });
-    return to_array(values);
+    return float64_array(values);
 }
 
-np::ndarray vulnerability(int num_nodes, int num_edges, const np::ndarray& edge_pairs,
-                          const bp::object& lengths) {
+np::ndarray vulnerability(const bp::object& num_nodes_argument,
+                          const bp::object& num_edges_argument, const np::ndarray& edge_pairs,
+                          const bp::object& lengths, const bp::object& threads) {
+    const int num_nodes = read_int_argument(num_nodes_argument, "num_nodes");
+    const int num_edges = read_int_argument(num_edges_argument, "num_edges");
+    const int requested = read_threads_argument(threads);
     const HarmonicInput input =
         read_harmonic_input(num_nodes, num_edges, edge_pairs, lengths, bp::object());
-    const HarmonicPlan plan = plan_call(input, num_nodes, num_nodes + 1LL, num_nodes);
+    const HarmonicPlan plan =
+        plan_call(input, num_nodes, num_nodes + 1LL, num_nodes, requested);
     std::vector<double> values;
     run_without_gil(plan.small_work, [&](const std::atomic<bool>& cancelled) {
         bool stopped = false;
         values = node_vulnerability(graph_of(input), plan.num_threads, cancelled, &stopped);
     });
-    return to_array(values);
+    return float64_array(values);
 }
 
-bp::tuple under_attack(int num_nodes, int num_edges, const np::ndarray& edge_pairs,
+bp::tuple under_attack(const bp::object& num_nodes_argument,
+                       const bp::object& num_edges_argument, const np::ndarray& edge_pairs,
                        const bp::object& lengths, const bp::object& coordinates,
                        const bp::object& strategy, const np::ndarray& fractions_array,
-                       int num_simulations, unsigned int seed, int seed_multiplier) {
+                       const bp::object& num_simulations_argument,
+                       const bp::object& seed_argument,
+                       const bp::object& seed_multiplier_argument, const bp::object& threads) {
+    const int num_nodes = read_int_argument(num_nodes_argument, "num_nodes");
+    const int num_edges = read_int_argument(num_edges_argument, "num_edges");
+    const int num_simulations = read_int_argument(num_simulations_argument, "num_simulations");
+    const unsigned int seed = read_seed_argument(seed_argument, "seed");
+    const int seed_multiplier = read_int_argument(seed_multiplier_argument, "seed_multiplier");
+    const int requested = read_threads_argument(threads);
     const HarmonicInput input =
         read_harmonic_input(num_nodes, num_edges, edge_pairs, lengths, coordinates);
     const long long num_fractions = value_count(fractions_array);
@@ -249,16 +243,7 @@ bp::tuple under_attack(int num_nodes, int num_edges, const np::ndarray& edge_pai
     long long runs = num_simulations;
     bp::extract<std::string> name(strategy);
     if (name.check()) {
-        const std::string text = name();
-        if (text == "random") {
-            named = NodeStrategy::RANDOM;
-        } else if (text == "degree") {
-            named = NodeStrategy::DEGREE;
-        } else {
-            raise_value_error("strategy: '" + text +
-                              "' is not 'random', 'degree' or an "
-                              "array of removal orders");
-        }
+        named = read_robustness_order(name(), "strategy");
         if (num_simulations < 1) {
             raise_value_error("num_simulations: " + std::to_string(num_simulations) +
                               "; it must be 1 or more");
@@ -268,51 +253,30 @@ bp::tuple under_attack(int num_nodes, int num_edges, const np::ndarray& edge_pai
         runs = order_rows(bp::extract<np::ndarray>(orders)(), form);
     }
     const double given_bytes = orders.is_none() ? 0.0 : orders_bytes(runs, num_nodes);
-    const HarmonicPlan plan = fitting_plan([&](int threads) {
-        return plan_efficiency_under_attack(
-            num_nodes, static_cast<long long>(input.edge_pairs.size() / 2), !input.has_lengths,
-            input.has_points, runs, num_fractions, !orders.is_none(), given_bytes, threads);
-    });
+    const HarmonicPlan plan = fitting_plan(
+        [&](int t) {
+            return plan_efficiency_under_attack(
+                num_nodes, static_cast<long long>(input.edge_pairs.size() / 2),
+                !input.has_lengths, input.has_points, runs, num_fractions, !orders.is_none(),
+                given_bytes, t);
+        },
+        requested);
     const OrdersInput given = orders.is_none()
                                   ? OrdersInput{}
                                   : read_orders(bp::extract<np::ndarray>(orders)(), form);
     AttackCurve curve;
     run_without_gil(plan.small_work, [&](const std::atomic<bool>& cancelled) {
         const HarmonicGraph graph = graph_of(input);
-        const int n = input.num_nodes;
-        double ideal_total = static_cast<double>(n) * (n > 0 ? n - 1 : 0);
-        if (input.has_points) {
-            std::vector<int> all(static_cast<std::size_t>(n));
-            std::iota(all.begin(), all.end(), 0);
-            ideal_total =
-                euclidean_harmonic_sums(input.points, all, plan.num_threads, cancelled)
-                    .total.value();
-        }
-        KeyClasses classes;
-        if (given.given.rows == 0) {
-            classes = group_by_degree(count_node_degrees(n, input.edge_pairs));
-        }
-        std::vector<OrderScratch> scratch(static_cast<std::size_t>(plan.num_threads));
-        const RemovalOrderOfRun order_of_run = [&](int worker, int run,
-                                                   std::vector<int>& order) {
-            if (given.given.rows != 0) {
-                const auto start =
-                    static_cast<std::size_t>(run - 1) * static_cast<std::size_t>(n);
-                std::copy(given.values.begin() + start, given.values.begin() + start + n,
-                          order.begin());
-                return;
-            }
-            OrderScratch& own = scratch[static_cast<std::size_t>(worker)];
-            if (own.order.size() != static_cast<std::size_t>(n)) {
-                prepare_order_scratch(n, classes.num_classes(), own);
-            }
-            draw_removal_order(named, classes, seed, run, seed_multiplier, own);
-            std::copy(own.order.begin(), own.order.end(), order.begin());
-        };
+        const double ideal_total =
+            ideal_harmonic_total(input.num_nodes, input.has_points ? &input.points : nullptr,
+                                 plan.num_threads, cancelled);
+        const RemovalOrderOfRun order_of_run =
+            attack_removal_orders(named, input.num_nodes, input.edge_pairs, given.given, seed,
+                                  seed_multiplier, plan.num_threads);
         curve = efficiency_under_attack(graph, ideal_total, fractions, static_cast<int>(runs),
                                         order_of_run, plan.num_threads, cancelled);
     });
-    return bp::make_tuple(to_array(curve.value), to_array(curve.standard_error));
+    return bp::make_tuple(float64_array(curve.value), float64_array(curve.standard_error));
 }
 
 }  // namespace
@@ -321,9 +285,10 @@ void register_harmonic() {
     bp::def("efficiency", &efficiency,
             (bp::arg("num_nodes"), bp::arg("num_edges"), bp::arg("edge_pairs"),
              bp::arg("lengths") = bp::object(), bp::arg("coordinates") = bp::object(),
-             bp::arg("num_sources") = 0, bp::arg("seed") = 12345U),
+             bp::arg("num_sources") = 0, bp::arg("seed") = 12345U,
+             bp::arg("threads") = bp::object()),
             "efficiency(num_nodes, num_edges, edge_pairs, lengths=None, coordinates=None,\n"
-            "           num_sources=0, seed=12345)\n"
+            "           num_sources=0, seed=12345, threads=None)\n"
             "    -> (value, raw, ideal, sources, stderr, low, high)\n\n"
             "Global efficiency E (the mean of 1/d over ordered pairs, unreachable pairs\n"
             "adding 0; hops, or one length per row), the ideal's (1, or the straight-line\n"
@@ -334,30 +299,34 @@ void register_harmonic() {
             "plus O(k n) with coordinates.");
     bp::def("nodal_efficiency", &nodal,
             (bp::arg("num_nodes"), bp::arg("num_edges"), bp::arg("edge_pairs"),
-             bp::arg("lengths") = bp::object()),
-            "nodal_efficiency(num_nodes, num_edges, edge_pairs, lengths=None) -> ndarray\n\n"
+             bp::arg("lengths") = bp::object(), bp::arg("threads") = bp::object()),
+            "nodal_efficiency(num_nodes, num_edges, edge_pairs, lengths=None, threads=None)\n"
+            "    -> ndarray\n\n"
             "float64 array of e(x) = sum over y != x of 1/d(x, y) / (n - 1) for every node\n"
             "(NaN for n < 2). Time: O(n (n + m) L / 64) for hops, O(n m log n) with lengths.");
-    bp::def("node_vulnerability", &vulnerability,
-            (bp::arg("num_nodes"), bp::arg("num_edges"), bp::arg("edge_pairs"),
-             bp::arg("lengths") = bp::object()),
-            "node_vulnerability(num_nodes, num_edges, edge_pairs, lengths=None) -> ndarray\n\n"
-            "float64 array of V(x) = (E - E_x) / E for every node, E_x the efficiency with\n"
-            "x isolated (kept in n); NaN when E = 0. Time: n + 1 passes of\n"
-            "nodal_efficiency, O(n^2 (n + m) L / 64) for hops.");
+    bp::def(
+        "node_vulnerability", &vulnerability,
+        (bp::arg("num_nodes"), bp::arg("num_edges"), bp::arg("edge_pairs"),
+         bp::arg("lengths") = bp::object(), bp::arg("threads") = bp::object()),
+        "node_vulnerability(num_nodes, num_edges, edge_pairs, lengths=None, threads=None)\n"
+        "    -> ndarray\n\n"
+        "float64 array of V(x) = (E - E_x) / E for every node, E_x the efficiency with\n"
+        "x isolated (kept in n); NaN when E = 0. Time: n + 1 passes of\n"
+        "nodal_efficiency, O(n^2 (n + m) L / 64) for hops.");
     bp::def("efficiency_under_attack", &under_attack,
             (bp::arg("num_nodes"), bp::arg("num_edges"), bp::arg("edge_pairs"),
              bp::arg("lengths"), bp::arg("coordinates"), bp::arg("strategy"),
              bp::arg("fractions"), bp::arg("num_simulations") = 100, bp::arg("seed") = 12345U,
-             bp::arg("seed_multiplier") = 1),
+             bp::arg("seed_multiplier") = 1, bp::arg("threads") = bp::object()),
             "efficiency_under_attack(num_nodes, num_edges, edge_pairs, lengths, coordinates,\n"
             "                        strategy, fractions, num_simulations=100, seed=12345,\n"
-            "                        seed_multiplier=1) -> (value, stderr)\n\n"
+            "                        seed_multiplier=1, threads=None) -> (value, stderr)\n\n"
             "For each fraction f, the mean over runs (in run order) of the normalised\n"
             "efficiency after the first floor(f n + 1/2) nodes of the run's removal order\n"
             "are isolated, and its standard error over the runs (NaN for one run). strategy\n"
-            "'random' or 'degree' draws runs 1 .. num_simulations as the robustness\n"
-            "functions do; an integer array of shape (runs, n) gives one order per run.\n"
+            "'random' or 'degree' ('targeted') draws runs 1 .. num_simulations as the\n"
+            "robustness functions do; an integer array of shape (runs, n) gives one order\n"
+            "per run.\n"
             "NaN without pairs (n < 2), as efficiency. Time: runs x fractions passes of\n"
             "efficiency, O(runs F n (n + m) L / 64) for hops.");
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <sstream>
 
+#include "arguments.hpp"
 #include "arrays.hpp"
 #include "calls.hpp"
 #include "errors.hpp"
@@ -19,31 +20,13 @@ namespace {
 
 namespace bp = boost::python;
 
-std::vector<double> read_lengths(const bp::object& lengths, int num_edges) {
-    const bp::extract<np::ndarray> array(lengths);
-    if (!array.check()) {
-        raise_type_error(
-            "lengths: expected a float64 array of one length per edge row, "
-            "or None for hops");
-    }
-    std::vector<double> values =
-        read_real_values(array(), num_edges > 0 ? num_edges : 0, "lengths");
-    const long long row = first_invalid_length(values);
-    if (row >= 0) {
-        std::ostringstream message;
-        message.precision(17);
-        const double length = values[row];
-        message << "lengths: row " << row << " has length " << length
-                << (length > 0 && std::isfinite(length)
-                        ? ", too small for its reciprocal to be finite"
-                        : "; lengths must be positive and finite");
-        raise_value_error(message.str());
-    }
-    return values;
-}
-
-bp::tuple local_efficiency_of(int num_nodes, int num_edges, const np::ndarray& edge_pairs,
-                              const bp::object& lengths) {
+bp::tuple local_efficiency_of(const bp::object& num_nodes_argument,
+                              const bp::object& num_edges_argument,
+                              const np::ndarray& edge_pairs, const bp::object& lengths,
+                              const bp::object& threads) {
+    const int num_nodes = read_int_argument(num_nodes_argument, "num_nodes");
+    const int num_edges = read_int_argument(num_edges_argument, "num_edges");
+    const int requested = read_threads_argument(threads);
     if (num_nodes < 0) {
         raise_value_error("num_nodes: " + std::to_string(num_nodes) +
                           " is negative; it must be 0 or more");
@@ -52,7 +35,7 @@ bp::tuple local_efficiency_of(int num_nodes, int num_edges, const np::ndarray& e
     check_nodes_below(pairs, num_nodes);
     const bool with_lengths = !lengths.is_none();
     const std::vector<double> values =
-        with_lengths ? read_lengths(lengths, num_edges) : std::vector<double>();
+        with_lengths ? read_lengths(lengths, pairs) : std::vector<double>();
     // Planning counts the degrees first, 4 bytes a node, a part of the
     // plan's own estimate.
     require_memory(4.0 * num_nodes, "this network");
@@ -60,7 +43,7 @@ bp::tuple local_efficiency_of(int num_nodes, int num_edges, const np::ndarray& e
         return plan_local_efficiency(num_nodes, pairs, with_lengths, threads);
     };
     const LocalEfficiencyPlan plan = plan_for(threads_within_memory(
-        requested_thread_count(),
+        requested,
         [&](int threads) {
             const LocalEfficiencyPlan planned = plan_for(threads);
             return CallMemory{planned.memory_bytes, planned.num_threads};
@@ -71,12 +54,7 @@ bp::tuple local_efficiency_of(int num_nodes, int num_edges, const np::ndarray& e
         result = local_efficiency(plan, num_nodes, pairs, with_lengths ? &values : nullptr,
                                   cancelled);
     });
-    np::ndarray array =
-        np::empty(bp::make_tuple(static_cast<Py_intptr_t>(result.values.size())),
-                  np::dtype::get_builtin<double>());
-    std::copy(result.values.begin(), result.values.end(),
-              reinterpret_cast<double*>(array.get_data()));
-    return bp::make_tuple(result.mean, array);
+    return bp::make_tuple(result.mean, float64_array(result.values));
 }
 
 }  // namespace
@@ -84,8 +62,8 @@ bp::tuple local_efficiency_of(int num_nodes, int num_edges, const np::ndarray& e
 void register_local_efficiency() {
     bp::def("local_efficiency", &local_efficiency_of,
             (bp::arg("num_nodes"), bp::arg("num_edges"), bp::arg("edge_pairs"),
-             bp::arg("lengths") = bp::object()),
-            "local_efficiency(num_nodes, num_edges, edge_pairs, lengths=None)\n"
+             bp::arg("lengths") = bp::object(), bp::arg("threads") = bp::object()),
+            "local_efficiency(num_nodes, num_edges, edge_pairs, lengths=None, threads=None)\n"
             "    -> (mean, values)\n\n"
             "Local efficiency of every node (the global efficiency of the subgraph its\n"
             "neighbours induce, networkx's definition) and their mean: over hops when\n"

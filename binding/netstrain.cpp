@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "arguments.hpp"
 #include "arrays.hpp"
 #include "calls.hpp"
 #include "registrations.hpp"
@@ -24,35 +25,13 @@ namespace bp = boost::python;
 
 namespace {
 
-// The integer arguments of a robustness or curve call, converted with
-// errors that name them.
-struct RobustnessCounts {
-    int num_nodes;
-    int num_edges;
-    int num_simulations;
-    unsigned int random_seed;
-    int seed_multiplier;
-};
-
-RobustnessCounts read_robustness_counts(const bp::object& num_nodes,
-                                        const bp::object& num_edges,
-                                        const bp::object& num_simulations,
-                                        const bp::object& random_seed,
-                                        const bp::object& seed_multiplier) {
-    return {read_int_argument(num_nodes, "num_nodes"),
-            read_int_argument(num_edges, "num_edges"),
-            read_int_argument(num_simulations, "num_simulations"),
-            read_seed_argument(random_seed, "random_seed"),
-            read_int_argument(seed_multiplier, "seed_multiplier")};
-}
-
 // Checks the arguments, plans the call with the most threads its memory
 // (the plan's, and result_bytes of results) allows, then converts the
 // edges and runs compute(input, plan, cancelled) with the interpreter lock
 // released. The plan comes before the
 // conversion, so a call too large for the machine allocates nothing.
 template <class Compute>
-void run_robustness_call(const RobustnessCounts& counts, const np::ndarray& edge_pairs,
+void run_robustness_call(const RunCounts& counts, const np::ndarray& edge_pairs,
                          double result_bytes, Compute&& compute) {
     check_robustness_counts(counts.num_nodes, counts.num_simulations);
     const long long rows = edge_rows_read(edge_pairs, counts.num_edges);
@@ -79,8 +58,8 @@ template <NodeStrategy strategy, RobustnessMeasure measure>
 double robustness(const bp::object& num_nodes, const bp::object& num_edges,
                   const np::ndarray& edge_pairs, const bp::object& num_simulations,
                   const bp::object& random_seed, const bp::object& seed_multiplier) {
-    const RobustnessCounts counts = read_robustness_counts(
-        num_nodes, num_edges, num_simulations, random_seed, seed_multiplier);
+    const RunCounts counts =
+        read_run_counts(num_nodes, num_edges, num_simulations, random_seed, seed_multiplier);
     double score = 0.0;
     run_robustness_call(counts, edge_pairs, 0.0,
                         [&](const RobustnessInput& input, const RobustnessPlan& plan,
@@ -99,8 +78,8 @@ np::ndarray largest_component_curve(const bp::object& num_nodes, const bp::objec
                                     const bp::object& num_simulations,
                                     const bp::object& random_seed,
                                     const bp::object& seed_multiplier) {
-    const RobustnessCounts counts = read_robustness_counts(
-        num_nodes, num_edges, num_simulations, random_seed, seed_multiplier);
+    const RunCounts counts =
+        read_run_counts(num_nodes, num_edges, num_simulations, random_seed, seed_multiplier);
     std::vector<double> curve;
     // The curve's array, on top of the curve the plan counts.
     run_robustness_call(counts, edge_pairs, 8.0 * (std::max(counts.num_nodes, 0) + 1.0),
@@ -111,25 +90,23 @@ np::ndarray largest_component_curve(const bp::object& num_nodes, const bp::objec
                                 input.num_simulations, input.random_seed,
                                 input.seed_multiplier, plan, cancelled);
                         });
-    np::ndarray result = np::empty(bp::make_tuple(static_cast<Py_intptr_t>(curve.size())),
-                                   np::dtype::get_builtin<double>());
-    std::copy(curve.begin(), curve.end(), reinterpret_cast<double*>(result.get_data()));
-    return result;
+    return float64_array(curve);
 }
 
-}  // namespace
-
-double global_efficiency(const bp::object& num_nodes_argument,
-                         const bp::object& num_edges_argument, const np::ndarray& edge_pairs,
-                         const np::ndarray& edge_weights,
-                         const np::ndarray& reference_distances) {
+// The legacy global efficiency with `threads` worker threads requested
+// (requested_thread_count's None or count).
+double global_efficiency_with(const bp::object& num_nodes_argument,
+                              const bp::object& num_edges_argument,
+                              const np::ndarray& edge_pairs, const np::ndarray& edge_weights,
+                              const np::ndarray& reference_distances,
+                              const bp::object& threads_argument) {
     const int num_nodes = read_int_argument(num_nodes_argument, "num_nodes");
     const int num_edges = read_int_argument(num_edges_argument, "num_edges");
     const EfficiencyInput input = read_efficiency_input(num_nodes, num_edges, edge_pairs,
                                                         edge_weights, reference_distances);
     // The thread setting is read on every path, so a bad value is refused
     // alike everywhere.
-    const int requested = requested_thread_count();
+    const int requested = read_threads_argument(threads_argument);
     const auto plan_for = [&](int threads) {
         return plan_global_efficiency(input.num_nodes, input.edge_pairs, input.edge_weights,
                                       threads);
@@ -155,6 +132,23 @@ double global_efficiency(const bp::object& num_nodes_argument,
                                                input.reference_distances.data, cancelled);
     });
     return efficiency;
+}
+
+}  // namespace
+
+double global_efficiency(const bp::object& num_nodes, const bp::object& num_edges,
+                         const np::ndarray& edge_pairs, const np::ndarray& edge_weights,
+                         const np::ndarray& reference_distances) {
+    return global_efficiency_with(num_nodes, num_edges, edge_pairs, edge_weights,
+                                  reference_distances, bp::object());
+}
+
+double exact_global_efficiency(const bp::object& num_nodes, const bp::object& num_edges,
+                               const np::ndarray& edge_pairs, const np::ndarray& edge_weights,
+                               const np::ndarray& reference_distances,
+                               const bp::object& threads) {
+    return global_efficiency_with(num_nodes, num_edges, edge_pairs, edge_weights,
+                                  reference_distances, threads);
 }
 
 }  // namespace netstrain::binding
@@ -203,10 +197,13 @@ constexpr const char* module_doc =
     "largest_component_curve_*, run_scores, run_curves), dismantling strategies\n"
     "(dismantle_nodes, dismantle_edges, removal_orders), the efficiency family\n"
     "(efficiency, nodal_efficiency, node_vulnerability, efficiency_under_attack,\n"
-    "local_efficiency) and the legacy global_efficiency. Every call releases the\n"
-    "interpreter lock, answers Ctrl-C, uses NETSTRAIN_NUM_THREADS threads (lowered\n"
-    "until its memory fits) and raises MemoryError naming the size when one thread\n"
-    "does not fit.";
+    "local_efficiency) and the legacy global_efficiency (exact_global_efficiency\n"
+    "with keywords). Every call releases the interpreter lock, answers Ctrl-C, uses\n"
+    "the threads it is given (threads=None or the positional-only functions:\n"
+    "NETSTRAIN_NUM_THREADS, else the CPUs), lowered until its memory fits, and\n"
+    "raises MemoryError naming the size when one thread does not fit. A wrong type\n"
+    "raises Boost.Python.ArgumentError (a TypeError) and an integer out of range\n"
+    "OverflowError, both naming the argument.";
 
 constexpr const char* global_efficiency_doc =
     "global_efficiency(num_nodes, num_edges, edge_pairs, edge_weights, "
@@ -214,6 +211,14 @@ constexpr const char* global_efficiency_doc =
     "The sum of 1/d over the vertex pairs (d the shortest path over edge_weights)\n"
     "divided by the sum of 1/r over the num_nodes (num_nodes - 1) / 2\n"
     "reference_distances; -1.0 when a pair is not connected or a weight is negative.\n"
+    "Time: O(V^3) by Floyd-Warshall up to 500 vertices (or with NaN or -0.0\n"
+    "weights), else O(V (V + m) log V / threads) by one search per vertex.";
+
+constexpr const char* exact_global_efficiency_doc =
+    "exact_global_efficiency(num_nodes, num_edges, edge_pairs, edge_weights,\n"
+    "                        reference_distances, threads=None) -> float\n\n"
+    "global_efficiency, to the same bits, with keywords and a thread count (None:\n"
+    "NETSTRAIN_NUM_THREADS, else the CPUs).\n"
     "Time: O(V^3) by Floyd-Warshall up to 500 vertices (or with NaN or -0.0\n"
     "weights), else O(V (V + m) log V / threads) by one search per vertex.";
 
@@ -247,6 +252,11 @@ BOOST_PYTHON_MODULE(netstrain) {
             NETSTRAIN_LARGEST_COMPONENT_DOC("size_largest_component_targeted",
                                             NETSTRAIN_TARGETED_ORDER));
     bp::def("global_efficiency", &nb::global_efficiency, global_efficiency_doc);
+    bp::def("exact_global_efficiency", &nb::exact_global_efficiency,
+            (bp::arg("num_nodes"), bp::arg("num_edges"), bp::arg("edge_pairs"),
+             bp::arg("edge_weights"), bp::arg("reference_distances"),
+             bp::arg("threads") = bp::object()),
+            exact_global_efficiency_doc);
     bp::def("largest_component_curve_random", &nb::largest_component_curve<RANDOM>,
             NETSTRAIN_CURVE_DOC("largest_component_curve_random", NETSTRAIN_RANDOM_ORDER));
     bp::def("largest_component_curve_targeted", &nb::largest_component_curve<TARGETED>,

@@ -29,7 +29,7 @@ long long order_rows(const np::ndarray& orders, const OrdersForm& form) {
     const bp::object dtype = orders.get_dtype();
     const std::string kind = bp::extract<std::string>(dtype.attr("kind"))();
     if (kind != "i" && kind != "u") {
-        raise_type_error(
+        raise_argument_error(
             std::string(form.name) + ": dtype " + bp::extract<std::string>(bp::str(dtype))() +
             " is not an integer type; pass " + form.items + " indices as an integer array");
     }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "arguments.hpp"
 #include "arrays.hpp"
 #include "calls.hpp"
 #include "errors.hpp"
@@ -17,6 +18,8 @@
 #include "robustness/robustness.hpp"
 
 namespace netstrain::binding {
+
+namespace bp = boost::python;
 
 namespace {
 
@@ -46,44 +49,19 @@ const NamedScore& find_score(const std::string& name) {
     raise_value_error("score_name: unknown score '" + name + "'; use one of " + valid);
 }
 
-NodeStrategy find_strategy(const std::string& name) {
-    if (name == "random") {
-        return NodeStrategy::RANDOM;
-    }
-    if (name == "targeted") {
-        return NodeStrategy::DEGREE;
-    }
-    raise_value_error("strategy_name: unknown strategy '" + name +
-                      "'; use one of random, targeted");
-}
-
-// The number of runs first_run .. last_run, after checking the range.
-int run_count(int first_run, int last_run) {
-    if (first_run < 1) {
-        raise_value_error("first_run: " + std::to_string(first_run) +
-                          " is below 1; runs are numbered from 1");
-    }
-    if (last_run < first_run - 1) {
-        raise_value_error("last_run: " + std::to_string(last_run) +
-                          " is below first_run - 1 (" + std::to_string(first_run - 1) +
-                          "); an empty range ends at " + "first_run - 1");
-    }
-    return last_run - first_run + 1;
-}
-
 // Plans the runs with the most threads whose memory, the network's plus
 // result_bytes, fits, then runs compute(num_workers, cancelled) with the
 // interpreter lock released.
 template <class Compute>
 void run_range(const RobustnessInput& input, double result_bytes, const std::string& what,
-               Compute&& compute) {
+               int requested, Compute&& compute) {
     const auto plan_for = [&](int threads) {
         return plan_robustness(input.num_nodes,
                                static_cast<long long>(input.edge_pairs.size() / 2),
                                input.num_simulations, threads);
     };
     const RobustnessPlan plan = plan_for(threads_within_memory(
-        requested_thread_count(),
+        requested,
         [&](int threads) {
             const RobustnessPlan planned = plan_for(threads);
             return CallMemory{planned.memory_bytes + result_bytes, planned.num_threads};
@@ -96,16 +74,25 @@ void run_range(const RobustnessInput& input, double result_bytes, const std::str
 
 // Scores of runs first_run .. last_run of the named score function, as a
 // float64 array. O(runs (n + m) alpha(n) / threads).
-np::ndarray run_scores(const std::string& score_name, int num_nodes, int num_edges,
-                       const np::ndarray& edge_pairs, int first_run, int last_run,
-                       unsigned int random_seed, int seed_multiplier) {
+np::ndarray run_scores(const std::string& score_name, const bp::object& num_nodes_argument,
+                       const bp::object& num_edges_argument, const np::ndarray& edge_pairs,
+                       const bp::object& first_run_argument,
+                       const bp::object& last_run_argument,
+                       const bp::object& random_seed_argument,
+                       const bp::object& seed_multiplier_argument, const bp::object& threads) {
     const NamedScore& score = find_score(score_name);
-    const int count = run_count(first_run, last_run);
-    const RobustnessInput input = read_robustness_input(num_nodes, num_edges, edge_pairs,
-                                                        count, random_seed, seed_multiplier);
+    const RunRange range =
+        read_run_range(num_nodes_argument, num_edges_argument, first_run_argument,
+                       last_run_argument, random_seed_argument, seed_multiplier_argument);
+    const int first_run = range.first_run;
+    const int count = run_count(first_run, range.last_run);
+    const int requested = read_threads_argument(threads);
+    const RobustnessInput input =
+        read_robustness_input(range.num_nodes, range.num_edges, edge_pairs, count,
+                              range.random_seed, range.seed_multiplier);
     std::vector<double> scores;
     run_range(input, 16.0 * count, "the scores of " + std::to_string(count) + " runs",
-              [&](int num_workers, const std::atomic<bool>& cancelled) {
+              requested, [&](int num_workers, const std::atomic<bool>& cancelled) {
                   const SweepNetwork network =
                       build_sweep_network(input.num_nodes, input.edge_pairs);
                   std::vector<SweepScratch> scratch(static_cast<std::size_t>(num_workers));
@@ -114,22 +101,29 @@ np::ndarray run_scores(const std::string& score_name, int num_nodes, int num_edg
                                    input.random_seed, input.seed_multiplier, num_workers,
                                    scratch, scores, cancelled);
               });
-    np::ndarray result = np::empty(boost::python::make_tuple(static_cast<Py_intptr_t>(count)),
-                                   np::dtype::get_builtin<double>());
-    std::copy(scores.begin(), scores.end(), reinterpret_cast<double*>(result.get_data()));
-    return result;
+    scores.resize(static_cast<std::size_t>(count));
+    return float64_array(scores);
 }
 
 // Row r, entry k: largest component among the survivors after k removals
 // in run first_run + r, divided by n. O(runs (n + m) alpha(n) / threads)
 // time, O(runs n) memory.
-np::ndarray run_curves(const std::string& strategy_name, int num_nodes, int num_edges,
-                       const np::ndarray& edge_pairs, int first_run, int last_run,
-                       unsigned int random_seed, int seed_multiplier) {
-    const NodeStrategy strategy = find_strategy(strategy_name);
-    const int count = run_count(first_run, last_run);
-    const RobustnessInput input = read_robustness_input(num_nodes, num_edges, edge_pairs,
-                                                        count, random_seed, seed_multiplier);
+np::ndarray run_curves(const std::string& strategy_name, const bp::object& num_nodes_argument,
+                       const bp::object& num_edges_argument, const np::ndarray& edge_pairs,
+                       const bp::object& first_run_argument,
+                       const bp::object& last_run_argument,
+                       const bp::object& random_seed_argument,
+                       const bp::object& seed_multiplier_argument, const bp::object& threads) {
+    const NodeStrategy strategy = read_robustness_order(strategy_name, "strategy_name");
+    const RunRange range =
+        read_run_range(num_nodes_argument, num_edges_argument, first_run_argument,
+                       last_run_argument, random_seed_argument, seed_multiplier_argument);
+    const int first_run = range.first_run;
+    const int count = run_count(first_run, range.last_run);
+    const int requested = read_threads_argument(threads);
+    const RobustnessInput input =
+        read_robustness_input(range.num_nodes, range.num_edges, edge_pairs, count,
+                              range.random_seed, range.seed_multiplier);
     const std::size_t num_points = static_cast<std::size_t>(input.num_nodes) + 1;
     const double result_bytes = 8.0 * static_cast<double>(count) * num_points;
     // The array is allocated before the lock is released; check its size first.
@@ -140,7 +134,7 @@ np::ndarray run_curves(const std::string& strategy_name, int num_nodes, int num_
                   np::dtype::get_builtin<double>());
     double* rows = reinterpret_cast<double*>(result.get_data());
     run_range(input, result_bytes, "the curves of " + std::to_string(count) + " runs",
-              [&](int num_workers, const std::atomic<bool>& cancelled) {
+              requested, [&](int num_workers, const std::atomic<bool>& cancelled) {
                   const SweepNetwork network =
                       build_sweep_network(input.num_nodes, input.edge_pairs);
                   sweep_run_curves(strategy, network, first_run, count, input.random_seed,
@@ -151,7 +145,7 @@ np::ndarray run_curves(const std::string& strategy_name, int num_nodes, int num_
 
 constexpr const char* run_scores_doc =
     "run_scores(score_name, num_nodes, num_edges, edge_pairs, first_run, last_run,\n"
-    "           random_seed, seed_multiplier, /) -> ndarray\n\n"
+    "           random_seed, seed_multiplier, threads=None) -> ndarray\n\n"
     "float64 array of the scores of runs first_run .. last_run (1-based, inclusive)\n"
     "of the score function score_name; added in run order and divided by the run\n"
     "count they give that function's result to the last bit.\n"
@@ -159,18 +153,24 @@ constexpr const char* run_scores_doc =
 
 constexpr const char* run_curves_doc =
     "run_curves(strategy_name, num_nodes, num_edges, edge_pairs, first_run, last_run,\n"
-    "           random_seed, seed_multiplier, /) -> ndarray\n\n"
+    "           random_seed, seed_multiplier, threads=None) -> ndarray\n\n"
     "float64 array of shape (runs, num_nodes + 1): row r, entry k is the largest\n"
     "component among the survivors after k removals in run first_run + r (strategy\n"
-    "'random' or 'targeted'), divided by num_nodes.\n"
+    "'random' or 'degree', also called 'targeted'), divided by num_nodes.\n"
     "Time: O(runs (n + m) alpha(n) / threads), memory O(runs n).";
 
 }  // namespace
 
 // Adds run_scores and run_curves to the module being defined. O(1).
 void register_run_scores() {
-    boost::python::def("run_scores", &run_scores, run_scores_doc);
-    boost::python::def("run_curves", &run_curves, run_curves_doc);
+    const auto arguments = [](const char* first) {
+        return (bp::arg(first), bp::arg("num_nodes"), bp::arg("num_edges"),
+                bp::arg("edge_pairs"), bp::arg("first_run"), bp::arg("last_run"),
+                bp::arg("random_seed"), bp::arg("seed_multiplier"),
+                bp::arg("threads") = bp::object());
+    };
+    bp::def("run_scores", &run_scores, arguments("score_name"), run_scores_doc);
+    bp::def("run_curves", &run_curves, arguments("strategy_name"), run_curves_doc);
 }
 
 }  // namespace netstrain::binding

@@ -22,31 +22,32 @@ PARAMETERS = {
     "largest_component_curve_targeted": ROBUSTNESS,
     "global_efficiency": ("num_nodes", "num_edges", "edge_pairs", "edge_weights",
                           "reference_distances"),
+    "exact_global_efficiency": ("num_nodes", "num_edges", "edge_pairs", "edge_weights",
+                                "reference_distances", "threads"),
     "run_scores": ("score_name", "num_nodes", "num_edges", "edge_pairs", "first_run",
-                   "last_run", "random_seed", "seed_multiplier"),
+                   "last_run", "random_seed", "seed_multiplier", "threads"),
     "run_curves": ("strategy_name", "num_nodes", "num_edges", "edge_pairs", "first_run",
-                   "last_run", "random_seed", "seed_multiplier"),
-    "local_efficiency": ("num_nodes", "num_edges", "edge_pairs", "lengths"),
+                   "last_run", "random_seed", "seed_multiplier", "threads"),
+    "local_efficiency": ("num_nodes", "num_edges", "edge_pairs", "lengths", "threads"),
     "efficiency": ("num_nodes", "num_edges", "edge_pairs", "lengths", "coordinates",
-                   "num_sources", "seed"),
-    "nodal_efficiency": ("num_nodes", "num_edges", "edge_pairs", "lengths"),
-    "node_vulnerability": ("num_nodes", "num_edges", "edge_pairs", "lengths"),
+                   "num_sources", "seed", "threads"),
+    "nodal_efficiency": ("num_nodes", "num_edges", "edge_pairs", "lengths", "threads"),
+    "node_vulnerability": ("num_nodes", "num_edges", "edge_pairs", "lengths", "threads"),
     "efficiency_under_attack": ("num_nodes", "num_edges", "edge_pairs", "lengths",
                                 "coordinates", "strategy", "fractions", "num_simulations",
-                                "seed", "seed_multiplier"),
+                                "seed", "seed_multiplier", "threads"),
     "removal_orders": ("strategy", "num_nodes", "num_edges", "edge_pairs", "first_run",
                        "last_run", "random_seed", "seed_multiplier", "radius",
-                       "recompute_every"),
+                       "recompute_every", "threads"),
     "dismantle_nodes": ("strategy", "num_nodes", "num_edges", "edge_pairs",
                         "num_simulations", "random_seed", "seed_multiplier", "threshold",
-                        "radius", "recompute_every", "orders"),
+                        "radius", "recompute_every", "orders", "threads"),
     "dismantle_edges": ("strategy", "num_nodes", "num_edges", "edge_pairs",
                         "num_simulations", "random_seed", "seed_multiplier", "threshold",
-                        "orders"),
+                        "orders", "threads"),
 }
 POSITIONAL_ONLY = {name for name, params in PARAMETERS.items()
-                   if params in (ROBUSTNESS,) or name in ("global_efficiency", "run_scores",
-                                                          "run_curves")}
+                   if params in (ROBUSTNESS,) or name == "global_efficiency"}
 
 
 def test_module_has_a_docstring(ns):
@@ -73,6 +74,9 @@ K4 = edges_of((0, 1), (0, 2), (0, 3), (1, 2), (1, 3), (2, 3))
 
 
 @pytest.mark.parametrize("name,positional", [
+    ("exact_global_efficiency", (4, 6, K4, np.ones(6), np.ones(6))),
+    ("run_scores", ("critical_fraction_targeted", 4, 6, K4, 1, 3, 1, 1)),
+    ("run_curves", ("random", 4, 6, K4, 1, 3, 1, 1)),
     ("local_efficiency", (4, 6, K4)),
     ("efficiency", (4, 6, K4)),
     ("nodal_efficiency", (4, 6, K4)),

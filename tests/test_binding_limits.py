@@ -2,6 +2,7 @@
 and the threads lowered to fit, threads that cannot start, the thread
 setting, the interpreter lock and Ctrl-C in every long phase, and integer
 arguments out of range."""
+import json
 import os
 import re
 import shutil
@@ -125,6 +126,7 @@ def test_threads_are_lowered_until_the_call_fits():
     # Five million isolated nodes: 140 MB a thread, 120 MB shared. Eight
     # threads do not fit the limit, one does and gives the same bits.
     result = run_python(LIMITED + """
+import json
 import os
 edges = np.zeros((0, 2), dtype=np.int32)
 os.environ["NETSTRAIN_NUM_THREADS"] = "1"
@@ -135,6 +137,58 @@ print(netstrain.size_largest_component_random(5 * 10**6, 0, edges, 8, 3, 1) == e
 """, timeout=300)
     assert result.returncode == 0, result.stderr[-2000:]
     assert result.stdout.split() == ["True"]
+
+
+# Each keyword entry point once with one thread, then with 16 under an
+# address-space limit that 16 threads' reserves overrun: each must lower
+# its threads (to the same bits), not refuse.
+LOWERED_CALLS = LIMITED + """
+import json
+from conftest import load_edges
+edges = load_edges("power.edges")
+n, m = int(edges.max()) + 1, len(edges)
+fractions = np.array([0.05, 0.2])
+big = np.random.default_rng(5).integers(0, 20000, size=(120000, 2)).astype(np.int32)
+reference = np.ones(n * (n - 1) // 2)
+calls = {
+    "run_scores": lambda t: netstrain.run_scores(
+        "critical_fraction_targeted", n, m, edges, 1, 8, 3, 1, threads=t).tolist(),
+    "run_curves": lambda t: netstrain.run_curves("random", n, m, edges, 1, 8, 3, 1,
+                                                 threads=t).tolist(),
+    "dismantle_nodes": lambda t: netstrain.dismantle_nodes("degree", n, m, edges, 8, 3, 1,
+                                                           threads=t)["robustness"],
+    "dismantle_edges": lambda t: netstrain.dismantle_edges("random", n, m, edges, 8, 3, 1,
+                                                           threads=t)["robustness"],
+    "removal_orders": lambda t: netstrain.removal_orders("coreHD", n, m, edges, 1, 8, 3, 1,
+                                                         threads=t).tolist(),
+    "local_efficiency": lambda t: netstrain.local_efficiency(20000, len(big), big,
+                                                             threads=t)[0],
+    "efficiency": lambda t: netstrain.efficiency(n, m, edges, threads=t)[0],
+    "nodal_efficiency": lambda t: netstrain.nodal_efficiency(n, m, edges, threads=t).tolist(),
+    "efficiency_under_attack": lambda t: netstrain.efficiency_under_attack(
+        n, m, edges, None, None, "random", fractions, num_simulations=2,
+        threads=t)[0].tolist(),
+    "exact_global_efficiency": lambda t: netstrain.exact_global_efficiency(
+        n, m, edges, np.ones(m), reference, threads=t),
+}
+expected = {name: call(1) for name, call in calls.items()}
+limit_address_space(200 * 2**20)
+seen = {}
+for name, call in calls.items():
+    try:
+        seen[name] = call(16) == expected[name]
+    except MemoryError as error:
+        seen[name] = str(error)
+print(json.dumps(seen))
+"""
+
+
+@address_space_limit
+def test_every_keyword_entry_lowers_its_threads_until_the_call_fits():
+    result = run_python(LOWERED_CALLS, timeout=300, env={"OPENBLAS_NUM_THREADS": "1"})
+    assert result.returncode == 0, result.stderr[-2000:]
+    seen = json.loads(result.stdout)
+    assert seen == dict.fromkeys(seen, True) and len(seen) == 10, seen
 
 
 NO_THREADS = """

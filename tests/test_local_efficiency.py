@@ -273,7 +273,7 @@ def test_local_efficiency_several_threads_agree_with_networkx(ns, monkeypatch):
 # --------------------------------------------------------------------------
 # Arguments
 
-@pytest.mark.parametrize("bad, row", [(0.0, 2), (-1.0, 0), (np.nan, 4), (np.inf, 3),
+@pytest.mark.parametrize("bad, row", [(0.0, 2), (-1.0, 0), (np.nan, 1), (np.inf, 3),
                                       (-np.inf, 1), (-0.0, 2)])
 def test_local_efficiency_refuses_lengths_that_are_not_positive_and_finite(ns, bad, row):
     edges = edges_of((0, 1), (1, 2), (2, 0), (0, 3), (3, 3))

@@ -103,8 +103,8 @@ def test_run_curves_match_oracle_and_curve_bits(ns, network, strategy):
      "unknown score 'critical_fraction'; use one of critical_fraction_random, "
      "critical_fraction_targeted, size_largest_component_random, "
      "size_largest_component_targeted"),
-    (lambda ns, r: ns.run_curves("degree", 5, 4, r, 1, 2, 1, 1),
-     "unknown strategy 'degree'; use one of random, targeted"),
+    (lambda ns, r: ns.run_curves("adaptive_degree", 5, 4, r, 1, 2, 1, 1),
+     "strategy_name: unknown strategy 'adaptive_degree'; use one of random, degree"),
     (lambda ns, r: ns.run_scores("critical_fraction_random", 5, 4, r, 0, 2, 1, 1),
      "first_run: 0 is below 1"),
     (lambda ns, r: ns.run_curves("random", 5, 4, r, 3, 1, 1, 1), "last_run: 1 is below"),

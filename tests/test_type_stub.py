@@ -27,6 +27,7 @@ CALLS = {
     "largest_component_curve_random": ROBUSTNESS,
     "largest_component_curve_targeted": ROBUSTNESS,
     "global_efficiency": (4, 6, K4, UNIT, UNIT),
+    "exact_global_efficiency": (4, 6, K4, UNIT, UNIT, 2),
     "run_scores": ("critical_fraction_random", 4, 6, K4, 1, 3, 1, 1),
     "run_curves": ("targeted", 4, 6, K4, 1, 3, 1, 1),
     "local_efficiency": (4, 6, K4, UNIT),

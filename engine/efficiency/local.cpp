@@ -217,11 +217,14 @@ std::vector<int> costliest_first(const Adjacency& simple) {
 
 }  // namespace
 
+bool is_valid_length(double length) {
+    // A reciprocal that overflows would make a term, and so E(v), infinite.
+    return length > 0.0 && std::isfinite(length) && std::isfinite(1.0 / length);
+}
+
 long long first_invalid_length(const std::vector<double>& lengths) {
     for (std::size_t r = 0; r < lengths.size(); ++r) {
-        // A reciprocal that overflows would make a term, and so E(v), infinite.
-        if (!(lengths[r] > 0.0 && std::isfinite(lengths[r]) &&
-              std::isfinite(1.0 / lengths[r]))) {
+        if (!is_valid_length(lengths[r])) {
             return static_cast<long long>(r);
         }
     }

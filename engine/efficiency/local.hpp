@@ -26,6 +26,11 @@ struct LocalEfficiencyPlan {
     bool small_work = true;   // quick: no polling for Ctrl-C
 };
 
+// Whether a length can weigh a row that joins two nodes: a positive finite
+// number whose reciprocal is finite too (at least 1 / DBL_MAX, about
+// 5.6e-309), so every term 1 / d is finite. O(1).
+bool is_valid_length(double length);
+
 // Row of the first length that is not a positive finite number (zero,
 // negative, NaN, infinite) or is so small that its reciprocal overflows
 // (below 1 / DBL_MAX, about 5.6e-309), or -1 when every length is fine.

@@ -45,6 +45,10 @@ bool parse_node_strategy(const std::string& name, NodeStrategy& strategy) {
             return true;
         }
     }
+    if (name == "targeted") {
+        strategy = NodeStrategy::DEGREE;
+        return true;
+    }
     return false;
 }
 
