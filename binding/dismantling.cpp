@@ -81,16 +81,47 @@ void check_order_use(bool wants_orders, long long given_rows) {
     }
 }
 
-bp::dict to_dict(const DismantlingResult& result) {
+// The normalise argument: "nodes" or "largest_component".
+Normalisation read_normalisation(const bp::object& normalise) {
+    if (!PyUnicode_Check(normalise.ptr())) {
+        raise_argument_error(std::string("normalise: expected a str, got ") +
+                             Py_TYPE(normalise.ptr())->tp_name);
+    }
+    const std::string name = text_of(normalise);
+    if (name == "nodes") {
+        return Normalisation::NODES;
+    }
+    if (name != "largest_component") {
+        raise_value_error("normalise: '" + name +
+                          "' is unknown; use nodes or largest_component");
+    }
+    return Normalisation::LARGEST_COMPONENT;
+}
+
+// The edge cost and DCFE are those of node attacks only.
+bp::dict to_dict(const DismantlingResult& result, bool node_attack) {
     bp::dict record;
     record["largest"] = float64_array(result.largest);
     record["second_largest"] = float64_array(result.second_largest);
+    record["pairwise_connectivity"] = float64_array(result.pairwise_connectivity);
+    record["susceptibility"] = float64_array(result.susceptibility);
+    if (node_attack) {
+        record["edge_cost"] = float64_array(result.edge_cost);
+    }
     record["robustness"] = result.robustness;
     record["robustness_stderr"] = result.robustness_stderr;
     record["dismantling_fraction"] = result.dismantling_fraction;
     record["dismantling_fraction_stderr"] = result.dismantling_fraction_stderr;
     record["second_largest_peak"] = result.second_largest_peak;
     record["second_largest_peak_at"] = result.second_largest_peak_at;
+    record["largest_auc_to_threshold"] = result.largest_auc_to_threshold;
+    record["largest_auc_to_threshold_stderr"] = result.largest_auc_to_threshold_stderr;
+    record["largest_jump"] = result.largest_jump;
+    record["largest_jump_stderr"] = result.largest_jump_stderr;
+    if (node_attack) {
+        record["dcfe"] = result.dcfe;
+        record["dcfe_stderr"] = result.dcfe_stderr;
+    }
     return record;
 }
 
@@ -138,7 +169,7 @@ bp::dict dismantle_nodes(const std::string& strategy_name, const bp::object& num
                          const bp::object& seed_multiplier, double threshold,
                          const bp::object& radius_argument,
                          const bp::object& recompute_every_argument, const bp::object& orders,
-                         const bp::object& threads) {
+                         const bp::object& threads, const bp::object& normalise) {
     NodeStrategy strategy;
     if (!parse_node_strategy(strategy_name, strategy)) {
         raise_value_error("strategy: '" + strategy_name +
@@ -150,6 +181,7 @@ bp::dict dismantle_nodes(const std::string& strategy_name, const bp::object& num
     const int radius = read_int_argument(radius_argument, "radius");
     const int recompute_every = read_int_argument(recompute_every_argument, "recompute_every");
     const int requested = read_threads_argument(threads);
+    const Normalisation normalisation = read_normalisation(normalise);
     const RobustnessInput input = read_input(counts, edge_pairs);
     check_threshold(threshold);
     check_radius_and_recompute(radius, recompute_every);
@@ -162,27 +194,29 @@ bp::dict dismantle_nodes(const std::string& strategy_name, const bp::object& num
                                      static_cast<long long>(input.edge_pairs.size() / 2),
                                      input.num_simulations, radius, recompute_every, threads);
     };
-    // The orders as read, and the two curves' arrays.
+    // The orders as read, and the five curves' arrays.
     const double order_bytes = (rows > 0 ? orders_bytes(rows, input.num_nodes) : 0.0) +
-                               16.0 * (input.num_nodes + 1.0);
+                               40.0 * (input.num_nodes + 1.0);
     const DismantlingPlan plan =
         plan_within_memory(plan_for, order_bytes, "this network", requested);
     const OrdersInput given = read_given_orders(order_array, form);
     DismantlingRequest request = make_request(input, threshold, given);
     request.radius = radius;
     request.recompute_every = recompute_every;
+    request.normalise = normalisation;
     DismantlingResult result;
     run_without_gil(plan.small_work, [&](const std::atomic<bool>& cancelled) {
         result = netstrain::dismantle_nodes(strategy, request, plan, cancelled);
     });
-    return to_dict(result);
+    return to_dict(result, true);
 }
 
 bp::dict dismantle_edges(const std::string& strategy_name, const bp::object& num_nodes,
                          const bp::object& num_edges, const np::ndarray& edge_pairs,
                          const bp::object& num_simulations, const bp::object& random_seed,
                          const bp::object& seed_multiplier, double threshold,
-                         const bp::object& orders, const bp::object& threads) {
+                         const bp::object& orders, const bp::object& threads,
+                         const bp::object& normalise) {
     EdgeStrategy strategy;
     if (!parse_edge_strategy(strategy_name, strategy)) {
         raise_value_error("strategy: '" + strategy_name +
@@ -192,6 +226,7 @@ bp::dict dismantle_edges(const std::string& strategy_name, const bp::object& num
     const RunCounts counts =
         read_run_counts(num_nodes, num_edges, num_simulations, random_seed, seed_multiplier);
     const int requested = read_threads_argument(threads);
+    const Normalisation normalisation = read_normalisation(normalise);
     const RobustnessInput input = read_input(counts, edge_pairs);
     check_threshold(threshold);
     const int num_rows = static_cast<int>(input.edge_pairs.size() / 2);
@@ -203,17 +238,19 @@ bp::dict dismantle_edges(const std::string& strategy_name, const bp::object& num
         return plan_edge_dismantling(strategy, input.num_nodes, num_rows,
                                      input.num_simulations, threads);
     };
+    // The orders as read, and the four curves' arrays.
     const double order_bytes =
-        (rows > 0 ? orders_bytes(rows, num_rows) : 0.0) + 16.0 * (num_rows + 1.0);
+        (rows > 0 ? orders_bytes(rows, num_rows) : 0.0) + 32.0 * (num_rows + 1.0);
     const DismantlingPlan plan =
         plan_within_memory(plan_for, order_bytes, "this network", requested);
     const OrdersInput given = read_given_orders(order_array, form);
-    const DismantlingRequest request = make_request(input, threshold, given);
+    DismantlingRequest request = make_request(input, threshold, given);
+    request.normalise = normalisation;
     DismantlingResult result;
     run_without_gil(plan.small_work, [&](const std::atomic<bool>& cancelled) {
         result = netstrain::dismantle_edges(strategy, request, plan, cancelled);
     });
-    return to_dict(result);
+    return to_dict(result, false);
 }
 
 // Row r: the removal order of run first_run + r of a node attack, as
@@ -288,28 +325,35 @@ void register_dismantling() {
              bp::arg("edge_pairs"), bp::arg("num_simulations"), bp::arg("random_seed"),
              bp::arg("seed_multiplier"), bp::arg("threshold") = 0.01, bp::arg("radius") = 2,
              bp::arg("recompute_every") = 1, bp::arg("orders") = bp::object(),
-             bp::arg("threads") = bp::object()),
+             bp::arg("threads") = bp::object(), bp::arg("normalise") = "nodes"),
             "dismantle_nodes(strategy, num_nodes, num_edges, edge_pairs, num_simulations,\n"
             "                random_seed, seed_multiplier, threshold=0.01, radius=2,\n"
-            "                recompute_every=1, orders=None, threads=None) -> dict\n\n"
-            "Runs 1 .. num_simulations of a node attack: the curves largest and\n"
-            "second_largest (float64, K + 1 = n + 1 points) and the floats robustness,\n"
-            "dismantling_fraction (first k with largest <= threshold n, over K), their\n"
-            "stderr, second_largest_peak and second_largest_peak_at; the measures over\n"
-            "the K removals are NaN when K = 0. orders, shape (n,) or (runs, n), for\n"
-            "strategy 'order' only. Time: per run the strategy's cost plus\n"
-            "O((n + m) alpha(n)), over the threads.");
+            "                recompute_every=1, orders=None, threads=None,\n"
+            "                normalise='nodes') -> dict\n\n"
+            "Runs 1 .. num_simulations of a node attack: the curves largest,\n"
+            "second_largest, pairwise_connectivity, susceptibility and edge_cost\n"
+            "(float64, K + 1 = n + 1 points) and the floats robustness,\n"
+            "dismantling_fraction (first k with largest <= threshold n, over K),\n"
+            "largest_auc_to_threshold, largest_jump and dcfe, each with its stderr,\n"
+            "second_largest_peak and second_largest_peak_at; the measures over the K\n"
+            "removals are NaN when K = 0. normalise='largest_component' divides the\n"
+            "component curves and robustness by the intact largest component instead\n"
+            "of n. orders, shape (n,) or (runs, n), for strategy 'order' only.\n"
+            "Time: per run the strategy's cost plus O((n + m) alpha(n)), over the\n"
+            "threads.");
     bp::def("dismantle_edges", &dismantle_edges,
             (bp::arg("strategy"), bp::arg("num_nodes"), bp::arg("num_edges"),
              bp::arg("edge_pairs"), bp::arg("num_simulations"), bp::arg("random_seed"),
              bp::arg("seed_multiplier"), bp::arg("threshold") = 0.01,
-             bp::arg("orders") = bp::object(), bp::arg("threads") = bp::object()),
+             bp::arg("orders") = bp::object(), bp::arg("threads") = bp::object(),
+             bp::arg("normalise") = "nodes"),
             "dismantle_edges(strategy, num_nodes, num_edges, edge_pairs, num_simulations,\n"
             "                random_seed, seed_multiplier, threshold=0.01, orders=None,\n"
-            "                threads=None) -> dict\n\n"
+            "                threads=None, normalise='nodes') -> dict\n\n"
             "Runs 1 .. num_simulations of an edge attack, the rows removed one at a time\n"
-            "and every node kept: the dict of dismantle_nodes over K = m removals (its\n"
-            "measures NaN when m = 0). orders, shape (m,) or (runs, m), for strategy\n"
+            "and every node kept: the dict of dismantle_nodes over K = m removals, without\n"
+            "edge_cost and dcfe (its measures NaN when m = 0). orders, shape (m,) or (runs, "
+            "m), for strategy\n"
             "'order' only. Time: O(n + m alpha(n)) per run, plus O(n m) once for\n"
             "betweenness.");
 }

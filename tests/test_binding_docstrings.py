@@ -41,10 +41,10 @@ PARAMETERS = {
                        "recompute_every", "threads"),
     "dismantle_nodes": ("strategy", "num_nodes", "num_edges", "edge_pairs",
                         "num_simulations", "random_seed", "seed_multiplier", "threshold",
-                        "radius", "recompute_every", "orders", "threads"),
+                        "radius", "recompute_every", "orders", "threads", "normalise"),
     "dismantle_edges": ("strategy", "num_nodes", "num_edges", "edge_pairs",
                         "num_simulations", "random_seed", "seed_multiplier", "threshold",
-                        "orders", "threads"),
+                        "orders", "threads", "normalise"),
 }
 POSITIONAL_ONLY = {name for name, params in PARAMETERS.items()
                    if params in (ROBUSTNESS,) or name == "global_efficiency"}
