@@ -26,7 +26,15 @@ from .uncertainty import interval
 
 
 MEASURES = ("robustness", "robustness_stderr", "dismantling_fraction",
-            "dismantling_fraction_stderr", "second_largest_peak", "second_largest_peak_at")
+            "dismantling_fraction_stderr", "second_largest_peak", "second_largest_peak_at",
+            "largest_auc_to_threshold", "largest_auc_to_threshold_stderr", "largest_jump",
+            "largest_jump_stderr")
+CURVES = ("largest", "second_largest", "pairwise_connectivity", "susceptibility")
+# Measures of node attacks only: None on an edge attack's record.
+NODE_CURVES = ("edge_cost",)
+NODE_MEASURES = ("dcfe", "dcfe_stderr")
+# What the component curves and R are divided by.
+NORMALISATIONS = ("nodes", "largest_component")
 
 
 @dataclasses.dataclass(frozen=True)
@@ -35,10 +43,22 @@ class Dismantling:
 
     largest[k], second_largest[k]: mean over runs of the largest and
     second-largest component (surviving nodes only) after k removals,
-    divided by n; k = 0 ... K, K = n nodes or m rows (edges=True).
+    divided by n (by the intact largest component L_0 with normalise
+    "largest_component"); k = 0 ... K, K = n nodes or m rows (edges=True).
     robustness: R (Schneider et al. 2011), the mean over runs of
-    sum_{k=1..K} L_k / n / K, with its standard error (exactly 0 when every
-    run agrees, NaN for one run).
+    sum_{k=1..K} L_k / n / K (L_0 in place of n likewise), with its
+    standard error (exactly 0 when every run agrees, NaN for one run).
+    pairwise_connectivity[k]: mean over runs of the pairs of survivors
+    still joined, over n (n - 1) / 2; susceptibility[k]: mean over runs of
+    the sum of s^2 over every component but one largest, over n (L_0 with
+    "largest_component").
+    largest_auc_to_threshold: mean over runs of the trapezoid area under
+    (k / K, L_k / n) up to the dismantling step; largest_jump: of
+    max_k (L_k - L_{k+1}) / n (Fan et al., Nat. Phys. 16, 455, 2020).
+    edge_cost[k] (node attacks, else None): mean over runs of the rows
+    removed with the first k nodes, over m; dcfe: mean over runs of the
+    area under (edge_cost, L_k / n) (Ren et al., Complexity 2018, 9826243).
+    Each with its standard error.
     dismantling_fraction: mean over runs of the first k / K with L_k <=
     threshold * n (1.0 when none), with its standard error.
     notes: what the network and threshold decide for every strategy (see
@@ -55,6 +75,8 @@ class Dismantling:
     >>> result = dismantle(star, "degree", simulations=3)
     >>> result.largest.tolist(), result.robustness
     ([1.0, 0.25, 0.25, 0.25, 0.0], 0.1875)
+    >>> result.edge_cost.tolist(), result.dcfe  # all 3 rows go with the hub
+    ([0.0, 1.0, 1.0, 1.0, 1.0], 0.625)
     """
 
     strategy: str
@@ -67,6 +89,15 @@ class Dismantling:
     dismantling_fraction_stderr: float
     second_largest_peak: float
     second_largest_peak_at: float
+    pairwise_connectivity: np.ndarray
+    susceptibility: np.ndarray
+    largest_auc_to_threshold: float
+    largest_auc_to_threshold_stderr: float
+    largest_jump: float
+    largest_jump_stderr: float
+    edge_cost: Optional[np.ndarray]
+    dcfe: Optional[float]
+    dcfe_stderr: Optional[float]
     num_nodes: int
     num_edges: int
     simulations: int
@@ -76,6 +107,7 @@ class Dismantling:
     radius: Optional[int]
     recompute_every: Optional[int]
     notes: Tuple[str, ...] = ()
+    normalise: str = "nodes"
 
     @property
     def fraction_removed(self) -> np.ndarray:
@@ -94,14 +126,16 @@ class Dismantling:
         ([1.0, 0.5, 0.0], 'random')
         """
         record = dataclasses.asdict(self)
-        record["largest"] = self.largest.tolist()
-        record["second_largest"] = self.second_largest.tolist()
+        for name in CURVES + NODE_CURVES:
+            curve = getattr(self, name)
+            record[name] = None if curve is None else curve.tolist()
         record["notes"] = list(self.notes)
         return record
 
     def interval(self, name: str) -> Tuple[float, float]:
         """The 95% interval (mean - 1.96 stderr, mean + 1.96 stderr) of
-        "robustness" or "dismantling_fraction".
+        "robustness", "dismantling_fraction", "largest_auc_to_threshold",
+        "largest_jump" or "dcfe".
 
         Examples
         --------
@@ -119,6 +153,13 @@ def _check_common(strategy, names, simulations, seed, multiplier, threshold):
             check_fraction("threshold", threshold))
 
 
+def _normalisation(normalise):
+    if not isinstance(normalise, str) or normalise not in NORMALISATIONS:
+        raise ValueError(f"normalise: {normalise!r} is unknown; use one of "
+                         f"{', '.join(NORMALISATIONS)}")
+    return normalise
+
+
 def _orders(order):
     """The order argument as an array for the module, which checks it (and
     refuses it with any strategy but "order")."""
@@ -126,19 +167,24 @@ def _orders(order):
 
 
 def _record(strategy, edges, values, network, simulations, seed, multiplier, threshold,
-            radius, recompute_every):
-    return Dismantling(strategy=strategy, edges=edges, largest=values["largest"],
-                       second_largest=values["second_largest"],
+            radius, recompute_every, normalise):
+    return Dismantling(strategy=strategy, edges=edges,
+                       **{name: values[name] for name in CURVES},
                        **{name: float(values[name]) for name in MEASURES},
+                       **{name: None if edges else values[name] for name in NODE_CURVES},
+                       **{name: None if edges else float(values[name])
+                          for name in NODE_MEASURES},
                        num_nodes=network.num_nodes, num_edges=network.num_edges,
                        simulations=simulations, seed=seed, multiplier=multiplier,
                        threshold=threshold, radius=radius, recompute_every=recompute_every,
-                       notes=dismantling_notes(network, threshold, edges))
+                       notes=dismantling_notes(network, threshold, edges),
+                       normalise=normalise)
 
 
 def dismantle(network, strategy, simulations=DEFAULT_SIMULATIONS, seed=DEFAULT_SEED,
               multiplier=1, threshold=DEFAULT_THRESHOLD, radius=2, recompute_every=1,
-              order=None, *, threads: Optional[int] = None) -> Dismantling:
+              order=None, *, threads: Optional[int] = None,
+              normalise: str = "nodes") -> Dismantling:
     """Node attack `strategy` on `network` (a Network, a file path or a
     networkx graph: see `as_network`; weights are ignored), runs 1 ...
     simulations seeded as the robustness functions seed them.
@@ -146,7 +192,10 @@ def dismantle(network, strategy, simulations=DEFAULT_SIMULATIONS, seed=DEFAULT_S
     strategy: one of NODE_STRATEGIES. radius (>= 1) is read by
     collective_influence, recompute_every (>= 1) by adaptive_betweenness;
     order, an integer array of shape (n,) (every run) or (simulations, n)
-    (run i its row i), by "order" only.
+    (run i its row i), by "order" only. normalise: "nodes" (n) or
+    "largest_component" (L_0, the accumulated normalised connectivity of
+    Fan, Zeng, Sun and Liu, Nat. Mach. Intell. 2, 317, 2020), what the
+    component curves, the susceptibility and R are divided by.
     Raises ValueError naming the argument (listing the strategies for an
     unknown one). threads: worker threads (None: the NETSTRAIN_NUM_THREADS
     setting, else every CPU); the result does not depend on it.
@@ -163,6 +212,8 @@ def dismantle(network, strategy, simulations=DEFAULT_SIMULATIONS, seed=DEFAULT_S
     >>> result = dismantle(bridged, "adaptive_degree", simulations=4)
     >>> [round(x, 4) for x in result.largest.tolist()]
     [1.0, 0.5, 0.3333, 0.3333, 0.1667, 0.1667, 0.0]
+    >>> result.largest_jump, [round(x, 4) for x in result.pairwise_connectivity[:3]]
+    (0.5, [1.0, 0.2667, 0.1333])
     """
     netstrain = compiled()
     network = as_network(network)
@@ -174,20 +225,22 @@ def dismantle(network, strategy, simulations=DEFAULT_SIMULATIONS, seed=DEFAULT_S
     values = netstrain.dismantle_nodes(strategy, network.num_nodes, network.num_edges,
                                        network.edges, simulations, seed, multiplier,
                                        threshold, radius, recompute_every, orders,
-                                       threads=check_threads(threads))
+                                       threads=check_threads(threads),
+                                       normalise=_normalisation(normalise))
     return _record(strategy, False, values, network, simulations, seed, multiplier,
                    threshold, radius if strategy == "collective_influence" else None,
-                   recompute_every if strategy == "adaptive_betweenness" else None)
+                   recompute_every if strategy == "adaptive_betweenness" else None, normalise)
 
 
 def dismantle_edges(network, strategy, simulations=DEFAULT_SIMULATIONS, seed=DEFAULT_SEED,
                     multiplier=1, threshold=DEFAULT_THRESHOLD, order=None, *,
-                    threads: Optional[int] = None) -> Dismantling:
+                    threads: Optional[int] = None,
+                    normalise: str = "nodes") -> Dismantling:
     """Edge attack `strategy` on `network`: its rows are removed one at a
     time and every node stays. strategy: one of EDGE_STRATEGIES; order (for
     "order" only) holds permutations of the row indices, shape (m,) or
-    (simulations, m). threads: as for `dismantle`. Raises ValueError naming
-    the argument.
+    (simulations, m). threads and normalise: as for `dismantle`; the record
+    has no edge_cost or dcfe (None). Raises ValueError naming the argument.
     Time: O(n + m alpha(n)) per run, plus O(n m) once for betweenness.
 
     Examples
@@ -204,9 +257,10 @@ def dismantle_edges(network, strategy, simulations=DEFAULT_SIMULATIONS, seed=DEF
     orders = _orders(order)
     values = netstrain.dismantle_edges(strategy, network.num_nodes, network.num_edges,
                                        network.edges, simulations, seed, multiplier,
-                                       threshold, orders, threads=check_threads(threads))
+                                       threshold, orders, threads=check_threads(threads),
+                                       normalise=_normalisation(normalise))
     return _record(strategy, True, values, network, simulations, seed, multiplier,
-                   threshold, None, None)
+                   threshold, None, None, normalise)
 
 
 def plot_dismantling(results, path, title=None, dpi=120, bands=None) -> None:

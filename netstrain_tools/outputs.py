@@ -270,7 +270,9 @@ def write_curves_npz(curves, path) -> None:
 
 def write_dismantling_csv(results, path) -> None:
     """One row per k: removed, fraction_removed, then for every strategy its
-    largest and second-largest curve, floats at full precision.
+    largest and second-largest curve, then for every strategy its pairwise
+    connectivity and susceptibility curves (and, for node attacks, its edge
+    cost), floats at full precision.
 
     `path` is a file name (written atomically: a failure leaves the old
     file as it was) or an open text handle. Time: O(K * strategies).
@@ -283,8 +285,10 @@ def write_dismantling_csv(results, path) -> None:
     >>> out = io.StringIO()
     >>> write_dismantling_csv([dismantle(Network(2, [[0, 1]], None, range(2)), "degree", 1)],
     ...                       out)
-    >>> out.getvalue().splitlines()[:2]
-    ['removed,fraction_removed,largest_degree,second_largest_degree', '0,0.0,1.0,0.0']
+    >>> out.getvalue().splitlines()[:2]  # doctest: +NORMALIZE_WHITESPACE
+    ['removed,fraction_removed,largest_degree,second_largest_degree,\
+pairwise_connectivity_degree,susceptibility_degree,edge_cost_degree',
+     '0,0.0,1.0,0.0,1.0,0.0,0.0']
     """
     if hasattr(path, "write"):
         _write_dismantling_rows(results, path)
@@ -298,10 +302,17 @@ def _write_dismantling_rows(results, handle) -> None:
     header = ["removed", "fraction_removed"]
     for result in results:
         header += [f"largest_{result.strategy}", f"second_largest_{result.strategy}"]
+    # The measures' curves after the component curves, whose columns keep
+    # their places.
+    more = [(result, name) for result in results
+            for name in ("pairwise_connectivity", "susceptibility", "edge_cost")
+            if getattr(result, name) is not None]
+    header += [f"{name}_{result.strategy}" for result, name in more]
     writer.writerow(header)
     x = results[0].fraction_removed
     for k in range(len(x)):
         row = [k, repr(float(x[k]))]
         for result in results:
             row += [repr(float(result.largest[k])), repr(float(result.second_largest[k]))]
+        row += [repr(float(getattr(result, name)[k])) for result, name in more]
         writer.writerow(row)

@@ -339,9 +339,10 @@ def test_dismantle_command_prints_a_row_per_strategy_and_writes_outputs(tmp_path
     rows = [line.split()[0] for line in out.splitlines()[2:4]]
     assert rows == ["degree", "coreHD"]
     assert plot.stat().st_size > 0
-    assert table.read_text().splitlines()[0] == ("removed,fraction_removed,largest_degree,"
-                                                 "second_largest_degree,largest_coreHD,"
-                                                 "second_largest_coreHD")
+    assert table.read_text().splitlines()[0] == (
+        "removed,fraction_removed,largest_degree,second_largest_degree,largest_coreHD,"
+        "second_largest_coreHD,pairwise_connectivity_degree,susceptibility_degree,"
+        "edge_cost_degree,pairwise_connectivity_coreHD,susceptibility_coreHD,edge_cost_coreHD")
     assert cli.main(["dismantle", KARATE, "--strategy", "random,betweenness", "--edges",
                      "--simulations", "2", "--json"]) == 0
     record = json.loads(capsys.readouterr().out)

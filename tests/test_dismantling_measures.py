@@ -1,14 +1,22 @@
 """The dismantling measures of dismantle_nodes / dismantle_edges against the
 plain-Python model of tests/dismantling_measures_model.py, bit for bit, on
 generated multigraphs under every strategy and both normalisations; the
-same bits on any thread count; the normalise argument."""
+same bits on any thread count; the normalise argument; the measures in
+netstrain_tools' record and in `netstrain dismantle`'s table, CSV and
+JSON."""
+import csv
+import json
 import math
+import re
 
 import numpy as np
 import pytest
 
 import dismantling_measures_model as measures_model
-from conftest import edges_of, load_edges
+import netstrain_tools.cli as cli
+from conftest import DATA, edges_of, load_edges
+from netstrain_tools import dismantle, dismantle_edges, read_network
+from netstrain_tools.uncertainty import format_estimate, interval
 from test_dismantling import EDGE_STRATEGIES, generated
 
 CURVES = ["largest", "second_largest", "pairwise_connectivity", "susceptibility"]
@@ -129,3 +137,81 @@ def test_unknown_normalisations_are_refused(ns, edges, value):
     call = ns.dismantle_edges if edges else ns.dismantle_nodes
     with pytest.raises((ValueError, TypeError), match="normalise"):
         call("random", 2, 1, rows, 1, 1, 1, normalise=value)
+
+
+# --------------------------------------------------------------------------
+# The record of netstrain_tools and the command
+
+KARATE = str(DATA / "karate.edges")
+RECORD_CURVES = ["largest", "second_largest", "pairwise_connectivity", "susceptibility"]
+RECORD_VALUES = ["largest_auc_to_threshold", "largest_jump", "robustness"]
+
+
+@pytest.mark.parametrize("edges", [False, True])
+@pytest.mark.parametrize("normalise", NORMALISATIONS)
+def test_record_holds_the_module_measures(ns, edges, normalise):
+    network = read_network(KARATE)
+    if edges:
+        result = dismantle_edges(network, "random", 3, 7, normalise=normalise)
+        raw = ns.dismantle_edges("random", network.num_nodes, network.num_edges,
+                                 network.edges, 3, 7, 1, normalise=normalise)
+    else:
+        result = dismantle(network, "coreHD", 3, 7, normalise=normalise)
+        raw = ns.dismantle_nodes("coreHD", network.num_nodes, network.num_edges,
+                                 network.edges, 3, 7, 1, normalise=normalise)
+    names = RECORD_CURVES + ([] if edges else ["edge_cost"])
+    for name in names:
+        assert getattr(result, name).tobytes() == raw[name].tobytes(), name
+    for name in RECORD_VALUES + ([] if edges else ["dcfe"]):
+        assert getattr(result, name) == raw[name]
+        assert getattr(result, name + "_stderr") == raw[name + "_stderr"]
+        assert result.interval(name) == interval(raw[name], raw[name + "_stderr"])
+    assert result.normalise == normalise
+    if edges:
+        assert result.edge_cost is None and result.dcfe is None and result.dcfe_stderr is None
+    record = json.loads(json.dumps(result.as_dict()))
+    for name in names:
+        assert record[name] == getattr(result, name).tolist()
+
+
+@pytest.mark.parametrize("value", ["n", None, 2])
+def test_record_refuses_unknown_normalisations(value):
+    with pytest.raises(ValueError, match="normalise: .* use one of nodes, largest_component"):
+        dismantle(read_network(KARATE), "degree", 2, normalise=value)
+
+
+@pytest.mark.parametrize("edges", [False, True])
+def test_command_prints_and_writes_the_measures(capsys, tmp_path, edges):
+    table = tmp_path / "k.csv"
+    flags = ["--edges"] if edges else []
+    argv = ["dismantle", KARATE, "--strategy", "random,betweenness", "--simulations", "3",
+            "--normalise", "largest_component"] + flags
+    assert cli.main(argv + ["--csv", str(table)]) == 0
+    lines = capsys.readouterr().out.splitlines()
+    call = dismantle_edges if edges else dismantle
+    results = [call(read_network(KARATE), name, 3, normalise="largest_component")
+               for name in ("random", "betweenness")]
+    assert ("DCFE ± stderr" in lines[1]) is not edges and "/ L_0" in lines[1]
+    for line, result in zip(lines[2:4], results):
+        cells = re.split(r"\s{2,}", line)
+        assert cells[4:] == [format_estimate(getattr(result, name),
+                                             getattr(result, name + "_stderr"),
+                                             with_interval=False)
+                             for name in ["largest_auc_to_threshold", "largest_jump"]
+                             + ([] if edges else ["dcfe"])]
+    with open(table) as handle:
+        columns = list(zip(*csv.reader(handle)))
+    curves = {column[0]: [float(x) for x in column[1:]] for column in columns}
+    for result in results:
+        for name in ["pairwise_connectivity", "susceptibility", "largest"] + (
+                [] if edges else ["edge_cost"]):
+            assert curves[f"{name}_{result.strategy}"] == getattr(result, name).tolist()
+        assert (f"edge_cost_{result.strategy}" in curves) is not edges
+    assert cli.main(argv + ["--json"]) == 0
+    record = json.loads(capsys.readouterr().out)
+    assert record["normalise"] == "largest_component"
+    for got, result in zip(record["results"], results):
+        assert got["pairwise_connectivity"] == result.pairwise_connectivity.tolist()
+        assert got["largest_jump_interval"] == list(result.interval("largest_jump"))
+        assert ("dcfe_interval" in got) is not edges
+        assert got["dcfe"] == result.dcfe

@@ -9,7 +9,7 @@ from typing import IO, Any, Dict, Optional
 import numpy as np
 
 from ..defaults import DEFAULT_THRESHOLD, EDGE_STRATEGIES, INT32_MAX, NODE_STRATEGIES
-from ..dismantling import Dismantling, dismantle, dismantle_edges
+from ..dismantling import NORMALISATIONS, Dismantling, dismantle, dismantle_edges
 from ..dismantling_plot import plot_dismantling
 from ..outputs import write_dismantling_csv
 from ..progress import silent_bar
@@ -28,7 +28,11 @@ each strategy and report, over --simulations seeded runs: the robustness R
 not the stop-rule mean of 'score'), the dismantling fraction (fraction
 removed when the largest component first holds at most --threshold of the
 nodes), each as estimate ± standard error [95% interval], and the threshold
-estimate (where the mean second-largest component peaks). A number the
+estimate (where the mean second-largest component peaks); then, each as
+estimate ± standard error, the area under the largest-component curve up
+to the dismantling step, the largest single drop of the largest component
+and, for node attacks, the DCFE (Ren et al. 2018: the area under the
+largest component against the fraction of rows removed). A number the
 network decides for every strategy (threshold * n < 1 gives a dismantling
 fraction of 1.0) comes with a note on standard error.
 
@@ -70,6 +74,11 @@ def register(commands) -> argparse.ArgumentParser:
     parser.add_argument("--recompute-every", metavar="B", default=1,
                         type=options.bounded_int("--recompute-every", 1, INT32_MAX),
                         help="adaptive_betweenness: removals between recomputations (default 1)")
+    parser.add_argument("--normalise", choices=NORMALISATIONS, default="nodes",
+                        help="divide the component curves, the susceptibility and R by the "
+                        "node count (nodes, the default) or by the intact network's largest "
+                        "component (largest_component: the accumulated normalised "
+                        "connectivity)")
     parser.add_argument("--order", metavar="ORDER.npy",
                         help="removal orders for the 'order' strategy: a .npy file of "
                         "integers, one permutation of the node indices 0 ... n-1 (of the row "
@@ -153,7 +162,8 @@ needs permutations of its 4 node indices: shape (4,), one order for every run, o
 def _result_record(result: Dismantling) -> Dict[str, Any]:
     record = result.as_dict()
     record["fraction_removed"] = result.fraction_removed.tolist()
-    for name in ("robustness", "dismantling_fraction"):
+    for name in ("robustness", "dismantling_fraction", "largest_auc_to_threshold",
+                 "largest_jump") + (() if result.edges else ("dcfe",)):
         record[f"{name}_interval"] = list(result.interval(name))
     return record
 
@@ -234,12 +244,13 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
                 if args.edges:
                     results.append(dismantle_edges(part, name, args.simulations, args.seed,
                                                    args.multiplier, args.threshold,
-                                                   order=given, threads=args.threads))
+                                                   order=given, threads=args.threads,
+                                                   normalise=args.normalise))
                 else:
                     results.append(dismantle(part, name, args.simulations, args.seed,
                                              args.multiplier, args.threshold, args.radius,
                                              args.recompute_every, order=given,
-                                             threads=args.threads))
+                                             threads=args.threads, normalise=args.normalise))
             except ValueError as error:
                 if given is None:
                     raise
@@ -259,7 +270,8 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
     if args.json:
         record = dict(num_nodes=network.num_nodes, num_edges=network.num_edges,
                       edges=args.edges, simulations=args.simulations, seed=args.seed,
-                      multiplier=args.multiplier, threshold=args.threshold, **component,
+                      multiplier=args.multiplier, threshold=args.threshold,
+                      normalise=args.normalise, **component,
                       notes=list(results[0].notes) if results else [],
                       results=[_result_record(result) for result in results])
         record.update(writing.provenance(args, args.file, digest))
@@ -272,11 +284,20 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
               f"{network.num_edges} edges{notes.describe(component)}; {what} removed; "
               f"{args.simulations} runs, "
               f"seed {args.seed}, multiplier {args.multiplier}, threshold {args.threshold:g}\n")
-    rows = [("strategy", "R (Schneider et al. 2011) ± stderr [95% interval]",
-             "dismantled at ± stderr [95% interval]", "S peak at")]
+    by_largest = " / L_0" if args.normalise == "largest_component" else ""
+    rows = [("strategy", f"R (Schneider et al. 2011){by_largest} ± stderr [95% interval]",
+             "dismantled at ± stderr [95% interval]", "S peak at",
+             "area to threshold ± stderr", "largest jump ± stderr")
+            + (() if args.edges else ("DCFE ± stderr",))]
     rows += [(r.strategy, format_estimate(r.robustness, r.robustness_stderr),
               format_estimate(r.dismantling_fraction, r.dismantling_fraction_stderr),
-              f"{r.second_largest_peak_at:.5f}") for r in results]
+              f"{r.second_largest_peak_at:.5f}",
+              format_estimate(r.largest_auc_to_threshold, r.largest_auc_to_threshold_stderr,
+                              with_interval=False),
+              format_estimate(r.largest_jump, r.largest_jump_stderr, with_interval=False))
+             + (() if args.edges else (
+                 format_estimate(r.dcfe, r.dcfe_stderr, with_interval=False),))
+             for r in results]
     widths = [max(len(row[i]) for row in rows) for i in range(len(rows[0]))]
     for row in rows:
         out.write("  ".join(cell.ljust(width) for cell, width in zip(row, widths)).rstrip()
