@@ -10,7 +10,7 @@ and a figure of several strategies' curves.
 from __future__ import annotations
 
 import dataclasses
-from typing import Optional, Tuple
+from typing import Any, Dict, Optional, Tuple
 
 import numpy as np
 
@@ -168,12 +168,11 @@ def _orders(order):
 
 def _record(strategy, edges, values, network, simulations, seed, multiplier, threshold,
             radius, recompute_every, normalise):
-    return Dismantling(strategy=strategy, edges=edges,
-                       **{name: values[name] for name in CURVES},
-                       **{name: float(values[name]) for name in MEASURES},
-                       **{name: None if edges else values[name] for name in NODE_CURVES},
-                       **{name: None if edges else float(values[name])
-                          for name in NODE_MEASURES},
+    fields: Dict[str, Any] = {name: values[name] for name in CURVES}
+    fields.update({name: float(values[name]) for name in MEASURES})
+    fields.update({name: None if edges else values[name] for name in NODE_CURVES})
+    fields.update({name: None if edges else float(values[name]) for name in NODE_MEASURES})
+    return Dismantling(strategy=strategy, edges=edges, **fields,
                        num_nodes=network.num_nodes, num_edges=network.num_edges,
                        simulations=simulations, seed=seed, multiplier=multiplier,
                        threshold=threshold, radius=radius, recompute_every=recompute_every,

@@ -4,7 +4,7 @@ from __future__ import annotations
 
 import argparse
 import sys
-from typing import IO, Any, Dict, Optional
+from typing import IO, Any, Dict, Optional, cast
 
 import numpy as np
 
@@ -296,7 +296,7 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
                               with_interval=False),
               format_estimate(r.largest_jump, r.largest_jump_stderr, with_interval=False))
              + (() if args.edges else (
-                 format_estimate(r.dcfe, r.dcfe_stderr, with_interval=False),))
+                 format_estimate(cast(float, r.dcfe), r.dcfe_stderr, with_interval=False),))
              for r in results]
     widths = [max(len(row[i]) for row in rows) for i in range(len(rows[0]))]
     for row in rows:
