@@ -48,10 +48,12 @@ for name, strategy, runs in calls:
 print(json.dumps(rows))
 """
 
-# Ren et al. 2018, Table 2, power grid: (strategy, edges, options, runs, published).
+# Ren et al. 2018, Table 2, power grid: (strategy, edges, options, runs, published);
+# static degree, which the table does not list, beside adaptive degree.
 REN_2018 = [
     ("random", False, {}, 200, 0.371),
     ("adaptive_degree", False, {}, 20, 0.293),
+    ("degree", False, {}, 20, None),
     ("coreHD", False, {}, 20, 0.256),
     ("collective_influence", False, {"radius": 3}, 10, 0.219),
     ("random", True, {}, 200, 0.305),
@@ -110,7 +112,8 @@ def ren_table(data_dir):
             value, error = result["dcfe"], result["dcfe_stderr"]
         label = ("edges " if on_edges else "nodes ") + strategy + "".join(
             f" {key}={item}" for key, item in options.items())
-        print(f"| {label} | {runs} | {value:.4f} ± {error:.4f} | {published:.3f} |")
+        shown = "" if published is None else f"{published:.3f}"
+        print(f"| {label} | {runs} | {value:.4f} ± {error:.4f} | {shown} |")
     for name, published in TO_COME:
         print(f"| nodes {name} | | to come | {published:.3f} |")
 
