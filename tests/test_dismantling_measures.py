@@ -95,6 +95,22 @@ def test_given_orders_match_the_model(ns, edges):
     assert_matches(result, expected, not edges)
 
 
+@pytest.mark.parametrize("n,rows", [(0, []), (1, []), (1, [(0, 0)]), (2, [(0, 1), (0, 1)]),
+                                    (3, [(2, 2)])],
+                         ids=["empty", "one node", "a self-loop", "parallel rows",
+                              "a lone loop"])
+@pytest.mark.parametrize("edges", [False, True])
+def test_networks_without_pairs_or_rows_match_the_model(ns, n, rows, edges):
+    array = np.array(rows, np.int32).reshape(-1, 2)
+    if edges:
+        result = ns.dismantle_edges("random", n, len(rows), array, 2, 3, 1)
+        expected = measures_model.dismantle_edges("random", n, rows, 2, 3, 1)
+    else:
+        result = ns.dismantle_nodes("random", n, len(rows), array, 2, 3, 1)
+        expected = measures_model.dismantle_nodes("random", n, rows, 2, 3, 1)
+    assert_matches(result, expected, not edges)
+
+
 ALL_FIELDS = CURVES + ["edge_cost"] + VALUES + ["dcfe"]
 
 
