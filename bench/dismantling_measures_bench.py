@@ -8,7 +8,8 @@ Each module is timed in a subprocess of its own at NETSTRAIN_NUM_THREADS=1:
 the netstrain found on PYTHONPATH, and with --before DIR the one in DIR
 (a build of a commit without the measures), on the same calls. Each figure
 is the median of --repeat calls after one warm-up call, with the spread
-(fastest - slowest). --table prints netstrain's DCFE, with its standard
+(slowest - fastest), and the median processor time of those calls, which
+other work on the machine disturbs less. --table prints netstrain's DCFE, with its standard
 error, beside Ren, Gleinig, Tolic and Antulov-Fantulin, Complexity 2018,
 9826243, Table 2 (power grid). Not part of the test run.
 """
@@ -29,7 +30,7 @@ CALLS = [("power", "random", 400), ("power", "degree", 400), ("power", "coreHD",
          ("as-22july06", "coreHD", 10)]
 
 CHILD = r"""
-import json, statistics, sys, time
+import json, resource, statistics, sys, time
 import numpy as np
 import netstrain
 calls, data_dir, repeat = json.loads(sys.argv[1])
@@ -39,12 +40,15 @@ for name, strategy, runs in calls:
     n = int(edges.max()) + 1
     call = lambda: netstrain.dismantle_nodes(strategy, n, len(edges), edges, runs, 12345, 1)
     call()
-    samples = []
+    samples, cpu = [], []
     for _ in range(repeat):
-        start = time.perf_counter()
+        start, used = time.perf_counter(), resource.getrusage(resource.RUSAGE_SELF)
         call()
         samples.append(time.perf_counter() - start)
-    rows.append([name, strategy, runs, statistics.median(samples), min(samples), max(samples)])
+        after = resource.getrusage(resource.RUSAGE_SELF)
+        cpu.append(after.ru_utime + after.ru_stime - used.ru_utime - used.ru_stime)
+    rows.append([name, strategy, runs, statistics.median(samples), min(samples), max(samples),
+                 statistics.median(cpu)])
 print(json.dumps(rows))
 """
 
@@ -77,16 +81,17 @@ def ms(seconds):
 
 def timing_table(before, data_dir, repeat):
     after = timings("", data_dir, repeat)
-    print("| network | strategy | runs | with the measures | spread |"
-          + (" before | spread | ratio |" if before else ""))
-    print("|---|---|---|---|---|" + ("---|---|---|" if before else ""))
+    print("| network | strategy | runs | with the measures | spread | cpu |"
+          + (" before | spread | cpu | ratio | cpu ratio |" if before else ""))
+    print("|---|---|---|---|---|---|" + ("---|---|---|---|---|" if before else ""))
     old = timings(before, data_dir, repeat) if before else [None] * len(after)
     for row, previous in zip(after, old):
-        name, strategy, runs, median, low, high = row
-        line = f"| {name} | {strategy} | {runs} | {ms(median)} | {ms(high - low)} |"
+        name, strategy, runs, median, low, high, cpu = row
+        line = f"| {name} | {strategy} | {runs} | {ms(median)} | {ms(high - low)} | {ms(cpu)} |"
         if previous:
             line += (f" {ms(previous[3])} | {ms(previous[5] - previous[4])} |"
-                     f" {median / previous[3]:.2f} |")
+                     f" {ms(previous[6])} | {median / previous[3]:.2f} |"
+                     f" {cpu / previous[6]:.2f} |")
         print(line)
 
 
