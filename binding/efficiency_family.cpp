@@ -281,7 +281,7 @@ bp::tuple under_attack(const bp::object& num_nodes_argument,
 
 }  // namespace
 
-void register_harmonic() {
+void register_efficiency_family() {
     bp::def("efficiency", &efficiency,
             (bp::arg("num_nodes"), bp::arg("num_edges"), bp::arg("edge_pairs"),
              bp::arg("lengths") = bp::object(), bp::arg("coordinates") = bp::object(),
