@@ -18,7 +18,7 @@
 
 #include <boost/graph/adjacency_list.hpp>
 
-#include "robustness/score_rules.hpp"
+#include "rules/score_rules.hpp"
 
 namespace netstrain {
 
