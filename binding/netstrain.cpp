@@ -263,6 +263,6 @@ BOOST_PYTHON_MODULE(netstrain) {
             NETSTRAIN_CURVE_DOC("largest_component_curve_targeted", NETSTRAIN_TARGETED_ORDER));
     nb::register_run_scores();
     nb::register_local_efficiency();
-    nb::register_harmonic();
+    nb::register_efficiency_family();
     nb::register_dismantling();
 }

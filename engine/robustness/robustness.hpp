@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "graph/adjacency.hpp"
-#include "robustness/score_rules.hpp"
+#include "rules/score_rules.hpp"
 #include "strategies/strategies.hpp"
 
 namespace netstrain {

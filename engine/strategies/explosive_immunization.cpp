@@ -8,7 +8,7 @@
 
 #include "generator/glibc_random.hpp"
 #include "graph/union_find.hpp"
-#include "robustness/score_rules.hpp"
+#include "rules/score_rules.hpp"
 #include "graph/simple_adjacency.hpp"
 #include "threads/threads.hpp"
 

@@ -9,7 +9,7 @@
 #include <queue>
 #include <utility>
 
-#include "robustness/score_rules.hpp"
+#include "rules/score_rules.hpp"
 #include "strategies/removal_orders.hpp"
 #include "strategies/rank_buckets.hpp"
 #include "threads/threads.hpp"

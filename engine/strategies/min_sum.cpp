@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-#include "robustness/score_rules.hpp"
+#include "rules/score_rules.hpp"
 #include "strategies/removal_orders.hpp"
 #include "strategies/rank_buckets.hpp"
 #include "strategies/tree_breaking.hpp"

@@ -281,11 +281,11 @@ bp::tuple under_attack(const bp::object& num_nodes_argument,
 
 }  // namespace
 
-void register_harmonic() {
+void register_efficiency_family() {
     bp::def("efficiency", &efficiency,
             (bp::arg("num_nodes"), bp::arg("num_edges"), bp::arg("edge_pairs"),
              bp::arg("lengths") = bp::object(), bp::arg("coordinates") = bp::object(),
-             bp::arg("num_sources") = 0, bp::arg("seed") = 12345U,
+             bp::arg("num_sources") = 0, bp::arg("seed") = default_seed,
              bp::arg("threads") = bp::object()),
             "efficiency(num_nodes, num_edges, edge_pairs, lengths=None, coordinates=None,\n"
             "           num_sources=0, seed=12345, threads=None)\n"
@@ -313,22 +313,23 @@ void register_harmonic() {
         "float64 array of V(x) = (E - E_x) / E for every node, E_x the efficiency with\n"
         "x isolated (kept in n); NaN when E = 0. Time: n + 1 passes of\n"
         "nodal_efficiency, O(n^2 (n + m) L / 64) for hops.");
-    bp::def("efficiency_under_attack", &under_attack,
-            (bp::arg("num_nodes"), bp::arg("num_edges"), bp::arg("edge_pairs"),
-             bp::arg("lengths"), bp::arg("coordinates"), bp::arg("strategy"),
-             bp::arg("fractions"), bp::arg("num_simulations") = 100, bp::arg("seed") = 12345U,
-             bp::arg("seed_multiplier") = 1, bp::arg("threads") = bp::object()),
-            "efficiency_under_attack(num_nodes, num_edges, edge_pairs, lengths, coordinates,\n"
-            "                        strategy, fractions, num_simulations=100, seed=12345,\n"
-            "                        seed_multiplier=1, threads=None) -> (value, stderr)\n\n"
-            "For each fraction f, the mean over runs (in run order) of the normalised\n"
-            "efficiency after the first floor(f n + 1/2) nodes of the run's removal order\n"
-            "are isolated, and its standard error over the runs (NaN for one run). strategy\n"
-            "'random' or 'degree' ('targeted') draws runs 1 .. num_simulations as the\n"
-            "robustness functions do; an integer array of shape (runs, n) gives one order\n"
-            "per run.\n"
-            "NaN without pairs (n < 2), as efficiency. Time: runs x fractions passes of\n"
-            "efficiency, O(runs F n (n + m) L / 64) for hops.");
+    bp::def(
+        "efficiency_under_attack", &under_attack,
+        (bp::arg("num_nodes"), bp::arg("num_edges"), bp::arg("edge_pairs"), bp::arg("lengths"),
+         bp::arg("coordinates"), bp::arg("strategy"), bp::arg("fractions"),
+         bp::arg("num_simulations") = 100, bp::arg("seed") = default_seed,
+         bp::arg("seed_multiplier") = 1, bp::arg("threads") = bp::object()),
+        "efficiency_under_attack(num_nodes, num_edges, edge_pairs, lengths, coordinates,\n"
+        "                        strategy, fractions, num_simulations=100, seed=12345,\n"
+        "                        seed_multiplier=1, threads=None) -> (value, stderr)\n\n"
+        "For each fraction f, the mean over runs (in run order) of the normalised\n"
+        "efficiency after the first floor(f n + 1/2) nodes of the run's removal order\n"
+        "are isolated, and its standard error over the runs (NaN for one run). strategy\n"
+        "'random' or 'degree' ('targeted') draws runs 1 .. num_simulations as the\n"
+        "robustness functions do; an integer array of shape (runs, n) gives one order\n"
+        "per run.\n"
+        "NaN without pairs (n < 2), as efficiency. Time: runs x fractions passes of\n"
+        "efficiency, O(runs F n (n + m) L / 64) for hops.");
 }
 
 }  // namespace netstrain::binding
