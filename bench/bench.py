@@ -89,8 +89,8 @@ def load_networks(data_dir, notes, only=None):
 # stopping rule and aggregation written from their definitions)
 
 def removal_order(net, strategy, run):
-    oracle._libc.srand(oracle.run_seed(SEED, run, MULTIPLIER))
-    shuffled = np.array(oracle.shuffled(net.n, oracle._libc.rand), dtype=np.int64)
+    shuffled = np.array(oracle.seeded_shuffle(net.n, oracle.run_seed(SEED, run, MULTIPLIER)),
+                        dtype=np.int64)
     if strategy == "random":
         return shuffled
     # oracle.removal_order's rule (descending degree, ties by descending rank,

@@ -18,6 +18,10 @@
 
 namespace netstrain::binding {
 
+// The seed of the keyword entry points that default one (netstrain_tools'
+// DEFAULT_SEED is the same number).
+constexpr unsigned int default_seed = 12345;
+
 // str(object) as UTF-8 text. O(length).
 std::string text_of(const boost::python::object& object);
 

@@ -314,6 +314,6 @@ BOOST_PYTHON_MODULE(netstrain) {
     nb::register_graph();
     nb::register_run_scores();
     nb::register_local_efficiency();
-    nb::register_harmonic();
+    nb::register_efficiency_family();
     nb::register_dismantling();
 }

@@ -5,10 +5,10 @@
 
 namespace netstrain::binding {
 
-void register_run_scores();        // run_scores.cpp: per-run scores and curves
-void register_local_efficiency();  // local_efficiency.cpp
-void register_harmonic();          // harmonic.cpp: the efficiency family
-void register_dismantling();       // dismantling.cpp
+void register_run_scores();         // run_scores.cpp: per-run scores and curves
+void register_local_efficiency();   // local_efficiency.cpp
+void register_efficiency_family();  // efficiency_family.cpp
+void register_dismantling();        // dismantling.cpp
 
 }  // namespace netstrain::binding
 

@@ -23,7 +23,7 @@ from dask.distributed import Client, LocalCluster
 
 import netstrain
 from netstrain_tools import read_network
-from netstrain_tools.scoring import ROBUSTNESS_FUNCTIONS
+from netstrain_tools.robustness import ROBUSTNESS_FUNCTIONS
 
 
 def run_ranges(simulations, ranges):

@@ -11,12 +11,14 @@ from .distances import (euclidean_edge_lengths, euclidean_reference, read_coordi
 from .efficiency import (AttackEfficiency, Efficiency, efficiency, efficiency_under_attack,
                          nodal_efficiency, vulnerability)
 from .local_efficiency import local_efficiency
-from .network import (IndexLabels, Network, NetworkFormatError, as_network, from_networkx,
-                      network_from_array, parse_edge_list, read_edge_list, read_network,
-                      read_npy)
-from .readers import MissingDependencyError, read_graph_file
-from .scoring import (Curves, Scores, distinct_run_seeds, largest_component, robustness_curves,
-                      score_network)
+from .conversions import as_network
+from .network import IndexLabels, Network, NetworkFormatError, from_networkx, network_from_array
+from .readers import (MissingDependencyError, parse_edge_list, read_edge_list, read_graph_file,
+                      read_network, read_npy)
+from .components import largest_component
+from .curves import Curves, robustness_curves
+from .robustness import Scores, score_network
+from .runs import distinct_run_seeds
 
 
 def _project_version() -> str:

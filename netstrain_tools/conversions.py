@@ -1,5 +1,6 @@
 """Networks from in-memory objects: NumPy edge arrays, networkx, igraph and
-graph-tool graphs, and SciPy sparse adjacency matrices.
+graph-tool graphs, and SciPy sparse adjacency matrices; and `as_network`,
+a Network from anything that stands for one (a file path too).
 
 Each library is imported only when one of its objects is given: an object
 is recognised by the module its type comes from, never by importing the
@@ -7,6 +8,8 @@ library to ask.
 """
 from __future__ import annotations
 
+import numbers
+import os
 from typing import Optional
 
 import numpy as np
@@ -14,6 +17,7 @@ import numpy as np
 from .network import (IndexLabels, Network, NetworkFormatError, as_lengths,
                       check_reader_options, finish_edges, from_networkx,
                       network_from_array)
+from .readers import read_network
 
 # graph-tool's scalar numeric property types (int32_t, uint8_t, ... without digits).
 NUMERIC_PROPERTIES = ("int", "uint", "double", "float", "long double")
@@ -115,8 +119,6 @@ def _finish(source, n, edges, values, weights, simplify, labels, attribute, name
 
 def _numbers(values, attribute, source, names):
     """float64 weights from per-edge values, refusing what is no number."""
-    import numbers
-
     for row, value in enumerate(values):
         if isinstance(value, bool) or not isinstance(value, numbers.Real):
             raise NetworkFormatError(source, f"edge {names(row)}: {attribute} {value!r} is "
@@ -209,3 +211,49 @@ def _from_sparse(matrix, num_nodes, weights, simplify, undirected):
     values = None if weights == "ignore" else data
     return _finish(source, n, edges, values, weights, simplify, IndexLabels(n), None,
                    lambda row: f"({int(edges[row, 0])}, {int(edges[row, 1])})")
+
+
+def as_network(obj, **reader_options) -> Network:
+    """`obj` as a Network: a Network itself; a path (str or os.PathLike) read by
+    `read_network(obj, **reader_options)`; or an in-memory object converted
+    by `netstrain_tools.conversions.convert(obj, **reader_options)`: an
+    (m, 2) integer NumPy array (nodes 0 ... max id, or num_nodes=), a
+    networkx, igraph or graph-tool graph (weights from the edge attribute
+    weight_attribute=, default "weight"), or a SciPy sparse adjacency
+    matrix. Each library is imported only when its object is given.
+
+    Raises TypeError naming what `obj` is when it is none of these, and when
+    reader options come with a Network (which is read already).
+    Time: that of the reader or conversion.
+
+    Examples
+    --------
+    >>> import numpy as np
+    >>> from netstrain_tools import as_network
+    >>> network = as_network("examples/data/karate.edges", simplify=True)
+    >>> as_network(network) is network
+    True
+    >>> as_network(np.array([[0, 1], [1, 2]]), num_nodes=4).num_nodes
+    4
+    >>> as_network(network, simplify=True)
+    Traceback (most recent call last):
+    ...
+    TypeError: network: reader options (simplify) given with a Network that is read already
+    >>> as_network([(0, 1)])
+    Traceback (most recent call last):
+    ...
+    TypeError: network: expected a Network, a file path, an (m, 2) NumPy array, a networkx, \
+igraph or graph-tool graph or a SciPy sparse matrix, got list
+    """
+    if isinstance(obj, Network):
+        if reader_options:
+            raise TypeError(f"network: reader options ({', '.join(reader_options)}) given "
+                            "with a Network that is read already")
+        return obj
+    if isinstance(obj, (str, os.PathLike)):
+        return read_network(obj, **reader_options)
+    if convertible(obj):
+        return convert(obj, **reader_options)
+    raise TypeError("network: expected a Network, a file path, an (m, 2) NumPy array, a "
+                    "networkx, igraph or graph-tool graph or a SciPy sparse matrix, got "
+                    f"{type(obj).__name__}")

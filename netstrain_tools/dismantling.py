@@ -14,17 +14,16 @@ from typing import Optional, Tuple
 
 import numpy as np
 
-from .network import Network
+from .conversions import as_network
+from .engine import compiled
+from .defaults import (DEFAULT_SEED, DEFAULT_SIMULATIONS, DEFAULT_THRESHOLD, EDGE_STRATEGIES,
+                       INT32_MAX, NODE_STRATEGIES, check_fraction, check_integer,
+                       check_multiplier, check_seed, check_simulations, check_strategy,
+                       check_threads)
+from .dismantling_plot import plot_dismantling as plot
 from .notes import dismantling_notes
 from .uncertainty import interval
 
-NODE_STRATEGIES = ("random", "degree", "adaptive_degree", "coreHD", "collective_influence",
-                   "betweenness", "adaptive_betweenness", "order")
-EDGE_STRATEGIES = ("random", "degree_product", "betweenness", "order")
-
-DEFAULT_SIMULATIONS = 100
-DEFAULT_SEED = 12345
-DEFAULT_THRESHOLD = 0.01
 
 MEASURES = ("robustness", "robustness_stderr", "dismantling_fraction",
             "dismantling_fraction_stderr", "second_largest_peak", "second_largest_peak_at")
@@ -114,34 +113,10 @@ class Dismantling:
         return interval(getattr(self, name), getattr(self, f"{name}_stderr"))
 
 
-def _as_network(network) -> Network:
-    from .network import as_network
-
-    return as_network(network)
-
-
-def _integer(name, value, low, high):
-    if isinstance(value, bool) or not isinstance(value, (int, np.integer)):
-        raise TypeError(f"{name}: expected an integer, got {type(value).__name__}")
-    if not low <= value <= high:
-        raise ValueError(f"{name}: {value} is outside {low} ... {high}")
-    return int(value)
-
-
 def _check_common(strategy, names, simulations, seed, multiplier, threshold):
-    if not isinstance(strategy, str) or strategy not in names:
-        raise ValueError(f"strategy: {strategy!r} is unknown; use one of {', '.join(names)}")
-    simulations = _integer("simulations", simulations, 0, 2 ** 31 - 1)
-    seed = _integer("seed", seed, 0, 2 ** 32 - 1)
-    multiplier = _integer("multiplier", multiplier, -2 ** 31, 2 ** 31 - 1)
-    try:
-        threshold = float(threshold)
-    except (TypeError, ValueError):
-        raise TypeError(f"threshold: expected a number, got {type(threshold).__name__}") \
-            from None
-    if not 0.0 <= threshold <= 1.0:
-        raise ValueError(f"threshold: {threshold} is outside [0, 1]")
-    return simulations, seed, multiplier, threshold
+    check_strategy(strategy, names)
+    return (check_simulations(simulations), check_seed(seed), check_multiplier(multiplier),
+            check_fraction("threshold", threshold))
 
 
 def _orders(order):
@@ -163,7 +138,7 @@ def _record(strategy, edges, values, network, simulations, seed, multiplier, thr
 
 def dismantle(network, strategy, simulations=DEFAULT_SIMULATIONS, seed=DEFAULT_SEED,
               multiplier=1, threshold=DEFAULT_THRESHOLD, radius=2, recompute_every=1,
-              order=None) -> Dismantling:
+              order=None, *, threads: Optional[int] = None) -> Dismantling:
     """Node attack `strategy` on `network` (a Network, a file path or a
     networkx graph: see `as_network`; weights are ignored), runs 1 ...
     simulations seeded as the robustness functions seed them.
@@ -173,7 +148,9 @@ def dismantle(network, strategy, simulations=DEFAULT_SIMULATIONS, seed=DEFAULT_S
     order, an integer array of shape (n,) (every run) or (simulations, n)
     (run i its row i), by "order" only.
     Raises ValueError naming the argument (listing the strategies for an
-    unknown one). Time: per run, the strategy's cost plus O((n + m) alpha(n)).
+    unknown one). threads: worker threads (None: the NETSTRAIN_NUM_THREADS
+    setting, else every CPU); the result does not depend on it.
+    Time: per run, the strategy's cost plus O((n + m) alpha(n)).
 
     Examples
     --------
@@ -187,28 +164,30 @@ def dismantle(network, strategy, simulations=DEFAULT_SIMULATIONS, seed=DEFAULT_S
     >>> [round(x, 4) for x in result.largest.tolist()]
     [1.0, 0.5, 0.3333, 0.3333, 0.1667, 0.1667, 0.0]
     """
-    import netstrain
-
-    network = _as_network(network)
+    netstrain = compiled()
+    network = as_network(network)
     simulations, seed, multiplier, threshold = _check_common(
         strategy, NODE_STRATEGIES, simulations, seed, multiplier, threshold)
-    radius = _integer("radius", radius, 1, 2 ** 31 - 1)
-    recompute_every = _integer("recompute_every", recompute_every, 1, 2 ** 31 - 1)
+    radius = check_integer("radius", radius, 1, INT32_MAX)
+    recompute_every = check_integer("recompute_every", recompute_every, 1, INT32_MAX)
     orders = _orders(order)
     values = netstrain.dismantle_nodes(strategy, network.num_nodes, network.num_edges,
                                        network.edges, simulations, seed, multiplier,
-                                       threshold, radius, recompute_every, orders)
+                                       threshold, radius, recompute_every, orders,
+                                       threads=check_threads(threads))
     return _record(strategy, False, values, network, simulations, seed, multiplier,
                    threshold, radius if strategy == "collective_influence" else None,
                    recompute_every if strategy == "adaptive_betweenness" else None)
 
 
 def dismantle_edges(network, strategy, simulations=DEFAULT_SIMULATIONS, seed=DEFAULT_SEED,
-                    multiplier=1, threshold=DEFAULT_THRESHOLD, order=None) -> Dismantling:
+                    multiplier=1, threshold=DEFAULT_THRESHOLD, order=None, *,
+                    threads: Optional[int] = None) -> Dismantling:
     """Edge attack `strategy` on `network`: its rows are removed one at a
     time and every node stays. strategy: one of EDGE_STRATEGIES; order (for
     "order" only) holds permutations of the row indices, shape (m,) or
-    (simulations, m). Raises ValueError naming the argument.
+    (simulations, m). threads: as for `dismantle`. Raises ValueError naming
+    the argument.
     Time: O(n + m alpha(n)) per run, plus O(n m) once for betweenness.
 
     Examples
@@ -218,60 +197,16 @@ def dismantle_edges(network, strategy, simulations=DEFAULT_SIMULATIONS, seed=DEF
     >>> [round(x, 4) for x in dismantle_edges(path, "betweenness", 2).largest.tolist()]
     [1.0, 0.6667, 0.3333]
     """
-    import netstrain
-
-    network = _as_network(network)
+    netstrain = compiled()
+    network = as_network(network)
     simulations, seed, multiplier, threshold = _check_common(
         strategy, EDGE_STRATEGIES, simulations, seed, multiplier, threshold)
     orders = _orders(order)
     values = netstrain.dismantle_edges(strategy, network.num_nodes, network.num_edges,
                                        network.edges, simulations, seed, multiplier,
-                                       threshold, orders)
+                                       threshold, orders, threads=check_threads(threads))
     return _record(strategy, True, values, network, simulations, seed, multiplier,
                    threshold, None, None)
-
-
-def write_dismantling_csv(results, path) -> None:
-    """One row per k: removed, fraction_removed, then for every strategy its
-    largest and second-largest curve, floats at full precision.
-
-    `path` is a file name (written atomically: a failure leaves the old
-    file as it was) or an open text handle. Time: O(K * strategies).
-
-    Examples
-    --------
-    >>> import io
-    >>> from netstrain_tools import Network, dismantle
-    >>> from netstrain_tools.dismantling import write_dismantling_csv
-    >>> out = io.StringIO()
-    >>> write_dismantling_csv([dismantle(Network(2, [[0, 1]], None, range(2)), "degree", 1)],
-    ...                       out)
-    >>> out.getvalue().splitlines()[:2]
-    ['removed,fraction_removed,largest_degree,second_largest_degree', '0,0.0,1.0,0.0']
-    """
-    from .plotting import replaced_atomically
-
-    if hasattr(path, "write"):
-        _write_csv_rows(results, path)
-        return
-    with replaced_atomically(path) as handle:
-        _write_csv_rows(results, handle)
-
-
-def _write_csv_rows(results, handle) -> None:
-    import csv
-
-    writer = csv.writer(handle, lineterminator="\n")
-    header = ["removed", "fraction_removed"]
-    for result in results:
-        header += [f"largest_{result.strategy}", f"second_largest_{result.strategy}"]
-    writer.writerow(header)
-    x = results[0].fraction_removed
-    for k in range(len(x)):
-        row = [k, repr(float(x[k]))]
-        for result in results:
-            row += [repr(float(result.largest[k])), repr(float(result.second_largest[k]))]
-        writer.writerow(row)
 
 
 def plot_dismantling(results, path, title=None, dpi=120, bands=None) -> None:
@@ -292,6 +227,4 @@ def plot_dismantling(results, path, title=None, dpi=120, bands=None) -> None:
     >>> os.path.getsize(path) > 0
     True
     """
-    from .dismantling_plot import plot_dismantling as plot
-
     plot(results, path, title, dpi, bands)

@@ -12,7 +12,11 @@ from typing import Optional
 
 import numpy as np
 
-from .network import IndexLabels, Network, NetworkFormatError, as_network
+from .conversions import as_network
+from .network import IndexLabels, Network, NetworkFormatError
+from .readers.edgelist import (choose_delimiter, data_text, is_number, iter_lines, parse_number,
+                               split_fields)
+from .readers.opening import open_binary, source_name
 
 
 def pair_count(num_nodes: int) -> int:
@@ -241,10 +245,6 @@ def read_coordinates(path, network=None, *, key: Optional[str] = None,
     ...     read_coordinates(path, network).tolist()
     [[0.0, 0.0], [3.0, 4.0], [1.0, 1.5]]
     """
-    from .readers.edgelist import (choose_delimiter, data_text, iter_lines, is_number,
-                                   parse_number, split_fields)
-    from .readers.opening import open_binary, source_name
-
     if key not in COORDINATE_KEYS:
         raise ValueError(f"key: expected None, 'row' or 'label', got {key!r}")
     if dimensions is not None and (isinstance(dimensions, bool) or not isinstance(

@@ -17,17 +17,14 @@ from typing import Optional, Tuple
 
 import numpy as np
 
-from .distances import euclidean_edge_lengths
-from .network import Network, as_network
+from .conversions import as_network
+from .engine import compiled
+from .defaults import (DEFAULT_SEED, DEFAULT_SIMULATIONS, NODE_STRATEGIES, check_multiplier,
+                       check_seed, check_simulations, check_threads)
+from .distances import euclidean_edge_lengths, euclidean_reference, pair_count, unit_reference
+from .lengths import resolve_lengths
+from .network import Network
 from .notes import efficiency_notes
-
-DEFAULT_SEED = 12345
-
-
-def _module():
-    import netstrain
-
-    return netstrain
 
 
 @dataclasses.dataclass(frozen=True)
@@ -98,14 +95,6 @@ class AttackEfficiency:
     notes: Tuple[str, ...] = ()
 
 
-def _check_seed(seed, name="seed"):
-    if isinstance(seed, bool) or not isinstance(seed, (int, np.integer)):
-        raise TypeError(f"{name}: expected an integer, got {type(seed).__name__}")
-    if not 0 <= seed < 2 ** 32:
-        raise ValueError(f"{name}: {seed} is not an unsigned 32-bit integer")
-    return int(seed)
-
-
 def _points(network: Network, coordinates):
     if coordinates is None:
         return None
@@ -122,8 +111,8 @@ def _points(network: Network, coordinates):
 def edge_lengths(network: Network, lengths=None, points=None) -> Optional[np.ndarray]:
     """The per-row lengths the compiled functions take, or None for hops.
 
-    Weights that are all 1 are hops: the same distances, counted exactly.
-    Time: O(m).
+    The lengths are those of `resolve_lengths`; lengths that are all 1
+    are hops: the same distances, counted exactly. Time: O(m).
 
     Examples
     --------
@@ -133,33 +122,14 @@ def edge_lengths(network: Network, lengths=None, points=None) -> Optional[np.nda
     >>> edge_lengths(network).tolist(), edge_lengths(network, "hops")
     ([1.0, 2.5], None)
     """
-    if isinstance(lengths, str):
-        if lengths != "hops":
-            raise ValueError(f"lengths: {lengths!r} is not 'hops', None or an array")
-        return None
-    if lengths is None:
-        if network.weighted:
-            chosen = np.asarray(network.weights, dtype=np.float64)
-        elif points is not None:
-            chosen = euclidean_edge_lengths(network, points)
-        else:
-            return None
-    else:
-        chosen = np.asarray(lengths)
-        if chosen.dtype.kind not in "fiu" or chosen.dtype == np.bool_:
-            raise TypeError(f"lengths: dtype {chosen.dtype} is not a real numeric type")
-        chosen = chosen.astype(np.float64).reshape(-1)
-        if len(chosen) != network.num_edges:
-            raise ValueError(f"lengths: expected {network.num_edges} values, one per row, "
-                             f"got {len(chosen)}")
-    chosen = np.ascontiguousarray(chosen, dtype=np.float64)
-    if len(chosen) and np.all(chosen == 1.0):
+    chosen = resolve_lengths(network, lengths, points)
+    if chosen is not None and len(chosen) and np.all(chosen == 1.0):
         return None
     return chosen
 
 
 def efficiency(network: Network, lengths=None, coordinates=None, sources=None,
-               seed: int = DEFAULT_SEED) -> Efficiency:
+               seed: int = DEFAULT_SEED, *, threads: Optional[int] = None) -> Efficiency:
     """Global efficiency E = sum over x != y of 1/d(x, y) / (n (n-1)) and the
     normalised value E / E_ideal (ideal: 1 per pair, or the straight-line
     distances of `coordinates`).
@@ -168,7 +138,9 @@ def efficiency(network: Network, lengths=None, coordinates=None, sources=None,
     the module's shuffle; k >= n is exact) and estimates E, E_ideal and the
     ratio's standard error. Time: O(n (n + m) L / 64) for hops (L levels per
     batch), O(n m log n) with lengths, times k/n when sampled; O(k n) more
-    with coordinates.
+    with coordinates. threads: worker threads of the compiled call (None:
+    the NETSTRAIN_NUM_THREADS setting, else every CPU); no result depends
+    on it.
 
     Examples
     --------
@@ -182,7 +154,8 @@ def efficiency(network: Network, lengths=None, coordinates=None, sources=None,
     (500, True)
     """
     network = as_network(network)
-    seed = _check_seed(seed)
+    seed = check_seed(seed)
+    threads = check_threads(threads)
     if sources is None:
         count = 0
     else:
@@ -193,17 +166,20 @@ def efficiency(network: Network, lengths=None, coordinates=None, sources=None,
         count = int(sources)
     points = _points(network, coordinates)
     chosen = edge_lengths(network, lengths, points)
-    value, raw, ideal, used, stderr, low, high = _module().efficiency(
-        network.num_nodes, network.num_edges, network.edges, chosen, points, count, seed)
+    value, raw, ideal, used, stderr, low, high = compiled().efficiency(
+        network.num_nodes, network.num_edges, network.edges, chosen, points, count, seed,
+        threads=threads)
     return Efficiency(value=value, raw=raw, ideal=ideal, sources=int(used), stderr=stderr,
                       interval=(low, high), notes=efficiency_notes(network),
                       _sampled=0 < count < network.num_nodes)
 
 
-def nodal_efficiency(network: Network, lengths=None) -> np.ndarray:
+def nodal_efficiency(network: Network, lengths=None, *,
+                     threads: Optional[int] = None) -> np.ndarray:
     """e(x) = sum over y != x of 1/d(x, y) / (n - 1) for every node, float64.
 
-    Equal to harmonic centrality / (n - 1). Time: as efficiency, exact.
+    Equal to harmonic centrality / (n - 1). threads: as for `efficiency`.
+    Time: as efficiency, exact.
 
     Examples
     --------
@@ -213,13 +189,16 @@ def nodal_efficiency(network: Network, lengths=None) -> np.ndarray:
     """
     network = as_network(network)
     chosen = edge_lengths(network, lengths)
-    return np.asarray(_module().nodal_efficiency(network.num_nodes, network.num_edges,
-                                                 network.edges, chosen))
+    return np.asarray(compiled().nodal_efficiency(network.num_nodes, network.num_edges,
+                                                  network.edges, chosen,
+                                                  threads=check_threads(threads)))
 
 
-def vulnerability(network: Network, lengths=None) -> np.ndarray:
+def vulnerability(network: Network, lengths=None, *,
+                  threads: Optional[int] = None) -> np.ndarray:
     """V(x) = (E - E_x) / E for every node, E_x the efficiency with x
-    isolated (kept in n); NaN when E = 0. Time: n + 1 efficiency passes.
+    isolated (kept in n); NaN when E = 0. threads: as for `efficiency`.
+    Time: n + 1 efficiency passes.
 
     Examples
     --------
@@ -231,14 +210,17 @@ def vulnerability(network: Network, lengths=None) -> np.ndarray:
     """
     network = as_network(network)
     chosen = edge_lengths(network, lengths)
-    return np.asarray(_module().node_vulnerability(network.num_nodes, network.num_edges,
-                                                   network.edges, chosen))
+    return np.asarray(compiled().node_vulnerability(network.num_nodes, network.num_edges,
+                                                    network.edges, chosen,
+                                                    threads=check_threads(threads)))
 
 
-def efficiency_under_attack(network: Network, strategy, fractions, simulations: int = 100,
+def efficiency_under_attack(network: Network, strategy, fractions,
+                            simulations: int = DEFAULT_SIMULATIONS,
                             seed: int = DEFAULT_SEED, multiplier: int = 1, lengths=None,
                             coordinates=None, *, radius: int = 2,
-                            recompute_every: int = 1) -> AttackEfficiency:
+                            recompute_every: int = 1,
+                            threads: Optional[int] = None) -> AttackEfficiency:
     """Normalised efficiency after isolating the first round(f n) nodes of
     each run's removal order, for every fraction f.
 
@@ -246,7 +228,8 @@ def efficiency_under_attack(network: Network, strategy, fractions, simulations: 
     robustness functions' orders; "coreHD", "collective_influence" with
     `radius`, "adaptive_betweenness" with `recompute_every`, ...), runs
     1 ... simulations seeded as there, or an integer array of shape
-    (runs, n), one removal order per run. Time: runs x fractions
+    (runs, n), one removal order per run. threads: as for `efficiency`.
+    Time: runs x fractions
     efficiency passes, plus drawing the strategy's orders.
 
     Examples
@@ -257,26 +240,23 @@ def efficiency_under_attack(network: Network, strategy, fractions, simulations: 
     [0.75, 0.0]
     """
     network = as_network(network)
-    seed = _check_seed(seed)
-    if not -2 ** 31 <= multiplier < 2 ** 31:
-        raise ValueError(f"multiplier: {multiplier} is not a 32-bit integer")
+    seed = check_seed(seed)
+    multiplier = check_multiplier(multiplier)
+    threads = check_threads(threads)
     fractions = np.ascontiguousarray(fractions, dtype=np.float64).reshape(-1)
     if isinstance(strategy, str):
-        from .dismantling import NODE_STRATEGIES
-
         drawn = [name for name in NODE_STRATEGIES if name != "order"]
         if strategy not in drawn:
             raise ValueError(f"strategy: {strategy!r} is unknown; use one of "
                              f"{', '.join(drawn)}, or an array of removal orders")
-        if simulations < 1:
-            raise ValueError(f"simulations: {simulations}; it must be 1 or more")
+        simulations = check_simulations(simulations, low=1)
         given, name = strategy, strategy
         if strategy not in ("random", "degree"):
             # The dismantling engine draws the run's orders; random and
             # degree the efficiency engine draws itself.
-            given = _module().removal_orders(
+            given = compiled().removal_orders(
                 strategy, network.num_nodes, network.num_edges, network.edges, 1, simulations,
-                seed, multiplier, radius, recompute_every)
+                seed, multiplier, radius, recompute_every, threads=threads)
     else:
         given = np.asarray(strategy)
         if given.dtype.kind not in "iu":
@@ -285,10 +265,77 @@ def efficiency_under_attack(network: Network, strategy, fractions, simulations: 
         name = "given"
     points = _points(network, coordinates)
     chosen = edge_lengths(network, lengths, points)
-    value, stderr = _module().efficiency_under_attack(
+    value, stderr = compiled().efficiency_under_attack(
         network.num_nodes, network.num_edges, network.edges, chosen, points, given,
-        fractions, simulations, seed, multiplier)
+        fractions, simulations, seed, multiplier, threads=threads)
     return AttackEfficiency(fractions=fractions, value=np.asarray(value),
                             stderr=np.asarray(stderr), strategy=name,
                             simulations=simulations, seed=seed, multiplier=multiplier,
                             notes=efficiency_notes(network))
+
+
+def efficiency_inputs(network: Network, reference=None,
+                      coordinates=None) -> Tuple[np.ndarray, np.ndarray, np.ndarray, str]:
+    """(edges, edge weights, reference distances, reference kind) for
+    global_efficiency.
+
+    Weights are the network's own, else the edges' Euclidean lengths when
+    coordinates are given, else 1. The reference is `reference` when given,
+    else the pairs' Euclidean distances when coordinates are given, else the
+    complete graph's unit distances.
+
+    The compiled function sizes its graph by the largest edge endpoint, so
+    when node n-1 is in no edge a self-loop of length 1 on it is appended:
+    it makes the node a vertex (an isolated one, so efficiency is -1 as for
+    any other isolated node) and changes no distance.
+    Time: O(n^2 d + m d).
+
+    Parameters
+    ----------
+    network : Network
+        The network.
+    reference, coordinates : array_like, optional
+        As for `score_network`; not both.
+
+    Returns
+    -------
+    tuple of (ndarray, ndarray, ndarray, str)
+        Edge rows, edge weights, reference distances, and "complete graph",
+        "euclidean" or "given".
+
+    Examples
+    --------
+    >>> import numpy as np
+    >>> from netstrain_tools import Network
+    >>> from netstrain_tools.efficiency import efficiency_inputs
+    >>> edges, weights, reference, kind = efficiency_inputs(
+    ...     Network(3, [[0, 1], [1, 2]], None, "abc"))
+    >>> edges.tolist(), weights.tolist(), reference.tolist(), kind
+    ([[0, 1], [1, 2]], [1.0, 1.0], [1.0, 1.0, 1.0], 'complete graph')
+    """
+    if reference is not None and coordinates is not None:
+        raise ValueError("give reference distances or coordinates, not both")
+    n = network.num_nodes
+    if coordinates is not None:
+        points = np.asarray(coordinates, dtype=np.float64)
+        if points.ndim != 2 or len(points) != n:
+            raise ValueError(f"coordinates: expected {n} rows, one per node, got shape "
+                             f"{points.shape}")
+        weights = (network.weights if network.weighted
+                   else euclidean_edge_lengths(network, points))
+        distances, kind = euclidean_reference(points), "euclidean"
+    else:
+        weights = network.weights if network.weighted else np.ones(network.num_edges)
+        if reference is None:
+            distances, kind = unit_reference(n), "complete graph"
+        else:
+            distances = np.ascontiguousarray(reference, dtype=np.float64).reshape(-1)
+            if len(distances) != pair_count(n):
+                raise ValueError(f"reference: expected {pair_count(n)} distances for {n} "
+                                 f"nodes, got {len(distances)}")
+            kind = "given"
+    edges = network.edges
+    if n and (not len(edges) or int(edges.max()) < n - 1):
+        edges = np.vstack([edges, np.array([[n - 1, n - 1]], dtype=np.int32)])
+        weights = np.append(weights, 1.0)
+    return edges, weights, distances, kind

@@ -4,20 +4,18 @@ the subgraph its neighbours induce, and the network's is the mean over all
 nodes."""
 from __future__ import annotations
 
-from typing import Tuple
+from typing import Optional, Tuple
 
 import numpy as np
 
-from .network import as_network
+from .conversions import as_network
+from .engine import compiled
+from .defaults import check_threads
+from .lengths import resolve_lengths
 
 
-def _module():
-    import netstrain
-
-    return netstrain
-
-
-def local_efficiency(network, lengths=None) -> Tuple[float, np.ndarray]:
+def local_efficiency(network, lengths=None, *,
+                     threads: Optional[int] = None) -> Tuple[float, np.ndarray]:
     """(mean, values): the local efficiency of every node of `network` (a
     Network, a file path or a networkx graph: see `as_network`) and their
     mean over all nodes.
@@ -31,14 +29,15 @@ def local_efficiency(network, lengths=None) -> Tuple[float, np.ndarray]:
     0.0.
 
     lengths: None uses the network's weights as edge lengths when it has
-    weights, else hops; "hops" forces hops; else one length per edge row.
-    Lengths must be positive and finite.
+    weights, else hops; "hops" forces hops; else one length per edge row
+    (see `resolve_lengths`: positive and finite, self-loops aside).
 
     Each value is within a few units in the last place of the exact value of
     its distances, and the bits do not depend on the thread count
-    (NETSTRAIN_NUM_THREADS). Raises TypeError for a `network` that is no
-    Network or lengths of a non-real dtype, ValueError for a wrong number of
-    lengths or a length that is not positive and finite (naming the row).
+    (`threads`, None: the NETSTRAIN_NUM_THREADS setting, else every CPU).
+    Raises TypeError for a `network` that is no Network or lengths of a
+    non-real dtype, ValueError for a wrong number of lengths or a length that
+    is not positive and finite (naming the row).
     Time: O(sum over nodes v of (k_v^2 + sum of the neighbours' degrees)) with
     hops on sparse neighbourhoods, up to O(k_v^3) per node on dense ones; a
     log factor more with lengths. Memory O(n + m) per thread.
@@ -55,25 +54,6 @@ def local_efficiency(network, lengths=None) -> Tuple[float, np.ndarray]:
     ([1.0, 1.0, 0.3333333333333333, 0.0], 0.5833)
     """
     network = as_network(network)
-    m = network.num_edges
-    source = "lengths"
-    if lengths is None:
-        if network.weighted:
-            lengths, source = network.weights, "network weights used as lengths"
-    elif isinstance(lengths, str):
-        if lengths != "hops":
-            raise ValueError(f"lengths: {lengths!r} is no choice; give None, 'hops' or "
-                             "one length per edge")
-        lengths = None
-    else:
-        lengths = np.asarray(lengths)
-        if lengths.shape != (m,):
-            raise ValueError(f"lengths: expected {m} values, one per edge, got shape "
-                             f"{lengths.shape}")
-    try:
-        mean, values = _module().local_efficiency(network.num_nodes, m, network.edges, lengths)
-    except ValueError as error:
-        if source == "lengths":
-            raise
-        raise ValueError(f"{source}: {error}") from None
-    return mean, values
+    chosen = resolve_lengths(network, lengths)
+    return compiled().local_efficiency(network.num_nodes, network.num_edges, network.edges,
+                                       chosen, threads=check_threads(threads))

@@ -9,17 +9,16 @@ Self-loops and repeated edges are kept as given unless the reader is asked to
 simplify; the module counts a self-loop twice towards its node's degree and
 keeps parallel edges. File readers note their counts on standard error.
 
-The readers of each format live in `netstrain_tools.readers`; this module
-holds the record, its checks and the dispatch by file name.
+The readers of each format live in `netstrain_tools.readers` and build on
+this module, which holds the record and its checks and imports no reader.
 """
 from __future__ import annotations
 
 import collections.abc
 import dataclasses
 import numbers
-import os
 import sys
-from typing import Any, List, Optional, Sequence, Tuple
+from typing import Any, Optional, Sequence, Tuple
 
 import numpy as np
 
@@ -518,195 +517,5 @@ def from_networkx(graph, weight: Optional[str] = "weight", *, weights: str = "le
                    weight_attribute=weight if values else None)
 
 
-# ---------------------------------------------------------------------------
-# Files by name, and anything that stands for a network
-
-def read_npy(path, num_nodes: Optional[int] = None, *, weights: str = "lengths",
-             simplify: bool = False) -> Network:
-    """Network from a NumPy .npy file (.npy.gz, .npy.bz2, .npy.xz too) holding
-    an array for `network_from_array`.
-
-    Raises NetworkFormatError when the file is no .npy array of that form
-    (object arrays are refused, never unpickled).
-    Time: O(m), O(m log m) with simplify.
-
-    Examples
-    --------
-    >>> import os, tempfile
-    >>> import numpy as np
-    >>> from netstrain_tools.network import read_npy
-    >>> with tempfile.TemporaryDirectory() as folder:
-    ...     path = os.path.join(folder, "path.npy")
-    ...     np.save(path, np.array([[0, 1], [1, 2]], dtype=np.int32))
-    ...     network = read_npy(path)
-    >>> network.num_nodes, network.edges.tolist()
-    (3, [[0, 1], [1, 2]])
-    """
-    from .readers.arrays import load_npy
-    from .readers.opening import open_binary, source_name
-
-    source = source_name(path)
-    with open_binary(path) as handle:
-        array = load_npy(handle, source)
-    return network_from_array(array, num_nodes, source, weights=weights, simplify=simplify)
-
-
-def read_network(path, num_nodes: Optional[int] = None, *, header: Optional[bool] = None,
-                 delimiter: Optional[str] = None, simplify: bool = False,
-                 weights: str = "lengths", weight_attribute: Optional[str] = None,
-                 undirected: bool = False, max_input_size: Optional[int] = None) -> Network:
-    """Network from a file, by its name: .npy by `read_npy`; .graphml, .gml,
-    .net or .pajek, and .dot or .gv by `read_graph_file`; anything else, and
-    `-` (standard input), as an edge list by `read_edge_list`. A further
-    .gz, .bz2 or .xz suffix decompresses the file first.
-
-    `header` and `delimiter` apply to edge lists only, `weight_attribute`
-    (the edge attribute of the weights) to graph files only, `undirected`
-    (read a directed graph's arcs as edges) to graph files (edge lists and
-    arrays are undirected anyway); `num_nodes`, `simplify` and `weights` to
-    every format (see `read_edge_list`). The file is read once, as a
-    stream. `max_input_size` bounds its size in bytes after decompression
-    (default DEFAULT_MAX_INPUT_SIZE, 4 GiB): a larger input raises
-    InputTooLargeError (a NetworkFormatError) once that many bytes are read,
-    before more is decompressed.
-    Time: O(file size), O(m log m) for the repeated-row count.
-
-    Examples
-    --------
-    >>> from netstrain_tools import read_network
-    >>> network = read_network("examples/data/karate.edges", 34)
-    >>> network.num_nodes, network.num_edges, network.labels[:3]
-    (34, 78, IndexLabels(3, text=True))
-    >>> read_network("examples/data/karate.edges", delimiter="comma")
-    Traceback (most recent call last):
-    ...
-    netstrain_tools.network.NetworkFormatError: examples/data/karate.edges: line 3: ...
-    """
-    from .readers.formats import read_graph_file
-    from .readers.opening import check_max_input_size, input_limit, split_name
-
-    check_reader_options(header=header, delimiter=delimiter, simplify=simplify,
-                         weights=weights)
-    if max_input_size is not None:
-        check_max_input_size(max_input_size)
-        with input_limit(max_input_size):
-            return read_network(path, num_nodes, header=header, delimiter=delimiter,
-                                simplify=simplify, weights=weights,
-                                weight_attribute=weight_attribute, undirected=undirected)
-    kind, _ = split_name(path)
-    if kind != "edges":
-        for name, value in (("header", header), ("delimiter", delimiter)):
-            if value is not None:
-                raise ValueError(f"{name}: applies to edge-list text only, and "
-                                 f"{os.fspath(path)} is read as a {kind} file")
-    if kind in ("edges", "npy") and weight_attribute is not None:
-        raise ValueError(f"weight_attribute: applies to GraphML, GML, Pajek and DOT files "
-                         f"only, and {os.fspath(path)} is read as "
-                         f"{'an edge list' if kind == 'edges' else 'a npy file'}")
-    if not isinstance(undirected, bool):
-        raise TypeError(f"undirected: expected True or False, got {undirected!r}")
-    if kind == "npy":
-        return read_npy(path, num_nodes, weights=weights, simplify=simplify)
-    if kind != "edges":
-        return read_graph_file(path, kind, num_nodes, weights=weights, simplify=simplify,
-                               weight_attribute=weight_attribute, undirected=undirected)
-    return read_edge_list(path, num_nodes, header=header, delimiter=delimiter,
-                          simplify=simplify, weights=weights)
-
-
-def as_network(obj, **reader_options) -> Network:
-    """`obj` as a Network: a Network itself; a path (str or os.PathLike) read by
-    `read_network(obj, **reader_options)`; or an in-memory object converted
-    by `netstrain_tools.conversions.convert(obj, **reader_options)`: an
-    (m, 2) integer NumPy array (nodes 0 ... max id, or num_nodes=), a
-    networkx, igraph or graph-tool graph (weights from the edge attribute
-    weight_attribute=, default "weight"), or a SciPy sparse adjacency
-    matrix. Each library is imported only when its object is given.
-
-    Raises TypeError naming what `obj` is when it is none of these, and when
-    reader options come with a Network (which is read already).
-    Time: that of the reader or conversion.
-
-    Examples
-    --------
-    >>> import numpy as np
-    >>> from netstrain_tools import as_network
-    >>> network = as_network("examples/data/karate.edges", simplify=True)
-    >>> as_network(network) is network
-    True
-    >>> as_network(np.array([[0, 1], [1, 2]]), num_nodes=4).num_nodes
-    4
-    >>> as_network(network, simplify=True)
-    Traceback (most recent call last):
-    ...
-    TypeError: network: reader options (simplify) given with a Network that is read already
-    >>> as_network([(0, 1)])
-    Traceback (most recent call last):
-    ...
-    TypeError: network: expected a Network, a file path, an (m, 2) NumPy array, a networkx, \
-igraph or graph-tool graph or a SciPy sparse matrix, got list
-    """
-    if isinstance(obj, Network):
-        if reader_options:
-            raise TypeError(f"network: reader options ({', '.join(reader_options)}) given "
-                            "with a Network that is read already")
-        return obj
-    if isinstance(obj, (str, os.PathLike)):
-        return read_network(obj, **reader_options)
-    from .conversions import convert, convertible
-
-    if convertible(obj):
-        return convert(obj, **reader_options)
-    raise TypeError("network: expected a Network, a file path, an (m, 2) NumPy array, a "
-                    "networkx, igraph or graph-tool graph or a SciPy sparse matrix, got "
-                    f"{type(obj).__name__}")
-
-
-# The edge-list reader, here too for the names this module always had.
-from .readers.edgelist import data_text, parse_edge_list, read_edge_list  # noqa: E402
-
 __all__ = ["INT32_MAX", "IndexLabels", "Network", "NetworkFormatError", "as_lengths",
-           "as_network", "check_reader_options", "data_fields", "finish_edges",
-           "from_networkx", "network_from_array", "parse_edge_list", "read_edge_list",
-           "read_network", "read_npy"]
-
-
-def data_fields(raw, source, number) -> Optional[List[str]]:
-    """The whitespace- or comma-separated fields of one line (bytes or text)
-    without its comment, or None for a blank or comment-only line: the
-    grammar of coordinate files. Raises NetworkFormatError for bytes that
-    are not UTF-8, control characters and malformed comma-separated fields.
-
-    Parameters
-    ----------
-    raw : bytes or str
-        The line, with or without its line ending.
-    source : str
-        The file named in errors.
-    number : int
-        The line's number, named in errors.
-
-    Examples
-    --------
-    >>> from netstrain_tools.network import data_fields
-    >>> data_fields(b"1.5, -2  # a comment\\n", "pos.txt", 1)
-    ['1.5', '-2']
-    >>> data_fields("  # only a comment", "pos.txt", 2) is None
-    True
-    >>> data_fields(b"1.5 \\xff", "pos.txt", 3)
-    Traceback (most recent call last):
-    ...
-    netstrain_tools.network.NetworkFormatError: pos.txt: line 3: not UTF-8 text
-    """
-    from .readers.edgelist import split_fields
-
-    if isinstance(raw, bytes):
-        try:
-            raw = raw.decode("utf-8")
-        except UnicodeDecodeError:
-            raise NetworkFormatError(source, "not UTF-8 text", number) from None
-    text = data_text(raw.rstrip("\r\n"), source, number)
-    if text is None:
-        return None
-    delimiter = "comma" if "," in text else "whitespace"
-    return split_fields(text, delimiter, True, source, number)
+           "check_reader_options", "finish_edges", "from_networkx", "network_from_array"]

@@ -150,3 +150,15 @@ def progress_bar(total: Optional[int], enabled: bool, unit: str, delay: float = 
     if not enabled:
         return _SilentBar()
     return _TimedBar(total, unit, delay, description, rate=rate)
+
+
+def silent_bar() -> _SilentBar:
+    """A bar that shows nothing: every method does nothing.
+
+    Examples
+    --------
+    >>> from netstrain_tools.progress import silent_bar
+    >>> with silent_bar() as bar:
+    ...     bar.describe("degree"); bar.update(3)
+    """
+    return _SilentBar()

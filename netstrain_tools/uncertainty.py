@@ -12,6 +12,8 @@ from __future__ import annotations
 import math
 from typing import Optional, Tuple
 
+import numpy as np
+
 # Two-sided 95% interval of a normal mean.
 Z_95 = 1.96
 # Significant digits of an estimate whose standard error is 0.
@@ -108,3 +110,70 @@ def format_estimate(value: float, stderr: Optional[float], *, with_interval: boo
         error = shown(abs(stderr))
     text = f"{shown(value)} ± {error}"
     return f"{text} [{shown(low)}, {shown(high)}]" if with_interval else text
+
+
+class RunStatistics:
+    """Mean in run order (the compiled functions' bits) and the spread of
+    run scores, gathered block by block.
+
+    The spread uses Chan, Golub and LeVeque's pairwise update of the sum of
+    squared deviations ("Algorithms for computing the sample variance", The
+    American Statistician 37, 1983) on the scores less the first one (so
+    that equal scores give exactly 0), over blocks fixed by the arguments:
+    it too is the same on every machine and thread count. This is the one
+    mean and standard error of run scores computed in Python.
+
+    Examples
+    --------
+    >>> import numpy as np
+    >>> from netstrain_tools.uncertainty import RunStatistics
+    >>> runs = RunStatistics()
+    >>> runs.add(np.array([0.5, 0.25])); runs.add(np.array([0.75]))
+    >>> runs.runs, runs.score, round(runs.stderr, 6)
+    (3, 0.5, 0.144338)
+    """
+
+    def __init__(self):
+        self.runs = 0
+        self.total = 0.0
+        self.shift = None
+        self.mean = 0.0      # of the shifted scores
+        self.squares = 0.0
+
+    def add(self, values: np.ndarray) -> None:
+        """Adds a block of run scores, in run order.
+
+        Examples
+        --------
+        >>> import numpy as np
+        >>> from netstrain_tools.uncertainty import RunStatistics
+        >>> runs = RunStatistics()
+        >>> runs.add(np.array([1.0, 1.0]))
+        >>> runs.score, runs.stderr
+        (1.0, 0.0)
+        """
+        for value in values.tolist():
+            self.total += value
+        count = len(values)
+        if count == 0:
+            return
+        if self.shift is None:
+            self.shift = float(values[0])
+        shifted = values - self.shift
+        block_mean = float(np.mean(shifted))
+        block_squares = float(np.sum((shifted - block_mean) ** 2))
+        delta = block_mean - self.mean
+        runs = self.runs + count
+        self.squares += block_squares + delta * delta * self.runs * count / runs
+        self.mean += delta * count / runs
+        self.runs = runs
+
+    @property
+    def score(self) -> float:
+        return self.total / self.runs if self.runs else math.nan
+
+    @property
+    def stderr(self) -> float:
+        if self.runs < 2:
+            return math.nan
+        return math.sqrt(self.squares / (self.runs - 1)) / math.sqrt(self.runs)

@@ -15,8 +15,7 @@ import oracle
 
 def ranks(count, seed):
     """P: the upward shuffle of 0 ... count-1 drawn after srand(seed)."""
-    oracle._libc.srand(seed)
-    return oracle.shuffled(count, oracle._libc.rand)
+    return oracle.seeded_shuffle(count, seed)
 
 
 def multigraph(n, rows):

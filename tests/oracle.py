@@ -28,6 +28,12 @@ def shuffled(n, draw):
     return seq
 
 
+def seeded_shuffle(n, seed):
+    """The upward shuffle of 0 ... n-1 drawn after srand(seed)."""
+    _libc.srand(seed)
+    return shuffled(n, _libc.rand)
+
+
 def removal_order(strategy, n, degrees, seed, draw=None):
     """The removal order of one run; strategy is "random" or "targeted"."""
     if draw is None:

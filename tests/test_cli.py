@@ -13,7 +13,7 @@ import netstrain
 import netstrain_tools.cli as cli
 from conftest import DATA, ROOT
 from netstrain_tools import read_edge_list, robustness_curves, score_network
-from netstrain_tools.scoring import SCORE_NAMES
+from netstrain_tools.robustness import SCORE_NAMES
 from netstrain_tools.uncertainty import format_estimate
 
 PYTHON = "/usr/bin/python3" if os.path.exists("/usr/bin/python3") else sys.executable

@@ -221,11 +221,11 @@ def test_dismantle_figure_panels_legend_axis_and_bands(monkeypatch, capsys, tmp_
 def test_band_runs_are_the_dismantling_runs(ns, strategy, engine):
     """The plot's bands come from run_curves: its runs must be the
     dismantling runs, so the mean of the per-run curves has their bits."""
-    from netstrain_tools.progress import _SilentBar
-    from netstrain_tools.scoring import _curve_runs
+    from netstrain_tools.progress import silent_bar
+    from netstrain_tools.runs import curve_runs
 
     for network in (read_network(KARATE), read_network(POWER)):
-        mean, band, stderr = _curve_runs(ns, network, engine, 7, 99, 3, _SilentBar())
+        mean, band, stderr = curve_runs(network, engine, 7, 99, 3, silent_bar())
         result = dismantle(network, strategy, 7, 99, 3)
         assert mean.tobytes() == result.largest.tobytes()
         assert stderr == pytest.approx(result.robustness_stderr, rel=1e-9, abs=1e-15)
@@ -234,7 +234,7 @@ def test_band_runs_are_the_dismantling_runs(ns, strategy, engine):
 
 def test_bands_left_out_when_the_runs_would_not_fit(monkeypatch, capsys, tmp_path):
     pytest.importorskip("matplotlib")
-    import netstrain_tools.commands.dismantle as command
+    import netstrain_tools.cli.dismantle as command
 
     monkeypatch.setattr(command, "BAND_MEMORY", 1000)
     captured = captured_figure(monkeypatch, [

@@ -14,11 +14,12 @@ import pytest
 
 import netstrain
 import netstrain_tools.cli as cli
+import netstrain_tools.outputs as outputs
 import netstrain_tools.plotting as plotting
 from conftest import DATA, ROOT
 from helpers import pty_script
 from netstrain_tools import __version__, read_edge_list, robustness_curves, score_network
-from netstrain_tools.scoring import SCORE_NAMES
+from netstrain_tools.robustness import SCORE_NAMES
 from netstrain_tools.uncertainty import format_estimate
 from test_cli import PYTHON, run
 
@@ -50,7 +51,7 @@ def test_curve_output_failure_keeps_old_file(tmp_path, monkeypatch, capsys, opti
         handle.write("removed,fraction_removed\n0,0.0\n")
         raise OSError(28, "No space left on device")
 
-    monkeypatch.setattr(plotting, "_write_csv_rows", half_csv)
+    monkeypatch.setattr(outputs, "_write_curve_rows", half_csv)
     monkeypatch.setattr(np, "savez", lambda handle, **arrays: (handle.write(b"PK"), fail())[1])
     from matplotlib.figure import Figure
     monkeypatch.setattr(Figure, "savefig", lambda self, handle, **kw: (handle.write(b"\x89P"),
@@ -337,7 +338,7 @@ def test_score_piped_into_head():
 # Memory errors
 
 def test_module_memory_error_is_one_line(monkeypatch, capsys):
-    def too_big(*args):
+    def too_big(*args, **kwargs):
         raise MemoryError("this network needs about 12.5 GB, more than the 3.1 GB of memory "
                           "available")
 
@@ -367,7 +368,7 @@ def test_memory_error_while_reading_names_the_file(monkeypatch, capsys):
     def no_memory(args):
         raise MemoryError()
 
-    monkeypatch.setattr("netstrain_tools.commands.common._read", no_memory)
+    monkeypatch.setattr("netstrain_tools.cli.inputs.read_network_of", no_memory)
     assert cli.main(["score", KARATE]) == 2
     size = os.path.getsize(KARATE) / 1e6
     assert capsys.readouterr().err == (f"netstrain: error: out of memory: reading the network "
@@ -418,18 +419,40 @@ def test_score_scores_threads_and_largest_component(tmp_path):
     assert "6 nodes, 5 edges; largest component 4 nodes, 4 edges" in table.stdout
 
 
-def test_threads_set_for_the_call(monkeypatch, capsys):
+@pytest.mark.parametrize("command, calls", [
+    (["score"], ["run_scores", "efficiency"]),
+    (["score", "--reference-efficiency"], ["run_scores", "exact_global_efficiency"]),
+    (["curve", "--json"], ["run_curves", "run_scores"]),
+    (["dismantle", "--strategy", "random,coreHD", "--plot", "PLOT.png"],
+     ["dismantle_nodes", "run_curves"]),
+    (["dismantle", "--edges", "--strategy", "random"], ["dismantle_edges"]),
+    (["efficiency", "--local", "--nodal", "NODAL", "--vulnerability", "VULNERABILITY", "--attack",
+      "degree,coreHD", "--simulations", "2"],
+     ["efficiency", "local_efficiency", "nodal_efficiency", "node_vulnerability",
+      "efficiency_under_attack", "removal_orders"]),
+])
+def test_threads_reach_every_call_as_a_keyword(command, calls, monkeypatch, capsys, tmp_path):
+    """--threads goes to each compiled call's threads keyword; the
+    environment is neither read for it nor changed."""
     seen = []
-    real = netstrain.run_scores
 
-    def spy(*args):
-        seen.append(os.environ.get("NETSTRAIN_NUM_THREADS"))
-        return real(*args)
+    def spy(name, real):
+        def call(*args, **kwargs):
+            seen.append((name, kwargs.get("threads"), os.environ.get("NETSTRAIN_NUM_THREADS")))
+            return real(*args, **kwargs)
+        return call
 
-    monkeypatch.setattr(netstrain, "run_scores", spy)
-    monkeypatch.delenv("NETSTRAIN_NUM_THREADS", raising=False)
-    assert cli.main(["score", KARATE, "--threads", "3", "--simulations", "2"]) == 0
-    assert set(seen) == {"3"} and "NETSTRAIN_NUM_THREADS" not in os.environ
+    for name in calls:
+        monkeypatch.setattr(netstrain, name, spy(name, getattr(netstrain, name)))
+    monkeypatch.setenv("NETSTRAIN_NUM_THREADS", "5")
+    argv = [command[0], KARATE, *(str(tmp_path / word) if word[:2].isupper() else word
+                                  for word in command[1:]), "--threads", "3"]
+    if command[0] != "efficiency":
+        argv += ["--simulations", "2"]
+    assert cli.main(argv) == 0, capsys.readouterr().err
+    assert {name for name, _, _ in seen} == set(calls)
+    assert {(threads, variable) for _, threads, variable in seen} == {(3, "5")}
+    assert os.environ["NETSTRAIN_NUM_THREADS"] == "5"
 
 
 @pytest.mark.parametrize("args, words", [
@@ -541,8 +564,8 @@ def test_plot_marks_critical_fractions_near_zero(tmp_path):
 # Progress
 
 PTY_CHILD = pty_script("""
-    import netstrain_tools.commands.common as common
-    common.PROGRESS_DELAY = 0.0
+    import netstrain_tools.cli.running as running
+    running.PROGRESS_DELAY = 0.0
     from netstrain_tools.cli import main
     os._exit(main(sys.argv[1:]))
 """)

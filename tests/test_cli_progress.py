@@ -24,8 +24,8 @@ CHILD = pty_script("os._exit(command())\n", before="""
     mode, args = sys.argv[1], sys.argv[2:]
 
     def command():
-        import netstrain_tools.commands.common as common
-        common.PROGRESS_DELAY = 0.0
+        import netstrain_tools.cli.running as running
+        running.PROGRESS_DELAY = 0.0
         from netstrain_tools.cli import main
         return main(args)
 

@@ -1,10 +1,11 @@
-"""Collective influence at radius 3 and 4 on generated networks, the removal
+"""Collective influence at radius 1 to 4 on generated networks, the removal
 orders against the literal model of tests/dismantling_model.py: an update
 that reaches too short or too far from the removed node shows only where
 spheres of radius l have room to change (long paths), and a shortcut once
 every CI_l is 0 only where removals lengthen distances again (short cycles
 whose every CI_l is 0), which the small networks of test_dismantling.py
-seldom give."""
+seldom give; and around hubs of more neighbours than one 64-source search
+holds."""
 import random
 
 import numpy as np
@@ -46,6 +47,31 @@ def short_cycles(case, radius):
             n += 1
     rng.shuffle(rows)
     return n, np.array(rows, dtype=np.int32).reshape(-1, 2)
+
+
+def hubs(case):
+    """Two or three hubs of 65 to 90 neighbours each, more than the 64 that
+    one search serves at once, sharing some of them, over a tree of long
+    paths: a node reached from the hub's neighbours of both searches must
+    take its distance and its neighbours at distance l from both."""
+    rng = random.Random(case)
+    n = rng.randint(120, 200)
+    rows = [(v, rng.randrange(max(0, v - 3), v)) for v in range(1, n)]
+    for hub in rng.sample(range(n), rng.randint(2, 3)):
+        rows += [(hub, y) for y in rng.sample(range(n), rng.randint(65, 90)) if y != hub]
+    rng.shuffle(rows)
+    return n, np.array(rows, dtype=np.int32).reshape(-1, 2)
+
+
+@pytest.mark.parametrize("case", range(5))
+@pytest.mark.parametrize("radius", [1, 2, 3, 4])
+def test_collective_influence_orders_around_hubs_match_model(ns, radius, case):
+    n, rows = hubs(case)
+    seed, multiplier = 700 + case, 1
+    order = ns.removal_orders("collective_influence", n, len(rows), rows, 1, 1, seed,
+                              multiplier, radius)[0]
+    assert order.tolist() == model.node_order("collective_influence", n, rows.tolist(),
+                                              oracle.run_seed(seed, 1, multiplier), radius)
 
 
 @pytest.mark.parametrize("case", range(40))

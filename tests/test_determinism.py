@@ -9,8 +9,8 @@ order follows the scheduling): they fit in one chunk.
 email-Enron (36 692 nodes) is the network where it is affordable. The
 betweenness strategies and collective influence at radius 3 and more run on
 a generated 30 000-node network whose largest piece has 8 000 nodes (on
-email-Enron one betweenness takes about a minute on one thread, and one run
-of collective influence at radius 3 four minutes); vulnerability and the
+email-Enron one betweenness takes about a minute on one thread, and the
+collective-influence runs at radius 3 cost seconds each); vulnerability and the
 all-source searches with lengths on smaller networks still (their cost
 grows with n^2 and more)."""
 import hashlib

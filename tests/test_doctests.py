@@ -10,7 +10,7 @@ import pytest
 import netstrain_tools
 from conftest import ROOT
 
-# The full prefix lets walk_packages import the subpackages (commands,
+# The full prefix lets walk_packages import the subpackages (cli,
 # readers) and so list their modules too.
 MODULES = sorted(["netstrain_tools"] + [
     info.name for info in

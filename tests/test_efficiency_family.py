@@ -283,8 +283,7 @@ def test_efficiency_with_coordinates_ideal():
 
 
 def sampled_oracle(n, rows, k, seed):
-    oracle._libc.srand(seed)
-    sources = oracle.shuffled(n, oracle._libc.rand)[:k]
+    sources = oracle.seeded_shuffle(n, seed)[:k]
     graph = simple_graph(n, rows)
     nodal = np.array([sum(1 / d for y, d in nx.single_source_shortest_path_length(graph, s)
                           .items() if y != s) / (n - 1) for s in sources])

@@ -44,11 +44,11 @@ def test_global_efficiency_searches_agree_with_floyd_warshall(ns, monkeypatch, k
         reference = rng.uniform(0.5, 2.0, num_vertices * (num_vertices - 1) // 2)
         for threads in ("1", "4"):
             monkeypatch.setenv("NETSTRAIN_NUM_THREADS", threads)
-            fast, exact = both(ns, num_vertices, edges, weights, reference)
+            engine, exact = both(ns, num_vertices, edges, weights, reference)
             if kind in EXACT:
-                assert fast.hex() == exact.hex()
+                assert engine.hex() == exact.hex()
             else:
-                assert fast == pytest.approx(exact, rel=1e-12)
+                assert engine == pytest.approx(exact, rel=1e-12)
 
 
 @pytest.mark.parametrize("kind", WEIGHTS)
@@ -59,8 +59,8 @@ def test_global_efficiency_small_networks_keep_floyd_warshall_bits(ns, kind):
         edges = connected_network(rng, num_vertices, int(rng.integers(0, 2 * num_vertices)))
         weights = WEIGHTS[kind](rng, len(edges))
         reference = np.ones(num_vertices * (num_vertices - 1) // 2)
-        fast, exact = both(ns, num_vertices, edges, weights, reference)
-        assert fast.hex() == exact.hex()
+        engine, exact = both(ns, num_vertices, edges, weights, reference)
+        assert engine.hex() == exact.hex()
 
 
 @pytest.mark.parametrize("change, expected", [
@@ -95,10 +95,10 @@ def test_global_efficiency_searches_special_weights(ns, capfd, change, expected)
     elif change == "inf weight":
         weights[bridge_row] = math.inf
     reference = np.ones(num_vertices * (num_vertices - 1) // 2)
-    fast, exact = both(ns, num_vertices, edges, weights, reference)
-    assert fast.hex() == exact.hex()
+    engine, exact = both(ns, num_vertices, edges, weights, reference)
+    assert engine.hex() == exact.hex()
     if expected is not None:
-        assert fast == expected
+        assert engine == expected
     err = capfd.readouterr().err
     negative = "Error - Negative cycle in matrix\n"
     assert err == (2 * negative if change == "negative weight" else "")

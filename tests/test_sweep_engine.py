@@ -16,9 +16,9 @@ ref = pytest.importorskip("netstrain_reference")
 
 
 def assert_same_bits(ns, name, args):
-    fast = getattr(ns, name)(*args)
+    engine = getattr(ns, name)(*args)
     expected = getattr(ref, name)(*args)
-    assert bits(fast) == bits(expected), (name, args[0], args[3:], fast, expected)
+    assert bits(engine) == bits(expected), (name, args[0], args[3:], engine, expected)
 
 
 @pytest.fixture

@@ -8,11 +8,13 @@ import numpy as np
 import pytest
 
 import netstrain
-import netstrain_tools.scoring as scoring
+import netstrain_tools.robustness as robustness
+import netstrain_tools.runs as run_blocks
 from conftest import DATA
 from netstrain_tools import (Curves, Network, read_edge_list,
                              robustness_curves, score_network)
-from netstrain_tools.plotting import plot_curves, write_curves_csv
+from netstrain_tools.outputs import write_curves_csv
+from netstrain_tools.plotting import plot_curves
 
 PNG_MAGIC = b"\x89PNG\r\n\x1a\n"
 CURVE_NAMES = ("largest_component_curve_random", "largest_component_curve_targeted")
@@ -36,7 +38,7 @@ def random_network(seed, n=12, m=20, weighted=False):
 def test_score_network_matches_direct_calls(network, simulations, seed, multiplier):
     scores = score_network(network, simulations, seed, multiplier)
     n, m, edges = network.num_nodes, network.num_edges, network.edges
-    for name in scoring.ROBUSTNESS_FUNCTIONS:
+    for name in robustness.ROBUSTNESS_FUNCTIONS:
         direct = getattr(netstrain, name)(n, m, edges, simulations, seed, multiplier)
         assert getattr(scores, name) == direct, name
     weights = network.weights if network.weighted else np.ones(m)
@@ -255,10 +257,10 @@ def test_score_network_efficiency_ignores_node_labels(n, rows, weighted, legacy)
     (random_network(6), 1),
 ], ids=["karate-700", "random-37", "one-run"])
 def test_score_network_stderr_and_interval(network, simulations, monkeypatch):
-    monkeypatch.setattr(scoring, "BLOCK_WORK", 1 << 12)   # force blocks of a few runs
+    monkeypatch.setattr(run_blocks, "BLOCK_WORK", 1 << 12)   # force blocks of a few runs
     scores = score_network(network, simulations, 3, 1)
     import statistics
-    for name in scoring.ROBUSTNESS_FUNCTIONS:
+    for name in robustness.ROBUSTNESS_FUNCTIONS:
         runs = netstrain.run_scores(name, network.num_nodes, network.num_edges, network.edges,
                                     1, simulations, 3, 1).tolist()
         stderr = getattr(scores, f"{name}_stderr")
@@ -283,7 +285,7 @@ def test_score_network_precision_runs_blocks_until_met(precision):
     scores = score_network(network, precision=precision)
     runs = scores.simulations
     assert runs in {100 * 2 ** k for k in range(15)} and scores.precision == precision
-    for name in scoring.ROBUSTNESS_FUNCTIONS:
+    for name in robustness.ROBUSTNESS_FUNCTIONS:
         assert 1.96 * getattr(scores, f"{name}_stderr") <= precision, name
         # The mean is that of the compiled function over the runs used.
         assert getattr(scores, name) == getattr(netstrain, name)(
@@ -291,7 +293,7 @@ def test_score_network_precision_runs_blocks_until_met(precision):
     if runs > 100:
         fewer = score_network(network, runs // 2)
         assert max(1.96 * getattr(fewer, f"{name}_stderr")
-                   for name in scoring.ROBUSTNESS_FUNCTIONS) > precision
+                   for name in robustness.ROBUSTNESS_FUNCTIONS) > precision
     assert score_network(network, precision=precision) == scores
 
 
@@ -308,7 +310,7 @@ def test_score_network_computes_only_the_named_scores(names):
     scores = score_network(network, 5, scores=names)
     full = score_network(network, 5)
     assert scores.computed == tuple(names)
-    for name in scoring.SCORE_NAMES:
+    for name in robustness.SCORE_NAMES:
         assert getattr(scores, name) == (getattr(full, name) if name in names else None)
 
 

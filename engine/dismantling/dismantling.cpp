@@ -234,10 +234,11 @@ DismantlingPlan plan_node_dismantling(NodeStrategy strategy, int num_nodes,
     // Shared: the rows, both adjacencies, degrees and keys, the curves and
     // the run values; per thread: the run's order and strategy state, the
     // sweep and the curve sums.
-    // collective_influence adds its values, stamps and a heap of at most
-    // 4n + 1024 entries of 24 bytes per thread.
+    // collective_influence adds its values, stamps, a heap of at most
+    // 4n + 1024 entries of 24 bytes, and the sphere search's distances and
+    // 64-source masks, per thread.
     const double node_bytes = bytes_per_node_and_thread +
-                              (strategy == NodeStrategy::COLLECTIVE_INFLUENCE ? 120.0 : 0.0);
+                              (strategy == NodeStrategy::COLLECTIVE_INFLUENCE ? 176.0 : 0.0);
     plan.memory_bytes = 8.0 * m + 16.0 * m + 8.0 * n + 40.0 * n + 16.0 * n +
                         16.0 * static_cast<double>(num_simulations) +
                         threads * (node_bytes * n + bytes_per_row_and_thread * m);

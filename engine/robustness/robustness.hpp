@@ -13,7 +13,7 @@
 
 #include "graph/adjacency.hpp"
 #include "graph/network.hpp"
-#include "robustness/score_rules.hpp"
+#include "rules/score_rules.hpp"
 #include "strategies/strategies.hpp"
 
 namespace netstrain {

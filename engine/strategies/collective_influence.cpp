@@ -3,90 +3,33 @@
 // CI_l(x) = (k_x - 1) * sum of (k_y - 1) over the nodes y at distance
 // exactly l from x, k the current simple degree. The node of highest CI_l,
 // then degree, then rank goes next; a removal changes CI only within
-// distance l + 1 of the removed node, so only that ball is recomputed.
+// distance l + 1 of the removed node (Morone, Min, Bo, Mari and Makse,
+// "Collective influence algorithm to find influencers via optimal
+// percolation in massively large social media", Sci. Rep. 6, 30062, 2016).
+//
+// Spheres are found by breadth-first searches from 64 sources at once
+// (Then et al., "The More the Merrier", PVLDB 8(4), 2014). After x goes,
+// one such search from x's neighbours y, to depth l over the survivors,
+// gives the neighbours' new spheres, and for every other node z within
+// l + 1 of x its distance a = 1 + min_y d(z, y) and which y lie at distance
+// exactly l from it. That is all a sphere of z with a >= l - 1 can lose: a
+// shortest path of length <= l through x from z ends at a neighbour of x,
+// so only those neighbours leave the sphere (when a = l - 1 and every path
+// of length l passes x), only they lose one from k - 1, and x itself leaves
+// it when a = l. Nodes closer than l - 1 (l >= 4) are searched afresh.
 #include <algorithm>
-#include <limits>
+#include <cstdint>
 #include <queue>
 #include <stdexcept>
 
 #include "strategies/rank_buckets.hpp"
+#include "strategies/sphere_search.hpp"
 #include "strategies/strategies.hpp"
 #include "threads/threads.hpp"
 
 namespace netstrain {
 
 namespace {
-
-// Breadth-first layers from a source over the survivors, visited nodes
-// marked with a stamp so that no clearing is needed between searches.
-struct Layers {
-    std::vector<int>& mark;
-    std::vector<int>& frontier;
-    int stamp = 0;
-
-    void next_stamp() {
-        if (++stamp == std::numeric_limits<int>::max()) {
-            std::fill(mark.begin(), mark.end(), 0);
-            stamp = 1;
-        }
-    }
-};
-
-// Breadth-first search from z over the survivors out to distance radius;
-// returns the position in layers.frontier where the nodes at distance
-// exactly radius begin, or -1 when there are none or once poll is stopped.
-long long search_to_radius(int z, const int* offsets, const int* targets, const char* removed,
-                           int radius, Layers& layers, CancelPoll& poll) {
-    layers.next_stamp();
-    const int stamp = layers.stamp;
-    std::vector<int>& queue = layers.frontier;
-    int* mark = layers.mark.data();
-    queue.clear();
-    queue.push_back(z);
-    mark[z] = stamp;
-    std::size_t begin = 0;
-    for (int depth = 0; depth < radius; ++depth) {
-        const std::size_t end = queue.size();
-        if (begin == end) {
-            return -1;
-        }
-        for (std::size_t i = begin; i < end; ++i) {
-            const int u = queue[i];
-            if (poll.spend(1 + offsets[u + 1] - offsets[u])) {
-                return -1;
-            }
-            for (int e = offsets[u]; e < offsets[u + 1]; ++e) {
-                const int w = targets[e];
-                if (mark[w] != stamp && !removed[w]) {
-                    mark[w] = stamp;
-                    queue.push_back(w);
-                }
-            }
-        }
-        begin = end;
-    }
-    return begin < queue.size() ? static_cast<long long>(begin) : -1;
-}
-
-// CI_l of z on the survivors; unspecified once poll is stopped.
-long long influence_of(int z, const int* offsets, const int* targets, const int* degree,
-                       const char* removed, int radius, Layers& layers, CancelPoll& poll) {
-    const long long own = degree[z] - 1;
-    if (own <= 0) {
-        return 0;
-    }
-    const long long begin =
-        search_to_radius(z, offsets, targets, removed, radius, layers, poll);
-    if (begin < 0) {
-        return 0;
-    }
-    long long sphere = 0;
-    const std::vector<int>& queue = layers.frontier;
-    for (std::size_t i = static_cast<std::size_t>(begin); i < queue.size(); ++i) {
-        sphere += degree[queue[i]] - 1;
-    }
-    return own * sphere;
-}
 
 struct Candidate {
     long long influence;
@@ -105,6 +48,32 @@ struct Lower {
     }
 };
 
+// CI_l of each of nodes[0 .. count) from fresh searches, 64 at a time, into
+// influence; on_value(z, old value) for each, after it is stored. Returns
+// false once poll is stopped.
+template <class OnValue>
+bool search_influence(const int* nodes, std::size_t count, const int* offsets,
+                      const int* targets, const int* degree, int radius, SphereSearch& search,
+                      long long* influence, CancelPoll& poll, OnValue&& on_value) {
+    for (std::size_t first = 0; first < count; first += sphere_batch_size) {
+        const int size =
+            static_cast<int>(std::min<std::size_t>(sphere_batch_size, count - first));
+        const bool done = search.run(nodes + first, size, offsets, targets, degree, radius,
+                                     poll, [](int, std::uint64_t) {});
+        search.clear();
+        if (!done) {
+            return false;
+        }
+        for (int i = 0; i < size; ++i) {
+            const int z = nodes[first + static_cast<std::size_t>(i)];
+            const long long old = influence[z];
+            influence[z] = degree[z] > 1 ? (degree[z] - 1) * search.sum_of(i) : 0;
+            on_value(z, old);
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 std::vector<long long> intact_collective_influence(const Adjacency& simple, int radius,
@@ -112,34 +81,27 @@ std::vector<long long> intact_collective_influence(const Adjacency& simple, int 
                                                    const std::atomic<bool>& cancelled) {
     const int n = simple.num_vertices();
     std::vector<int> degree(static_cast<std::size_t>(n));
+    std::vector<int> sources;
     for (int x = 0; x < n; ++x) {
         degree[x] = simple.degree(x);
+        if (degree[x] > 1) {
+            sources.push_back(x);  // CI is 0 below degree 2
+        }
     }
-    const std::vector<char> removed(static_cast<std::size_t>(n), 0);
     std::vector<long long> influence(static_cast<std::size_t>(n), 0);
-    constexpr long long chunk = 1024;
-    const long long chunks = (n + chunk - 1) / chunk;
-    std::vector<std::vector<int>> marks(static_cast<std::size_t>(num_threads));
-    std::vector<std::vector<int>> queues(static_cast<std::size_t>(num_threads));
-    // A worker's stamp lives as long as its marks: a fresh stamp per chunk
-    // would meet the marks of the worker's previous chunk.
-    std::vector<Layers> layers_of;
-    layers_of.reserve(static_cast<std::size_t>(num_threads));
-    for (int w = 0; w < num_threads; ++w) {
-        layers_of.push_back(
-            Layers{marks[static_cast<std::size_t>(w)], queues[static_cast<std::size_t>(w)]});
-    }
+    constexpr long long chunk = 4 * sphere_batch_size;
+    const long long chunks = (static_cast<long long>(sources.size()) + chunk - 1) / chunk;
+    std::vector<SphereSearch> searches(static_cast<std::size_t>(std::max(num_threads, 1)));
     parallel_for_items(chunks, num_threads, cancelled, [&](int worker, long long c) {
-        Layers& layers = layers_of[static_cast<std::size_t>(worker)];
-        if (layers.mark.empty()) {
-            layers.mark.assign(static_cast<std::size_t>(n), 0);
-        }
+        SphereSearch& search = searches[static_cast<std::size_t>(worker)];
+        search.prepare(n);
         CancelPoll poll(cancelled);
-        const int last = static_cast<int>(std::min<long long>(n, (c + 1) * chunk));
-        for (int z = static_cast<int>(c * chunk); z < last && !poll.stopped(); ++z) {
-            influence[z] = influence_of(z, simple.offsets.data(), simple.targets.data(),
-                                        degree.data(), removed.data(), radius, layers, poll);
-        }
+        const std::size_t first = static_cast<std::size_t>(c * chunk);
+        const std::size_t count =
+            std::min(sources.size() - first, static_cast<std::size_t>(chunk));
+        search_influence(sources.data() + first, count, simple.offsets.data(),
+                         simple.targets.data(), degree.data(), radius, search,
+                         influence.data(), poll, [](int, long long) {});
     });
     return influence;
 }
@@ -162,14 +124,21 @@ void collective_influence_order(const NodeAttack& attack, StrategyScratch& scrat
     }
     influence = attack.influence;
     removed.assign(static_cast<std::size_t>(n), 0);
-    scratch.visit_mark.assign(static_cast<std::size_t>(n), 0);
-    scratch.ball_mark.assign(static_cast<std::size_t>(n), 0);
-    Layers inner{scratch.visit_mark, scratch.frontier};
-    std::vector<int>& distance = scratch.second_key;
-    std::vector<int>& touched = scratch.stack;
-    distance.assign(static_cast<std::size_t>(n), 0);
-    touched.assign(static_cast<std::size_t>(n), 0);
-    Layers outer{scratch.ball_mark, scratch.ball};
+    SphereSearch search;
+    search.prepare(n);
+    // What the searches from the removed node's neighbours found about each
+    // other node z they reached, valid while stamp[z] is the removal's:
+    // the closest neighbour's distance, the neighbours at distance exactly
+    // l and the sum of k_y - 1 over the neighbours y within l.
+    std::vector<int>& stamp = scratch.visit_mark;
+    std::vector<int>& nearest = scratch.ball_mark;
+    std::vector<int> at_radius(static_cast<std::size_t>(n), 0);
+    std::vector<long long> within(static_cast<std::size_t>(n), 0);
+    stamp.assign(static_cast<std::size_t>(n), -1);
+    nearest.assign(static_cast<std::size_t>(n), 0);
+    std::vector<int>& neighbours = scratch.frontier;
+    std::vector<int>& affected = scratch.ball;
+    std::vector<int>& searched = scratch.stack;
 
     std::vector<Candidate> entries;
     entries.reserve(static_cast<std::size_t>(n));
@@ -179,6 +148,7 @@ void collective_influence_order(const NodeAttack& attack, StrategyScratch& scrat
     // A lazy heap: an entry is current while it matches the node's values.
     std::priority_queue<Candidate, std::vector<Candidate>, Lower> heap(Lower(),
                                                                        std::move(entries));
+    const auto push = [&](int z) { heap.push({influence[z], degree[z], rank[z], z}); };
     // A removal's work grows with the radius up to searches over most of the
     // network from each of many nodes: cancellation is looked at by work.
     CancelPoll poll(cancelled);
@@ -226,94 +196,136 @@ void collective_influence_order(const NodeAttack& attack, StrategyScratch& scrat
         }
         const int x = top.node;
         order[filled] = x;
-
-        // The ball of radius l + 1 around x, before x goes, with distances.
-        outer.next_stamp();
-        std::vector<int>& ball = outer.frontier;
-        int* ball_mark = outer.mark.data();
-        ball.clear();
-        ball.push_back(x);
-        ball_mark[x] = outer.stamp;
-        distance[x] = 0;
-        std::size_t begin = 0;
-        std::size_t neighbours_end = 1;
-        for (int depth = 0; depth <= radius && begin < ball.size(); ++depth) {
-            const std::size_t end = ball.size();
-            for (std::size_t i = begin; i < end; ++i) {
-                const int u = ball[i];
-                poll.spend(1 + offsets[u + 1] - offsets[u]);
-                for (int e = offsets[u]; e < offsets[u + 1]; ++e) {
-                    const int w = targets[e];
-                    if (ball_mark[w] != outer.stamp && !removed[w]) {
-                        ball_mark[w] = outer.stamp;
-                        distance[w] = depth + 1;
-                        ball.push_back(w);
+        const long long removed_term = degree[x] - 1;
+        removed[x] = 1;
+        search.remove(x);
+        neighbours.clear();
+        long long neighbour_terms = 0;  // sum of k_y - 1 over x's neighbours y
+        poll.spend(1 + offsets[x + 1] - offsets[x]);
+        for (int e = offsets[x]; e < offsets[x + 1]; ++e) {
+            const int y = targets[e];
+            if (!removed[y]) {
+                stamp[y] = filled;
+                nearest[y] = 0;
+                neighbours.push_back(y);
+                neighbour_terms += --degree[y];
+                if (degree[y] == 0) {
+                    influence[y] = 0;  // reaches nothing
+                }
+            }
+        }
+        // The neighbours left with arcs, 64 at a time: their new spheres,
+        // and what each node they reach learns about them.
+        affected.clear();
+        std::size_t sources = 0;
+        for (const int y : neighbours) {
+            if (degree[y] > 0) {
+                neighbours[sources++] = y;
+            } else {
+                push(y);
+            }
+        }
+        neighbours.resize(sources);
+        // A node seen for the first time in this removal; the neighbours
+        // were stamped beforehand, at distance 0.
+        const int unreached = radius + 1;
+        const auto record = [&](int v) {
+            if (stamp[v] != filled) {
+                stamp[v] = filled;
+                nearest[v] = unreached;
+                at_radius[v] = 0;
+                within[v] = 0;
+                if (degree[v] > 1) {
+                    affected.push_back(v);
+                }
+            }
+        };
+        for (std::size_t first = 0; first < sources; first += sphere_batch_size) {
+            const int size =
+                static_cast<int>(std::min<std::size_t>(sphere_batch_size, sources - first));
+            const int* batch = neighbours.data() + first;
+            std::uint64_t weight_bits[32] = {};  // bit b: the sources whose k_y - 1 has bit b
+            int weight_planes = 0;
+            long long batch_terms = 0;
+            const std::uint64_t all_sources =
+                size == sphere_batch_size ? ~std::uint64_t{0} : (std::uint64_t{1} << size) - 1;
+            for (int i = 0; i < size; ++i) {
+                const int w = degree[batch[i]];
+                batch_terms += w;
+                for (int b = 0; (w >> b) != 0; ++b) {
+                    if ((w >> b) & 1) {
+                        weight_bits[b] |= std::uint64_t{1} << i;
+                        weight_planes = std::max(weight_planes, b + 1);
                     }
                 }
             }
-            if (depth == 0) {
-                neighbours_end = ball.size();
-            }
-            begin = end;
-        }
-        const long long removed_term = degree[x] - 1;
-        removed[x] = 1;
-        for (std::size_t i = 1; i < neighbours_end; ++i) {
-            --degree[ball[i]];
-        }
-        // Closer than l to x (and the neighbours, whose k changed) the
-        // spheres themselves may change: those values are recomputed.
-        const int recomputed = std::max(radius - 1, 1);
-        std::size_t updated_from = 1;
-        for (; updated_from < ball.size() && distance[ball[updated_from]] <= recomputed;
-             ++updated_from) {
-            const int z = ball[updated_from];
-            const long long value = influence_of(z, offsets, targets, degree.data(),
-                                                 removed.data(), radius, inner, poll);
-            if (poll.stopped()) {
+            const bool done = search.run(batch, size, offsets, targets, degree.data(), radius,
+                                         poll, [&](int v, std::uint64_t word) {
+                                             record(v);
+                                             if (nearest[v] > 0) {
+                                                 at_radius[v] += bit_count(word);
+                                             }
+                                         });
+            if (!done) {
+                search.clear();
                 return;
             }
-            if (value != influence[z] || updated_from < neighbours_end) {
-                influence[z] = value;
-                heap.push({value, degree[z], rank[z], z});
-            }
-        }
-        // At distance l or l + 1 no shortest path of length <= l passes x,
-        // so a sphere only loses x itself (at distance l) and each neighbour
-        // y of x on it lost one from k_y - 1: those z are the ones y reaches
-        // at distance l.
-        const int changed = outer.stamp;
-        const auto updated = [&](int z) {
-            return ball_mark[z] == outer.stamp && distance[z] > recomputed && degree[z] > 1;
-        };
-        for (std::size_t i = 1; i < neighbours_end; ++i) {
-            const long long first = search_to_radius(ball[i], offsets, targets, removed.data(),
-                                                     radius, inner, poll);
-            if (poll.stopped()) {
-                return;
-            }
-            if (first < 0) {
-                continue;
-            }
-            const std::vector<int>& sphere = inner.frontier;
-            for (std::size_t j = static_cast<std::size_t>(first); j < sphere.size(); ++j) {
-                const int z = sphere[j];
-                if (updated(z)) {
-                    influence[z] -= degree[z] - 1;
-                    touched[z] = changed;
+            for (std::size_t j = 0; j < search.reached.size(); ++j) {
+                const int v = search.reached[j];
+                record(v);
+                if (nearest[v] == 0) {
+                    continue;
+                }
+                nearest[v] = std::min(nearest[v], search.level_of_reached[j]);
+                if (radius >= 3 && degree[v] > 1) {
+                    const std::uint64_t word = search.seen[v];
+                    if (word == all_sources) {
+                        within[v] += batch_terms;
+                        continue;
+                    }
+                    long long sum = 0;
+                    for (int b = 0; b < weight_planes; ++b) {
+                        sum += static_cast<long long>(bit_count(word & weight_bits[b])) << b;
+                    }
+                    within[v] += sum;
                 }
             }
+            search.clear();
+            for (int i = 0; i < size; ++i) {
+                const int y = batch[i];
+                influence[y] = degree[y] > 1 ? (degree[y] - 1) * search.sum_of(i) : 0;
+                push(y);
+            }
         }
-        for (std::size_t i = updated_from; i < ball.size(); ++i) {
-            const int z = ball[i];
-            if (distance[z] == radius && updated(z)) {
-                influence[z] -= (degree[z] - 1) * removed_term;
-                touched[z] = changed;
+        // The other nodes, by their distance a from x.
+        searched.clear();
+        for (const int z : affected) {
+            const int a = nearest[z] + 1;
+            long long change = 0;
+            if (a <= radius - 2) {
+                searched.push_back(z);
+                continue;
+            } else if (a == radius - 1) {
+                change = within[z] - at_radius[z] - neighbour_terms;
+            } else if (a == radius) {
+                change = -removed_term - at_radius[z];
+            } else {
+                change = -at_radius[z];
             }
-            if (touched[z] == changed) {
-                touched[z] = 0;
-                heap.push({influence[z], degree[z], rank[z], z});
+            if (change != 0) {
+                influence[z] += (degree[z] - 1) * change;
+                push(z);
             }
+        }
+        const bool done = search_influence(searched.data(), searched.size(), offsets, targets,
+                                           degree.data(), radius, search, influence.data(),
+                                           poll, [&](int z, long long old) {
+                                               if (influence[z] != old) {
+                                                   push(z);
+                                               }
+                                           });
+        if (!done) {
+            return;
         }
     }
 }

@@ -7,22 +7,23 @@
 
 #include "strategies/rank_buckets.hpp"
 #include "strategies/strategies.hpp"
+#include "strategies/tree_breaking.hpp"
 #include "threads/threads.hpp"
 
 namespace netstrain {
 
-void core_hd_order(const NodeAttack& attack, StrategyScratch& scratch,
-                   const std::atomic<bool>& cancelled) {
-    const int n = attack.num_nodes;
-    const std::vector<int>& node_of_rank = scratch.node_of_rank;
+bool core_hd_decycling(const Adjacency& simple, const std::vector<int>& node_of_rank,
+                       const std::vector<int>& first, StrategyScratch& scratch,
+                       std::size_t& filled, const std::atomic<bool>& cancelled) {
+    const int n = simple.num_vertices();
     std::vector<int>& order = scratch.orders.order;
     // Node x's entries side by side, one cache line for both: state[2x] its
     // degree among the survivors (removed_degree once removed), state[2x+1]
     // its degree within the 2-core (-1 once out of it).
     std::vector<int>& state = scratch.key;
     std::vector<int>& stack = scratch.stack;
-    const int* offsets = attack.simple.offsets.data();
-    const int* targets = attack.simple.targets.data();
+    const int* offsets = simple.offsets.data();
+    const int* targets = simple.targets.data();
     constexpr int out_of_core = -1;
 
     state.resize(2 * static_cast<std::size_t>(n));
@@ -58,24 +59,10 @@ void core_hd_order(const NodeAttack& attack, StrategyScratch& scratch,
             }
         }
     };
-    prune();
-
-    RankBuckets buckets(scratch.buckets, scratch.bucket_sorted);
-    buckets.reset(max_degree);
-    for (int r = n - 1; r >= 0; --r) {
-        buckets.push(core[2 * node_of_rank[r]], r);  // out_of_core is never queued
-    }
-    buckets.seal();
-    std::size_t filled = 0;
-    for (;;) {
-        const int r = buckets.pop([&](int rk) { return core[2 * node_of_rank[rk]]; });
-        if (r < 0) {
-            break;
-        }
-        const int x = node_of_rank[r];
-        if (poll.spend(1 + offsets[x + 1] - offsets[x])) {
-            return;
-        }
+    // Removes x; only a node of the core counts in its neighbours' core
+    // degrees.
+    auto remove = [&](int x) {
+        const bool in_core = core[2 * x] != out_of_core;
         degree[2 * x] = removed_degree;
         core[2 * x] = out_of_core;
         order[filled++] = x;
@@ -83,17 +70,52 @@ void core_hd_order(const NodeAttack& attack, StrategyScratch& scratch,
             const std::size_t w = 2 * static_cast<std::size_t>(targets[e]);
             --degree[w];  // a removed neighbour's entry stays negative
             int& q = core[w];
-            if (q >= 2 && --q < 2) {
+            if (in_core && q >= 2 && --q < 2) {
                 q = out_of_core;
                 stack.push_back(targets[e]);
             }
         }
         prune();
+    };
+    prune();
+    for (int x : first) {
+        if (poll.spend(1 + offsets[x + 1] - offsets[x])) {
+            return false;
+        }
+        remove(x);
     }
 
+    RankBuckets buckets(scratch.buckets, scratch.bucket_sorted);
+    buckets.reset(max_degree);
+    for (int r = n - 1; r >= 0; --r) {
+        buckets.push(core[2 * node_of_rank[r]], r);  // out_of_core is never queued
+    }
+    buckets.seal();
+    for (;;) {
+        const int r = buckets.pop([&](int rk) { return core[2 * node_of_rank[rk]]; });
+        if (r < 0) {
+            break;
+        }
+        const int x = node_of_rank[r];
+        if (poll.spend(1 + offsets[x + 1] - offsets[x])) {
+            return false;
+        }
+        remove(x);
+    }
+    return true;
+}
+
+void core_hd_order(const NodeAttack& attack, StrategyScratch& scratch,
+                   const std::atomic<bool>& cancelled) {
+    std::size_t filled = 0;
+    if (!core_hd_decycling(attack.simple, scratch.node_of_rank, {}, scratch, filled,
+                           cancelled)) {
+        return;
+    }
     // The 2-core is empty: highest current degree on the forest left.
-    remove_by_current_degree(attack.simple, node_of_rank, degree, 2, order, filled, buckets,
-                             cancelled);
+    RankBuckets buckets(scratch.buckets, scratch.bucket_sorted);
+    remove_by_current_degree(attack.simple, scratch.node_of_rank, scratch.key.data(), 2,
+                             scratch.orders.order, filled, buckets, cancelled);
 }
 
 }  // namespace netstrain

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "generator/glibc_random.hpp"
-#include "robustness/score_rules.hpp"
+#include "rules/score_rules.hpp"
 
 namespace netstrain {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "generator/glibc_random.hpp"
-#include "robustness/score_rules.hpp"
+#include "rules/score_rules.hpp"
 #include "paths/betweenness.hpp"
 #include "threads/threads.hpp"
 

@@ -111,12 +111,13 @@ struct StrategyScratch {
 // run. Stops early (order unspecified) once cancelled. Time per run:
 // random, degree, order O(n); adaptive_degree, coreHD O((n + m) log n);
 // collective_influence at radius l O(n log n + sum over removals x of
-// B_(l+1)(x) + (b_(max(l-1,1))(x) + k_x) B_l), b_r(x) the nodes and B_r(x)
-// the arcs within distance r of x, B_l the largest radius-l ball: a search
-// to radius l from every node within l - 1 of x and from its neighbours.
-// On degrees at most d that is O(n (log n + d^(2l))), each unit of radius
-// about d^2 times the cost, up to O(n^2 (n + m)) once the balls span the
-// network; adaptive_betweenness O(n^2 m / recompute).
+// ceil(k_x / 64) B_l(x) + ceil(b_(l-2)(x) / 64) B_(2l-3)(x)), b_r(x) the
+// nodes and B_r(x) the arcs within distance r of x (the second term only
+// for l >= 4): searches to radius l from x's neighbours, 64 at a time, and
+// from the nodes within l - 2 of x. On degrees at most d that is
+// O(n (log n + ceil(d / 64) d^l)) for l <= 3, up to O(n^2 (n + m) / 64)
+// once the balls span the network; adaptive_betweenness O(n^2 m /
+// recompute).
 void draw_node_attack_order(const NodeAttack& attack, unsigned int random_seed,
                             int simulation_index, int seed_multiplier, int inner_threads,
                             StrategyScratch& scratch, const std::atomic<bool>& cancelled);
@@ -163,8 +164,10 @@ void adaptive_degree_order(const NodeAttack& attack, StrategyScratch& scratch,
 void core_hd_order(const NodeAttack& attack, StrategyScratch& scratch,
                    const std::atomic<bool>& cancelled);
 
-// CI_l of every node of the intact simple graph on num_threads threads.
-// O(n B_l), at most O(n (n + m)); cancellable by work.
+// CI_l of every node of the intact simple graph on num_threads threads,
+// searches from 64 nodes at a time. O(n B_(l-1) / 64 + n), B_r the arcs
+// within distance r of 64 nodes, at most O(n (n + m) / 64); cancellable by
+// work.
 std::vector<long long> intact_collective_influence(const Adjacency& simple, int radius,
                                                    int num_threads,
                                                    const std::atomic<bool>& cancelled);

@@ -11,8 +11,9 @@ strict graph keeps one edge per node pair (the later attributes win).
 from __future__ import annotations
 
 import re
+from typing import Any, List, Optional
 
-from .formats import attribute_number
+from .graphs import attribute_number
 from .tokens import tokens
 
 PATTERN = re.compile(
@@ -241,8 +242,20 @@ def _unquote(token):
     return token[1:-1].replace('\\"', '"').replace("\\\r\n", "").replace("\\\n", "")
 
 
-def _parse(handle, builder):
+def parse(handle, builder) -> Optional[List[Any]]:
     """Read the DOT stream `handle` into `builder`; the node names are the
-    labels (returns None)."""
+    labels (returns None).
+
+    Examples
+    --------
+    >>> import io
+    >>> from netstrain_tools.readers.dot import parse
+    >>> from netstrain_tools.readers.graphs import graph_builder
+    >>> builder = graph_builder("<dot>", "dot")
+    >>> text = b'graph { a -- b }'
+    >>> labels = parse(io.BufferedReader(io.BytesIO(text)), builder)
+    >>> builder.network(None, "lengths", False, labels).edges.tolist()
+    [[0, 1]]
+    """
     _Parser(handle, builder).graph()
     return None

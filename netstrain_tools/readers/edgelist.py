@@ -18,6 +18,7 @@ import numpy as np
 from ..network import (INT32_MAX, IndexLabels, Network, NetworkFormatError,
                        check_reader_options, finish_edges)
 from .names import BOM, column_words, invisible_problem
+from .opening import open_binary, refuse_binary, source_name
 
 # Longest line read, in bytes (characters for text lines). Longer lines are
 # an error, so a file without line breaks costs at most this much memory.
@@ -723,8 +724,6 @@ def read_edge_list(path, num_nodes: Optional[int] = None, *, header: Optional[bo
     >>> network.labels, network.weights.tolist()
     (('a', 'b', 'c'), [0.5, 2.0])
     """
-    from .opening import open_binary, refuse_binary, source_name
-
     source = source_name(path)
     with open_binary(path) as handle:
         refuse_binary(handle, source)

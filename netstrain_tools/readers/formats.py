@@ -1,5 +1,4 @@
-"""GraphML, GML, Pajek and DOT files: the dispatch by format and what the
-four readers share, the graph they build as they parse.
+"""GraphML, GML, Pajek and DOT files: the dispatch by format.
 
 Each reader reads the stream of `open_binary` in blocks and parses it as it
 goes, so that the time is linear in the file, the memory that of the graph
@@ -8,182 +7,14 @@ is answered between blocks. No third-party package is needed.
 """
 from __future__ import annotations
 
-import array
-import sys
 from typing import Optional
 
-import numpy as np
-
-from ..network import (INT32_MAX, IndexLabels, Network, NetworkFormatError, as_lengths,
-                       check_reader_options, finish_edges)
-from .edgelist import NOT_FINITE, is_number
+from ..network import Network, check_reader_options
+from . import dot, gml, graphml, pajek
+from .graphs import MissingDependencyError, graph_builder
 from .opening import open_binary, source_name
 
-NAMES = {"graphml": "GraphML", "gml": "GML", "pajek": "Pajek", "dot": "DOT"}
-
-# Bytes read from the stream at a time, and the longest single token (a
-# string, a comment, an XML tag) a reader holds: larger ones are refused, so
-# that a file of one endless token costs at most this much memory.
-BLOCK_BYTES = 1 << 20
-MAX_TOKEN_BYTES = 16 << 20
-
-DEFAULT_WEIGHT = "weight"
-
-
-class MissingDependencyError(ImportError):
-    """An optional package a reader needs is not installed."""
-
-
-def attribute_number(text) -> Optional[float]:
-    """The value of an attribute's text when it is a number in the plain form
-    of edge lists (`is_number`), or inf or nan (refused later as weights,
-    naming the edge), else None.
-
-    Examples
-    --------
-    >>> from netstrain_tools.readers.formats import attribute_number
-    >>> attribute_number(" 2.5 "), attribute_number("1e3"), attribute_number("1_000")
-    (2.5, 1000.0, None)
-    """
-    text = text.strip()
-    if len(text) > 64 or not (is_number(text) or NOT_FINITE.fullmatch(text)):
-        return None
-    return float(text)
-
-
-class _GraphBuilder:
-    """Nodes and edges as a reader finds them, with the one edge attribute
-    that gives the weights.
-
-    `node(name)` gives a name its index on first sight (so nodes keep the
-    order in which the file names them); `declare(name)` marks a node as
-    defined, and `check_declared` refuses names only ever used by edges.
-    `edge(u, v, value)` adds an edge with the weight attribute's value
-    (None: the edge lacks it; a str: it is no number). `numeric(name)`
-    records another numeric edge attribute, named in a note when the
-    network turns out unweighted.
-    """
-
-    def __init__(self, source, kind, weight_attribute=None, undirected=False):
-        if weight_attribute is not None and (not isinstance(weight_attribute, str)
-                                             or not weight_attribute):
-            raise TypeError(f"weight_attribute: expected a non-empty str or None, got "
-                            f"{weight_attribute!r}")
-        if not isinstance(undirected, bool):
-            raise TypeError(f"undirected: expected True or False, got {undirected!r}")
-        self.source = source
-        self.kind = kind
-        self.name = NAMES[kind]
-        self.asked = weight_attribute
-        self.attribute = weight_attribute or DEFAULT_WEIGHT
-        self.undirected = undirected
-        self.index = {}
-        self.labels = []
-        self.declared = set()
-        self.first_use = {}
-        self.u = array.array("i")
-        self.v = array.array("i")
-        self.values = array.array("d")
-        self.present = 0
-        self.bad_value = None
-        self.others = set()
-
-    def refuse(self, message, line=None):
-        return NetworkFormatError(self.source, message, line)
-
-    def node(self, name, line=None) -> int:
-        index = self.index.get(name)
-        if index is None:
-            index = len(self.labels)
-            if index > INT32_MAX - 1:
-                raise self.refuse(f"more than {INT32_MAX} nodes", line)
-            self.index[name] = index
-            self.labels.append(name)
-            self.first_use[index] = line
-        return index
-
-    def declare(self, name, line=None) -> int:
-        index = self.node(name, line)
-        if index in self.declared:
-            raise self.refuse(f"node {name!r} is defined twice", line)
-        self.declared.add(index)
-        self.first_use.pop(index, None)
-        return index
-
-    def check_declared(self):
-        """Refuse an edge end that is no node of the file."""
-        if len(self.declared) != len(self.labels):
-            index, line = min(self.first_use.items(), key=lambda item: item[0])
-            raise self.refuse(f"an edge names node {self.labels[index]!r}, which the file "
-                              "does not define", line)
-
-    def edge(self, u: int, v: int, value=None):
-        self.u.append(u)
-        self.v.append(v)
-        if value is None:
-            self.values.append(0.0)
-            return
-        if isinstance(value, str):
-            if self.bad_value is None:
-                self.bad_value = (len(self.u) - 1, value)
-            value = 0.0
-        self.values.append(value)
-        self.present += 1
-
-    def numeric(self, name):
-        if name != self.attribute:
-            self.others.add(name)
-
-    def directed(self, line=None):
-        """Refuse a directed graph (unless read as undirected)."""
-        if not self.undirected:
-            raise self.refuse(f"a directed {self.name} graph; netstrain reads undirected "
-                              "networks only (--undirected, undirected=True: read each arc "
-                              "as an undirected edge)", line)
-
-    def _edge_name(self, row):
-        return f"({self.labels[self.u[row]]!r}, {self.labels[self.v[row]]!r})"
-
-    def network(self, num_nodes, weights, simplify, labels=None) -> Network:
-        """The Network of what was read; `labels` replaces the node names."""
-        m = len(self.u)
-        if not m and num_nodes is None:
-            raise self.refuse(f"no edges in this {self.name} file")
-        attribute = self.attribute
-        lengths = None
-        if weights != "ignore" and self.present:
-            if self.present != m:
-                raise self.refuse(f"{self.present} of {m} edges have a {attribute!r} "
-                                  "attribute; give it to all edges or none")
-            if self.bad_value is not None:
-                row, value = self.bad_value
-                raise NetworkFormatError(self.source, f"{attribute} {value!r} is not a number",
-                                         self._edge_name(row), "edge")
-            lengths = as_lengths(np.frombuffer(self.values, dtype=np.float64), weights,
-                                 self.source, unit="edge", positions=self._edge_name)
-            if self.asked is not None:
-                print(f"{self.source}: note: edge weights from the attribute {attribute!r}",
-                      file=sys.stderr)
-        elif self.asked is not None and weights != "ignore":
-            raise self.refuse(f"no edge has the attribute {attribute!r} named as the weight")
-        elif self.others and weights != "ignore":
-            names = ", ".join(repr(name) for name in sorted(self.others))
-            print(f"{self.source}: note: no {attribute!r} edge attribute, so the network is "
-                  f"read unweighted; numeric edge attributes: {names} "
-                  "(--weight-attribute NAME, weight_attribute=NAME reads one)",
-                  file=sys.stderr)
-        edges = np.empty((m, 2), dtype=np.int32)
-        edges[:, 0] = np.frombuffer(self.u, dtype=np.int32)
-        edges[:, 1] = np.frombuffer(self.v, dtype=np.int32)
-        self.u = self.v = self.values = None
-        names = self.labels if labels is None else labels
-        n = len(names)
-        edges, lengths = finish_edges(self.source, n, edges, lengths, simplify)
-        network = Network(n, edges, lengths, names,
-                          weight_attribute=attribute if lengths is not None else None)
-        if num_nodes is None:
-            return network
-        return _by_ids(network, num_nodes, self.source)
+__all__ = ["MissingDependencyError", "read_graph_file"]
 
 
 def read_graph_file(path, kind: str, num_nodes: Optional[int] = None, *,
@@ -223,32 +54,13 @@ def read_graph_file(path, kind: str, num_nodes: Optional[int] = None, *,
     >>> network.labels, network.edges.tolist(), network.weights.tolist()
     (('a', 'b', 'c'), [[0, 1], [1, 2]], [2.5, 1.5])
     """
-    from . import dot, gml, graphml, pajek
-
     check_reader_options(simplify=simplify, weights=weights)
-    readers = {"graphml": graphml._parse, "gml": gml._parse, "pajek": pajek._parse,
-               "dot": dot._parse}
+    readers = {"graphml": graphml.parse, "gml": gml.parse, "pajek": pajek.parse,
+               "dot": dot.parse}
     if kind not in readers:
         raise ValueError(f"kind: expected 'graphml', 'gml', 'pajek' or 'dot', got {kind!r}")
     source = source_name(path)
-    builder = _GraphBuilder(source, kind, weight_attribute, undirected)
+    builder = graph_builder(source, kind, weight_attribute, undirected)
     with open_binary(path) as handle:
         labels = readers[kind](handle, builder)
     return builder.network(num_nodes, weights, simplify, labels)
-
-
-def _by_ids(network: Network, num_nodes: int, source) -> Network:
-    """`network` renumbered so that node names, integer ids, are the indices."""
-    ids = []
-    for label in network.labels:
-        text = str(label)
-        if (not (text.isascii() and text.isdigit()) or len(text) > 10
-                or text != str(int(text)) or int(text) >= num_nodes):
-            raise NetworkFormatError(source, f"node {text!r} is not an integer id in "
-                                     f"0 ... {num_nodes - 1}, as a given node count requires")
-        ids.append(int(text))
-    ids = np.array(ids, dtype=np.int32)
-    if len(np.unique(ids)) != len(ids):
-        raise NetworkFormatError(source, "two nodes have the same integer id")
-    return Network(num_nodes, ids[network.edges].reshape(-1, 2), network.weights,
-                   IndexLabels(num_nodes, text=True), network.weight_attribute)

@@ -12,8 +12,9 @@ from __future__ import annotations
 
 import html
 import re
+from typing import Any, List, Optional
 
-from .formats import attribute_number
+from .graphs import attribute_number
 from .tokens import tokens
 
 PATTERN = re.compile(
@@ -55,9 +56,21 @@ def _scalar(kind, token):
     return number, True
 
 
-def _parse(handle, builder):
+def parse(handle, builder) -> Optional[List[Any]]:
     """Read the GML stream `handle` into `builder`; returns the labels (the
-    node labels when every node has a distinct one, else None: the ids)."""
+    node labels when every node has a distinct one, else None: the ids).
+
+    Examples
+    --------
+    >>> import io
+    >>> from netstrain_tools.readers.gml import parse
+    >>> from netstrain_tools.readers.graphs import graph_builder
+    >>> builder = graph_builder("<gml>", "gml")
+    >>> text = b'graph [ node [ id 0 ] node [ id 1 ] edge [ source 0 target 1 ] ]'
+    >>> labels = parse(io.BufferedReader(io.BytesIO(text)), builder)
+    >>> builder.network(None, "lengths", False, labels).edges.tolist()
+    [[0, 1]]
+    """
     source = builder.source
     fail = builder.refuse
     attribute = builder.attribute

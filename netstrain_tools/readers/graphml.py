@@ -11,8 +11,9 @@ vector_float, ...) are read as text.
 from __future__ import annotations
 
 import xml.parsers.expat as expat
+from typing import Any, List, Optional
 
-from .formats import BLOCK_BYTES, MAX_TOKEN_BYTES, attribute_number
+from .graphs import BLOCK_BYTES, MAX_TOKEN_BYTES, attribute_number
 
 NAMESPACE = "http://graphml.graphdrawing.org/xmlns"
 NUMERIC = {"int", "long", "float", "double", "short", "byte"}
@@ -156,9 +157,22 @@ class _Reader:
         self.fail("an entity declaration; netstrain reads GraphML without entities")
 
 
-def _parse(handle, builder):
+def parse(handle, builder) -> Optional[List[Any]]:
     """Read the GraphML stream `handle` into `builder`; the node ids are the
-    labels (returns None)."""
+    labels (returns None).
+
+    Examples
+    --------
+    >>> import io
+    >>> from netstrain_tools.readers.graphml import parse
+    >>> from netstrain_tools.readers.graphs import graph_builder
+    >>> builder = graph_builder("<graphml>", "graphml")
+    >>> text = (b'<graphml><graph edgedefault="undirected"><node id="a"/><node id="b"/>'
+    ...          b'<edge source="a" target="b"/></graph></graphml>')
+    >>> labels = parse(io.BufferedReader(io.BytesIO(text)), builder)
+    >>> builder.network(None, "lengths", False, labels).edges.tolist()
+    [[0, 1]]
+    """
     reader = _Reader(builder)
     parser = expat.ParserCreate(namespace_separator=" ")
     parser.SetParamEntityParsing(expat.XML_PARAM_ENTITY_PARSING_NEVER)

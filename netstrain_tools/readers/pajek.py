@@ -11,10 +11,11 @@ from __future__ import annotations
 
 import re
 import sys
+from typing import Any, List, Optional
 
 from ..network import INT32_MAX, IndexLabels
 from .edgelist import iter_clean_lines
-from .formats import attribute_number
+from .graphs import attribute_number
 
 NUMBER_START = re.compile(r"[0-9+\-.]")
 VERTEX = re.compile(r'\s*([0-9]+)(?:\s+(?:"([^"]*)"|(\S+)))?')
@@ -28,8 +29,20 @@ def _vertex(field, n, fail, line):
     return int(field) - 1
 
 
-def _parse(handle, builder):
-    """Read the Pajek stream `handle` into `builder`; returns the labels."""
+def parse(handle, builder) -> Optional[List[Any]]:
+    """Read the Pajek stream `handle` into `builder`; returns the labels.
+
+    Examples
+    --------
+    >>> import io
+    >>> from netstrain_tools.readers.pajek import parse
+    >>> from netstrain_tools.readers.graphs import graph_builder
+    >>> builder = graph_builder("<pajek>", "pajek")
+    >>> text = b'*Vertices 2\\n1 "a"\\n2 "b"\\n*Edges\\n1 2\\n'
+    >>> labels = parse(io.BufferedReader(io.BytesIO(text)), builder)
+    >>> builder.network(None, "lengths", False, labels).edges.tolist()
+    [[0, 1]]
+    """
     source = builder.source
     fail = builder.refuse
     u, v = builder.u, builder.v

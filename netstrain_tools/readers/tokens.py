@@ -13,7 +13,7 @@ import re
 from typing import Iterator, Tuple
 
 from ..network import NetworkFormatError
-from .formats import BLOCK_BYTES, MAX_TOKEN_BYTES
+from .graphs import BLOCK_BYTES, MAX_TOKEN_BYTES
 
 # Alternatives of the form `(?P<open>...\Z)` match a token that is still
 # open at the end of the data: carried at a block's end, an error at the

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "efficiency/efficiency.hpp"
+#include "efficiency/floyd_warshall.hpp"
 #include "netstrain.hpp"
 
 namespace {
@@ -145,7 +146,7 @@ Network random_network(const Shape& shape, WeightKind kind, std::mt19937_64& rng
                 network.edge_weights[r]);
     }
     shuffled.num_nodes = n;
-    const int num_pairs = netstrain::efficiency_num_pairs(n);
+    const int num_pairs = netstrain::num_node_pairs(n);
     for (int k = 0; k < num_pairs; ++k) {
         shuffled.reference_distances.push_back(
             std::uniform_real_distribution<double>(0.5, 4.0)(rng));
@@ -287,7 +288,7 @@ TEST_P(PlannedGlobalEfficiencyExtremeWeights, AgreesWithReferenceBitForBit) {
             add_row(network, u, v, rng() % 3 == 0 ? extreme : w);
         }
         network.reference_distances.assign(
-            static_cast<std::size_t>(netstrain::efficiency_num_pairs(n)), 1.0);
+            static_cast<std::size_t>(netstrain::num_node_pairs(n)), 1.0);
         testing::internal::CaptureStderr();
         const double expected = reference(network);
         const std::string reference_error = testing::internal::GetCapturedStderr();
@@ -331,8 +332,7 @@ TEST_P(PlannedGlobalEfficiencyHandCases, AgreesWithReferenceBitForBit) {
     const HandCase& c = GetParam();
     Network network{c.num_nodes, c.edge_pairs, c.edge_weights, {}};
     network.reference_distances.assign(
-        static_cast<std::size_t>(netstrain::efficiency_num_pairs(std::max(c.num_nodes, 0))),
-        1.0);
+        static_cast<std::size_t>(netstrain::num_node_pairs(std::max(c.num_nodes, 0))), 1.0);
     testing::internal::CaptureStderr();
     const double expected = reference(network);
     const std::string reference_error = testing::internal::GetCapturedStderr();

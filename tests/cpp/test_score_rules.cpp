@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "robustness/score_rules.hpp"
+#include "rules/score_rules.hpp"
 
 using namespace netstrain;
 

@@ -25,18 +25,6 @@ Graph build_graph_on_nodes(int num_nodes, const std::vector<int>& edge_pairs) {
     return graph;
 }
 
-WeightedGraph build_weighted_graph(const std::vector<int>& edge_pairs,
-                                   const std::vector<double>& edge_weights) {
-    WeightedGraph graph;
-    const std::size_t num_rows = edge_pairs.size() / 2;
-    for (std::size_t r = 0; r < num_rows; ++r) {
-        boost::add_edge(static_cast<WeightedGraph::vertex_descriptor>(edge_pairs[2 * r]),
-                        static_cast<WeightedGraph::vertex_descriptor>(edge_pairs[2 * r + 1]),
-                        edge_weights[r], graph);
-    }
-    return graph;
-}
-
 void populate_node_degrees(const Graph& graph, std::vector<int>& node_degrees) {
     const std::size_t num_vertices = boost::num_vertices(graph);
     for (std::size_t x = 0; x < num_vertices && x < node_degrees.size(); ++x) {

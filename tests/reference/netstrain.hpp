@@ -4,8 +4,10 @@
 // Graph Library types that compute each result the plainest way (a graph
 // copy per run, one components pass per removal step, Floyd–Warshall), as
 // the independent side of the differential tests; built with the tests
-// only. It shares the score rules (engine/robustness/score_rules) with the
-// engine, which must give the same bits. Nothing here knows about Python.
+// only. It shares with the engine the score rules (engine/rules/) and the
+// Floyd–Warshall distances (engine/efficiency/floyd_warshall), which are
+// definitions rather than algorithms to check. Nothing here knows about
+// Python.
 //
 // Edge lists are flat vectors of node indices: row r is the pair
 // (edge_pairs[2r], edge_pairs[2r + 1]).
@@ -18,7 +20,7 @@
 
 #include <boost/graph/adjacency_list.hpp>
 
-#include "robustness/score_rules.hpp"
+#include "rules/score_rules.hpp"
 
 namespace netstrain {
 
@@ -29,11 +31,6 @@ enum RemovalStrategy { RANDOM = 0, TARGETED = 1 };
 using Graph =
     boost::adjacency_list<boost::vecS, boost::vecS, boost::undirectedS, boost::no_property,
                           boost::no_property, boost::no_property, boost::listS>;
-
-using WeightedGraph =
-    boost::adjacency_list<boost::vecS, boost::vecS, boost::undirectedS, boost::no_property,
-                          boost::property<boost::edge_weight_t, double>, boost::no_property,
-                          boost::listS>;
 
 // Removal prefix (nodes removed so far, in order) -> measure value after it.
 using IntermediateCache = std::map<std::vector<int>, int>;
@@ -47,11 +44,6 @@ Graph build_graph(const std::vector<int>& edge_pairs);
 // Same edges, then grown so that every node 0 .. num_nodes-1 is a vertex.
 // O(num_nodes + m).
 Graph build_graph_on_nodes(int num_nodes, const std::vector<int>& edge_pairs);
-
-// Weighted graph by the same growth rule; weight of row r is edge_weights[r].
-// O(V + m).
-WeightedGraph build_weighted_graph(const std::vector<int>& edge_pairs,
-                                   const std::vector<double>& edge_weights);
 
 // node_degrees[x] = number of edge ends at x (self-loop counts 2), 0 for
 // x >= V. The vector keeps its length. O(num_nodes).
@@ -125,24 +117,6 @@ double compute_robustness(RemovalStrategy strategy, RobustnessMeasure measure, i
                           unsigned int random_seed, int seed_multiplier);
 
 // ----------------------------------------------------------- efficiency.cpp
-
-// Sum over x of (1 / x) / normaliser, in index order. O(n).
-double eff_from_distances(std::vector<double>& distances, double normaliser);
-
-// num_nodes * (num_nodes - 1) / 2, computed in 64 bits and returned as an
-// int: exact for num_nodes <= 46341, the callers' limit. O(1).
-int efficiency_num_pairs(int num_nodes);
-
-enum class PairDistances { ALL_REACHED, PAIR_UNREACHABLE, NEGATIVE_CYCLE };
-
-// Floyd–Warshall (the Boost Graph Library's, "no path" the largest double)
-// on the weighted graph of the rows; the distances of the pairs i < j in
-// row-major order go to pair_distances, up to the first unreachable pair.
-// A negative cycle also writes one line to standard error.
-// O(V^3) time, O(V^2) memory.
-PairDistances floyd_warshall_pair_distances(const std::vector<int>& edge_pairs,
-                                            const std::vector<double>& edge_weights,
-                                            std::vector<double>& pair_distances);
 
 // Reference global efficiency by Floyd–Warshall: pair efficiency sum over the
 // reference efficiency sum; -1.0 for an unreachable pair or a negative cycle

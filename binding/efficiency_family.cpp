@@ -342,13 +342,13 @@ constexpr const char* under_attack_doc =
 
 }  // namespace
 
-void register_harmonic() {
+void register_efficiency_family() {
     const std::vector<std::string> network = {"num_nodes", "num_edges", "edge_pairs",
                                               "lengths"};
     bp::def("efficiency", &efficiency,
             (bp::arg("num_nodes"), bp::arg("num_edges"), bp::arg("edge_pairs"),
              bp::arg("lengths") = bp::object(), bp::arg("coordinates") = bp::object(),
-             bp::arg("num_sources") = 0, bp::arg("seed") = 12345U,
+             bp::arg("num_sources") = 0, bp::arg("seed") = default_seed,
              bp::arg("threads") = bp::object()),
             efficiency_doc);
     accept_graph("efficiency", 0, network);
@@ -365,7 +365,7 @@ void register_harmonic() {
     bp::def("efficiency_under_attack", &under_attack,
             (bp::arg("num_nodes"), bp::arg("num_edges"), bp::arg("edge_pairs"),
              bp::arg("lengths"), bp::arg("coordinates"), bp::arg("strategy"),
-             bp::arg("fractions"), bp::arg("num_simulations") = 100, bp::arg("seed") = 12345U,
+             bp::arg("fractions"), bp::arg("num_simulations") = 100, bp::arg("seed") = default_seed,
              bp::arg("seed_multiplier") = 1, bp::arg("threads") = bp::object()),
             under_attack_doc);
     accept_graph("efficiency_under_attack", 0, network);

@@ -1,23 +1,25 @@
 """The `netstrain` command: score network files, or plot their robustness curves.
 
-Each subcommand is a module of `netstrain_tools.commands`, listed there;
-this module holds the parser, the options every command shares and the
-error handling of `main`.
+Each subcommand is a module of `netstrain_tools.cli`, listed in COMMANDS;
+this module builds the parser and holds the error handling of `main`.
 """
 from __future__ import annotations
 
 import argparse
-import math
 import os
 import sys
-from typing import List, NoReturn, Optional
+from typing import List, Optional
 
-from .network import NetworkFormatError
-from .reader_options import add_reader_arguments, read_network_from_args
+from .. import __version__
+from ..network import NetworkFormatError
+from ..readers import MissingDependencyError
+from . import curve, dismantle, efficiency, score
+from .errors import EXIT_BROKEN_PIPE, EXIT_MISSING, EXIT_USAGE, MissingError, OutputError, UserError
+from .options import Parser
 
-EXIT_USAGE = 2      # bad arguments, unreadable or malformed files
-EXIT_MISSING = 1    # something this installation lacks
-EXIT_BROKEN_PIPE = 141  # 128 + SIGPIPE, as a command killed by it
+# The subcommands, each a module with `register(subparsers)`, which adds its
+# parser and sets `run(args, out)` as its default.
+COMMANDS = (score, curve, efficiency, dismantle)
 
 DESCRIPTION = """\
 Robustness and efficiency scores of undirected networks.
@@ -37,109 +39,23 @@ examples:
 Run 'netstrain COMMAND --help' (score, curve, dismantle, efficiency) for the options."""
 
 
-class Parser(argparse.ArgumentParser):
-    """argparse with a one-line error message instead of usage plus error."""
-
-    def error(self, message: str) -> NoReturn:
-        """Exits with code 2 after one line on standard error.
-
-        Examples
-        --------
-        >>> from netstrain_tools.cli import Parser
-        >>> Parser(prog="netstrain").error("bad")
-        Traceback (most recent call last):
-        ...
-        SystemExit: 2
-        """
-        self.exit(EXIT_USAGE, f"{self.prog}: error: {message} (see '{self.prog} --help')\n")
-
-
-def _bounded_int(name, low, high):
-    def parse(text):
-        try:
-            value = int(text)
-        except ValueError:
-            raise argparse.ArgumentTypeError(f"{name} must be an integer, not {text!r}")
-        if not low <= value <= high:
-            raise argparse.ArgumentTypeError(f"{name} must lie in {low} ... {high}, not {value}")
-        return value
-    return parse
-
-
-def _bounded_float(name, low, high, low_open=False):
-    """argparse type: a finite number in [low, high] (in (low, high] when
-    low_open).
-
-    Examples
-    --------
-    >>> from netstrain_tools.cli import _bounded_float
-    >>> _bounded_float("--threshold", 0, 1)("0.25")
-    0.25
-    """
-    def parse(text):
-        try:
-            value = float(text)
-        except ValueError:
-            raise argparse.ArgumentTypeError(f"{name} must be a number, not {text!r}")
-        if not (math.isfinite(value) and (value > low if low_open else value >= low)
-                and value <= high):
-            if low_open:
-                limits = f"be a number above {low:g}" if low else "be a positive number"
-            else:
-                limits = f"lie in [{low:g}, {high:g}]"
-            raise argparse.ArgumentTypeError(f"{name} must {limits}, not {text}")
-        return value
-    return parse
-
-
-def _add_common(parser):
-    from .scoring import DEFAULT_SEED, DEFAULT_SIMULATIONS
-
-    parser.add_argument("--simulations", metavar="N", default=DEFAULT_SIMULATIONS,
-                        type=_bounded_int("--simulations", 1, 2 ** 31 - 1),
-                        help=f"number of random runs to average (default {DEFAULT_SIMULATIONS})")
-    parser.add_argument("--seed", metavar="S", default=DEFAULT_SEED,
-                        type=_bounded_int("--seed", 0, 2 ** 32 - 1),
-                        help=f"random seed, 0 ... 2^32-1 (default {DEFAULT_SEED}); the same "
-                        "seed gives the same scores")
-    parser.add_argument("--multiplier", metavar="M", default=1,
-                        type=_bounded_int("--multiplier", -2 ** 31, 2 ** 31 - 1),
-                        help="seed multiplier: run i is seeded with M * S * i (default 1)")
-    add_reader_arguments(parser)
-
-
 def build_parser() -> Parser:
     """The parser of the command line, with every command of COMMANDS.
 
     Examples
     --------
-    >>> from netstrain_tools.cli import build_parser
+    >>> from netstrain_tools.cli.main import build_parser
     >>> args = build_parser().parse_args(["score", "net.edges", "--seed", "7"])
     >>> args.command, args.files, args.seed, args.simulations
     ('score', ['net.edges'], 7, 100)
     """
-    from . import __version__
-    from .commands import load_commands
-
     parser = Parser(prog="netstrain", description=DESCRIPTION,
                     formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--version", action="version", version=f"%(prog)s {__version__}")
     commands = parser.add_subparsers(dest="command", metavar="COMMAND", required=True)
-    for command in load_commands():
+    for command in COMMANDS:
         command.register(commands)
     return parser
-
-
-class UserError(Exception):
-    """A fault in what the user gave: reported in one line, exit code 2."""
-
-
-class MissingError(Exception):
-    """Something this installation lacks: one line, exit code 1."""
-
-
-class OutputError(UserError):
-    """Standard output cannot be written (a full disk, an I/O error)."""
 
 
 class _StandardOutput:
@@ -171,10 +87,6 @@ class _StandardOutput:
         return getattr(self._stream, name)
 
 
-def _read(args):
-    return read_network_from_args(args, args.file)
-
-
 def main(argv: Optional[List[str]] = None) -> int:
     """Runs the command line `argv` (default: sys.argv[1:]) and returns the
     exit code: 0, 1 for something this installation lacks, 2 for bad
@@ -184,7 +96,7 @@ def main(argv: Optional[List[str]] = None) -> int:
 
     Examples
     --------
-    >>> from netstrain_tools.cli import main
+    >>> from netstrain_tools.cli.main import main
     >>> main(["score", "examples/data/karate.edges", "--json", "--simulations", "3",
     ...       "--scores", "critical_fraction_targeted"])  # doctest: +ELLIPSIS
     {"critical_fraction_targeted": 0.0588..., "critical_fraction_targeted_stderr": 0.0, ...}
@@ -218,7 +130,7 @@ def main(argv: Optional[List[str]] = None) -> int:
         print(f"netstrain: error: out of memory: {error or 'while running the command'}",
               file=sys.stderr)
         return EXIT_USAGE
-    except MissingError as error:
+    except (MissingError, MissingDependencyError) as error:
         print(f"netstrain: error: {error}", file=sys.stderr)
         return EXIT_MISSING
     except BrokenPipeError:

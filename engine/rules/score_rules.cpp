@@ -1,4 +1,4 @@
-#include "robustness/score_rules.hpp"
+#include "rules/score_rules.hpp"
 
 namespace netstrain {
 

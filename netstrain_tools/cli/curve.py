@@ -7,12 +7,13 @@ import os
 import sys
 from typing import IO
 
-from ..cli import MissingError, UserError, _add_common, _bounded_float
-from ..plotting import curve_arrays, plot_curves, write_curves_csv, write_curves_npz
+from ..curves import robustness_curves
+from ..outputs import curve_arrays, write_curves_csv, write_curves_npz
+from ..plotting import MAX_DPI, MIN_DPI, plot_curves
 from ..readers.opening import source_name
-from ..scoring import _robustness_curves
 from ..uncertainty import format_estimate
-from . import common, notes
+from . import inputs, notes, options, running, writing
+from .errors import MissingError, UserError
 from .estimate import sweeps
 
 DESCRIPTION = """\
@@ -48,8 +49,8 @@ def register(commands) -> argparse.ArgumentParser:
                                 description=DESCRIPTION,
                                 formatter_class=argparse.RawDescriptionHelpFormatter)
     curve.add_argument("file", metavar="FILE",
-                       help=common.FILE_HELP)
-    _add_common(curve)
+                       help=options.FILE_HELP)
+    options.add_run_arguments(curve)
     curve.add_argument("--plot", metavar="OUT.png", help="write the figure to this file")
     curve.add_argument("--csv", metavar="OUT.csv",
                        help="write the curves as CSV ('-': standard output): removed, "
@@ -63,7 +64,7 @@ def register(commands) -> argparse.ArgumentParser:
                        "notes")
     notes.add_largest_component(curve)
     add_plot_options(curve)
-    common.add_run_options(curve)
+    options.add_run_options(curve)
     curve.set_defaults(run=run)
     return curve
 
@@ -74,21 +75,31 @@ def add_plot_options(parser: argparse.ArgumentParser) -> None:
     Examples
     --------
     >>> import argparse
-    >>> from netstrain_tools.commands.curve import add_plot_options
+    >>> from netstrain_tools.cli.curve import add_plot_options
     >>> parser = argparse.ArgumentParser()
     >>> add_plot_options(parser)
     >>> parser.parse_args(["--dpi", "300"]).dpi
     300.0
     """
-    from ..plotting import MAX_DPI, MIN_DPI
-
     parser.add_argument("--title", help="title of the plot (default: file, nodes, edges, runs)")
-    parser.add_argument("--dpi", default=120, type=_bounded_float("--dpi", MIN_DPI, MAX_DPI),
+    parser.add_argument("--dpi", default=120, type=options.bounded_float("--dpi", MIN_DPI, MAX_DPI),
                         help=f"resolution of a raster plot in dots per inch, {MIN_DPI} ... "
                         f"{MAX_DPI} (default 120)")
 
 
-def _check_plot_format(path: str) -> None:
+def check_plot_format(path: str) -> None:
+    """Before any work: a UserError when matplotlib cannot write the format
+    named by `path`'s extension, a MissingError without matplotlib.
+
+    Examples
+    --------
+    >>> from netstrain_tools.cli.curve import check_plot_format
+    >>> check_plot_format("curves.png")
+    >>> check_plot_format("curves.xyz")
+    Traceback (most recent call last):
+    ...
+    netstrain_tools.cli.errors.UserError: cannot write plot curves.xyz: unknown format 'xyz'; ...
+    """
     try:
         from matplotlib.backend_bases import FigureCanvasBase
     except ImportError:
@@ -115,42 +126,42 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
     if not (args.plot or args.csv or args.npz or args.json):
         raise UserError("say where to write the curves: --plot OUT.png and/or --csv OUT.csv "
                         "(or --npz OUT.npz, --json)")
-    if args.plot == common.STDIO or args.npz == common.STDIO:
+    if args.plot == options.STDIO or args.npz == options.STDIO:
         raise UserError("only --csv and --json write to standard output ('-')")
-    common.check_outputs([("plot", args.plot), ("CSV", args.csv), ("NumPy arrays", args.npz),
-                          ("JSON", common.STDIO if args.json else None)],
-                         common.input_paths(args))
+    writing.check_outputs([("plot", args.plot), ("CSV", args.csv), ("NumPy arrays", args.npz),
+                          ("JSON", options.STDIO if args.json else None)],
+                          inputs.input_paths(args))
     if args.plot:
-        _check_plot_format(args.plot)
-    network, digest = common.read_input(args, args.file)
+        check_plot_format(args.plot)
+    network, digest = inputs.read_input(args, args.file)
     part, _, component = notes.restrict(args, network)
-    common.announce_long_work(args, [
+    running.announce_long_work(args, [
         sweeps(f"largest_component_{strategy} curve", part.num_nodes, part.num_edges,
                args.simulations, "fewer --simulations") for strategy in ("random", "targeted")
     ] + [sweeps(f"critical_fraction_{strategy}", part.num_nodes, part.num_edges,
                 args.simulations, "fewer --simulations") for strategy in ("random", "targeted")])
-    with common.thread_setting(args.threads):
-        curves = _robustness_curves(part, args.simulations, args.seed, args.multiplier,
-                                    common.show_progress(args), common.PROGRESS_DELAY)
-    common.warn_repeated_seeds(args.seed, args.multiplier, args.simulations, sys.stderr)
+    curves = robustness_curves(part, args.simulations, args.seed, args.multiplier,
+                               progress=running.show_progress(args),
+                               progress_delay=running.PROGRESS_DELAY, threads=args.threads)
+    running.warn_repeated_seeds(args.seed, args.multiplier, args.simulations, sys.stderr)
     notes.write_notes(curves.notes, sys.stderr)
     # Standard output carries the data alone when the data goes there.
-    status = sys.stderr if args.json or args.csv == common.STDIO else out
+    status = sys.stderr if args.json or args.csv == options.STDIO else out
     if args.csv:
-        common.write_output("CSV", args.csv, lambda target: write_curves_csv(curves, target),
-                            out)
-        if args.csv != common.STDIO:
+        writing.write_output("CSV", args.csv, lambda target: write_curves_csv(curves, target),
+                             out)
+        if args.csv != options.STDIO:
             status.write(f"wrote {args.csv}\n")
     if args.npz:
-        common.write_output("NumPy arrays", args.npz,
-                            lambda target: write_curves_npz(curves, target), out)
+        writing.write_output("NumPy arrays", args.npz,
+                             lambda target: write_curves_npz(curves, target), out)
         status.write(f"wrote {args.npz}\n")
     if args.plot:
         name = os.path.basename(source_name(args.file))
         title = args.title or (f"{name}: {curves.num_nodes} nodes, "
                                f"{curves.num_edges} edges, {curves.simulations} runs")
-        common.write_output("plot", args.plot,
-                            lambda target: plot_curves(curves, target, title, args.dpi), out)
+        writing.write_output("plot", args.plot,
+                             lambda target: plot_curves(curves, target, title, args.dpi), out)
         status.write(f"wrote {args.plot}\n")
     if args.json:
         record = {name: value.tolist() if hasattr(value, "tolist") else value
@@ -158,8 +169,8 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
         record.update(num_nodes=network.num_nodes, num_edges=network.num_edges,
                       simulations=curves.simulations, seed=curves.seed,
                       multiplier=curves.multiplier, **component, notes=list(curves.notes))
-        record.update(common.provenance(args, args.file, digest))
-        common.dump_json(record, out)
+        record.update(writing.provenance(args, args.file, digest))
+        writing.dump_json(record, out)
     _write_summary(network, curves, component, status)
 
 

@@ -14,7 +14,8 @@ import math
 import os
 from typing import IO, Optional, Sequence
 
-from ..cli import UserError
+from ..defaults import MAX_THREADS, THREADS_VARIABLE
+from .errors import UserError
 
 # Work that is predicted to take longer than this (seconds) is announced;
 # the environment variable sets another bound.
@@ -54,7 +55,7 @@ class Part:
 
         Examples
         --------
-        >>> from netstrain_tools.commands.estimate import Part
+        >>> from netstrain_tools.cli.estimate import Part
         >>> Part("runs", 100.0, 10, "").on(4), Part("runs", 100.0, 10, "").on(20)
         (25.0, 10.0)
         """
@@ -70,7 +71,7 @@ def sweeps(name: str, num_nodes: int, num_edges: int, runs: int, shorten: str) -
 
     Examples
     --------
-    >>> from netstrain_tools.commands.estimate import sweeps
+    >>> from netstrain_tools.cli.estimate import sweeps
     >>> sweeps("critical_fraction_random", 10 ** 6, 3 * 10 ** 6, 1000, "").seconds
     70.0
     """
@@ -86,7 +87,7 @@ def efficiency_pass(name: str, num_nodes: int, num_edges: int, weighted: bool,
 
     Examples
     --------
-    >>> from netstrain_tools.commands.estimate import efficiency_pass
+    >>> from netstrain_tools.cli.estimate import efficiency_pass
     >>> whole = efficiency_pass("efficiency", 10 ** 5, 3 * 10 ** 5, False)
     >>> sampled = efficiency_pass("efficiency", 10 ** 5, 3 * 10 ** 5, False, sources=640)
     >>> round(whole.seconds / sampled.seconds)
@@ -113,7 +114,7 @@ def local_pass(degrees) -> Part:
 
     Examples
     --------
-    >>> from netstrain_tools.commands.estimate import local_pass
+    >>> from netstrain_tools.cli.estimate import local_pass
     >>> local_pass([1000] * 1000).seconds
     11.0
     """
@@ -127,7 +128,7 @@ def strategy_runs(strategy: str, num_nodes: int, num_edges: int, runs: int, edge
 
     Examples
     --------
-    >>> from netstrain_tools.commands.estimate import strategy_runs
+    >>> from netstrain_tools.cli.estimate import strategy_runs
     >>> part = strategy_runs("adaptive_betweenness", 10 ** 4, 3 * 10 ** 4, 10, False, 100)
     >>> part.shorten, round(part.seconds)
     ('a larger --recompute-every or fewer --simulations', 750)
@@ -156,14 +157,14 @@ def thread_count(threads: Optional[int]) -> int:
 
     Examples
     --------
-    >>> from netstrain_tools.commands.estimate import thread_count
+    >>> from netstrain_tools.cli.estimate import thread_count
     >>> thread_count(3)
     3
     """
     if threads is not None:
         return threads
     try:
-        return min(1024, max(1, int(os.environ["NETSTRAIN_NUM_THREADS"])))
+        return min(MAX_THREADS, max(1, int(os.environ[THREADS_VARIABLE])))
     except (KeyError, ValueError):
         pass
     try:
@@ -178,7 +179,7 @@ def long_work_seconds() -> float:
 
     Examples
     --------
-    >>> from netstrain_tools.commands.estimate import long_work_seconds
+    >>> from netstrain_tools.cli.estimate import long_work_seconds
     >>> long_work_seconds()
     60.0
     """
@@ -200,7 +201,7 @@ def duration(seconds: float) -> str:
 
     Examples
     --------
-    >>> from netstrain_tools.commands.estimate import duration
+    >>> from netstrain_tools.cli.estimate import duration
     >>> duration(3.04), duration(150), duration(180000), duration(5e6)
     ('3 seconds', '2.5 minutes', '50 hours', '58 days')
     """
@@ -221,7 +222,7 @@ def announce(parts: Sequence[Part], threads: Optional[int], quiet: bool, err: IO
     Examples
     --------
     >>> import sys
-    >>> from netstrain_tools.commands.estimate import Part, announce
+    >>> from netstrain_tools.cli.estimate import Part, announce
     >>> seconds = announce([Part("vulnerability", 7.2e5, 10 ** 5, "leave it out")], 4, False,
     ...                    sys.stdout)
     netstrain: note: this will take about 50 hours on 4 threads (vulnerability 50 hours); \

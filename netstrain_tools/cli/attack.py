@@ -5,18 +5,19 @@ from __future__ import annotations
 import argparse
 import csv
 import math
-from typing import IO, Any, Dict, List, Optional, Tuple
+from typing import IO, Any, Callable, Dict, List, Optional, Tuple
 
 import numpy as np
 
-from ..cli import UserError, _bounded_int
-from ..dismantling import NODE_STRATEGIES
+from ..defaults import (DEFAULT_FRACTIONS, DEFAULT_SIMULATIONS, INT32_MAX, INT32_MIN,
+                        NODE_STRATEGIES)
 from ..efficiency import AttackEfficiency, efficiency_under_attack
+from ..network import Network
 from ..uncertainty import format_estimate, interval
-from . import common
-
-DEFAULT_FRACTIONS = (0.0, 0.05, 0.1, 0.2, 0.3, 0.5)
-DEFAULT_SIMULATIONS = 100
+from . import options, writing
+from .dismantle import read_orders
+from .errors import UserError
+from .estimate import Part, efficiency_pass, strategy_runs
 
 
 def _parse_fractions(text: str) -> List[float]:
@@ -55,16 +56,16 @@ def add_attack_options(parser: argparse.ArgumentParser) -> None:
                        help="fractions of the nodes removed (default "
                        f"{','.join(f'{f:g}' for f in DEFAULT_FRACTIONS)})")
     group.add_argument("--simulations", metavar="N", default=None,
-                       type=_bounded_int("--simulations", 1, 2 ** 31 - 1),
+                       type=options.bounded_int("--simulations", 1, INT32_MAX),
                        help=f"runs of each attack (default {DEFAULT_SIMULATIONS})")
     group.add_argument("--multiplier", metavar="M", default=None,
-                       type=_bounded_int("--multiplier", -2 ** 31, 2 ** 31 - 1),
+                       type=options.bounded_int("--multiplier", INT32_MIN, INT32_MAX),
                        help="seed multiplier: run i is seeded with M * S * i (default 1)")
     group.add_argument("--radius", metavar="L", default=None,
-                       type=_bounded_int("--radius", 1, 2 ** 31 - 1),
+                       type=options.bounded_int("--radius", 1, INT32_MAX),
                        help="collective_influence radius (default 2)")
     group.add_argument("--recompute-every", metavar="B", default=None,
-                       type=_bounded_int("--recompute-every", 1, 2 ** 31 - 1),
+                       type=options.bounded_int("--recompute-every", 1, INT32_MAX),
                        help="adaptive_betweenness: removals between recomputations "
                        "(default 1)")
     group.add_argument("--order", metavar="ORDER.npy",
@@ -100,9 +101,19 @@ def _recompute_every(args) -> int:
     return 1 if args.recompute_every is None else args.recompute_every
 
 
-def _check(args) -> None:
+def check_attack_options(args: argparse.Namespace) -> None:
     """Options of the attack given without --attack, or 'order' without
-    --order (and the reverse), are refused before any work."""
+    --order (and the reverse), are refused before any work.
+
+    Examples
+    --------
+    >>> import argparse
+    >>> from netstrain_tools.cli.attack import check_attack_options
+    >>> check_attack_options(argparse.Namespace(attack=["order"], order=None))
+    Traceback (most recent call last):
+    ...
+    netstrain_tools.cli.errors.UserError: --attack order needs the removal orders: ...
+    """
     if not args.attack:
         given = [option for option, value in (
             ("--fractions", args.fractions), ("--simulations", args.simulations),
@@ -122,12 +133,18 @@ def _check(args) -> None:
                         "combined with --largest-component")
 
 
-def _orders(args, network) -> Optional[np.ndarray]:
-    """The --order file as (runs, n) orders, or None."""
+def attack_orders(args: argparse.Namespace, network: Network) -> Optional[np.ndarray]:
+    """The --order file as (runs, n) orders, or None without --attack order.
+
+    Examples
+    --------
+    >>> import argparse
+    >>> from netstrain_tools import Network
+    >>> from netstrain_tools.cli.attack import attack_orders
+    >>> attack_orders(argparse.Namespace(attack=["degree"]), Network(2, [[0, 1]], None, "ab"))
+    """
     if not args.attack or "order" not in args.attack:
         return None
-    from .dismantle import read_orders
-
     runs = _simulations(args)
     given = read_orders(argparse.Namespace(order=args.order, simulations=runs,
                                            max_input_size=args.max_input_size),
@@ -135,10 +152,52 @@ def _orders(args, network) -> Optional[np.ndarray]:
     return np.ascontiguousarray(np.broadcast_to(given, (runs, network.num_nodes)))
 
 
-def _run_attacks(args, network, coordinates, given: Optional[np.ndarray],
-                 bar) -> List[Tuple[str, AttackEfficiency]]:
+def attack_work(args: argparse.Namespace, num_nodes: int, num_edges: int, weighted: bool,
+                positions: bool) -> List[Part]:
+    """The parts of the --attack work, for the estimate of its time.
+
+    Examples
+    --------
+    >>> import argparse
+    >>> from netstrain_tools.cli.attack import attack_work
+    >>> args = argparse.Namespace(attack=["degree"], fractions=None, simulations=None,
+    ...                           recompute_every=None)
+    >>> [part.name for part in attack_work(args, 100, 300, False, False)]
+    ['attack degree']
+    """
+    parts = []
+    for name in args.attack or ():
+        runs = _simulations(args)
+        orders = strategy_runs(name, num_nodes, num_edges, runs, False, _recompute_every(args))
+        passes = efficiency_pass(f"attack {name}", num_nodes, num_edges, weighted, None,
+                                 positions, passes=runs * len(_fractions(args)),
+                                 shorten="fewer --simulations or --fractions")
+        parts.append(Part(passes.name, passes.seconds + orders.seconds,
+                          max(passes.pieces, orders.pieces),
+                          passes.shorten if orders.shorten == "fewer --simulations"
+                          else f"{passes.shorten}; {orders.shorten}"))
+    return parts
+
+
+def run_attacks(args, network, coordinates, given: Optional[np.ndarray],
+                bar) -> List[Tuple[str, AttackEfficiency]]:
     """The efficiency-under-attack curves of every --attack strategy, in
-    order, each a step of `bar`."""
+    order, each a step of `bar`.
+
+    Examples
+    --------
+    >>> import argparse
+    >>> from netstrain_tools import Network
+    >>> from netstrain_tools.cli.attack import run_attacks
+    >>> from netstrain_tools.progress import silent_bar
+    >>> args = argparse.Namespace(attack=["degree"], fractions=[0.0, 0.25], simulations=2,
+    ...                           seed=1, multiplier=None, radius=None,
+    ...                           recompute_every=None, threads=None)
+    >>> star = Network(4, [[0, 1], [0, 2], [0, 3]], None, range(4))
+    >>> [(name, curve.value.tolist()) for name, curve in run_attacks(args, star, None, None,
+    ...                                                              silent_bar())]
+    [('degree', [0.75, 0.0])]
+    """
     curves = []
     for name in args.attack or ():
         bar.describe(f"attack {name}")
@@ -147,7 +206,7 @@ def _run_attacks(args, network, coordinates, given: Optional[np.ndarray],
                 network, given if name == "order" else name, _fractions(args),
                 _simulations(args), args.seed, 1 if args.multiplier is None else args.multiplier,
                 coordinates=coordinates, radius=2 if args.radius is None else args.radius,
-                recompute_every=_recompute_every(args))
+                recompute_every=_recompute_every(args), threads=args.threads)
         except ValueError as error:
             if name != "order":
                 raise
@@ -162,9 +221,20 @@ def _removed(curve: AttackEfficiency, num_nodes: int) -> List[int]:
     return [int(math.floor(f * num_nodes + 0.5)) for f in curve.fractions.tolist()]
 
 
-def _records(curves, num_nodes: int) -> List[Dict[str, Any]]:
+def attack_records(curves, num_nodes: int) -> List[Dict[str, Any]]:
     """One JSON record per strategy; interval[i] is the 95% interval of
-    value[i]."""
+    value[i].
+
+    Examples
+    --------
+    >>> from netstrain_tools import Network, efficiency_under_attack
+    >>> from netstrain_tools.cli.attack import attack_records
+    >>> star = Network(4, [[0, 1], [0, 2], [0, 3]], None, range(4))
+    >>> curve = efficiency_under_attack(star, "degree", [0.0, 0.25], 2)
+    >>> record = attack_records([("degree", curve)], 4)[0]
+    >>> record["removed"], record["value"], record["interval"][1]
+    ([0, 1], [0.75, 0.0], [0.0, 0.0])
+    """
     return [{"strategy": name, "fractions": curve.fractions.tolist(),
              "removed": _removed(curve, num_nodes), "value": curve.value.tolist(),
              "stderr": curve.stderr.tolist(),
@@ -174,9 +244,22 @@ def _records(curves, num_nodes: int) -> List[Dict[str, Any]]:
              "multiplier": curve.multiplier} for name, curve in curves]
 
 
-def _csv_writer(curves, num_nodes: int):
+def attack_csv_writer(curves, num_nodes: int) -> Callable[[Any], None]:
     """write(target) of the CSV: fraction, removed, then per strategy
-    efficiency_<strategy> and efficiency_<strategy>_stderr."""
+    efficiency_<strategy> and efficiency_<strategy>_stderr.
+
+    Examples
+    --------
+    >>> import sys
+    >>> from netstrain_tools import Network, efficiency_under_attack
+    >>> from netstrain_tools.cli.attack import attack_csv_writer
+    >>> star = Network(4, [[0, 1], [0, 2], [0, 3]], None, range(4))
+    >>> curve = efficiency_under_attack(star, "degree", [0.0, 0.25], 2)
+    >>> attack_csv_writer([("degree", curve)], 4)(sys.stdout)
+    fraction,removed,efficiency_degree,efficiency_degree_stderr
+    0.0,0,0.75,0.0
+    0.25,1,0.0,0.0
+    """
     def rows(stream):
         writer = csv.writer(stream, lineterminator="\n")
         header = ["fraction", "removed"]
@@ -189,12 +272,26 @@ def _csv_writer(curves, num_nodes: int):
             for _, curve in curves:
                 row += [repr(float(curve.value[i])), repr(float(curve.stderr[i]))]
             writer.writerow(row)
-    return common.text_writer(rows)
+    return writing.text_writer(rows)
 
 
-def _write_table(curves, num_nodes: int, out: IO[str]) -> None:
+def write_attack_table(curves, num_nodes: int, out: IO[str]) -> None:
     """The curves as a table: one row per fraction, one column per strategy,
-    each cell estimate ± stderr [95% interval]."""
+    each cell estimate ± stderr [95% interval].
+
+    Examples
+    --------
+    >>> import sys
+    >>> from netstrain_tools import Network, efficiency_under_attack
+    >>> from netstrain_tools.cli.attack import write_attack_table
+    >>> star = Network(4, [[0, 1], [0, 2], [0, 3]], None, range(4))
+    >>> curve = efficiency_under_attack(star, "degree", [0.0, 0.25], 2)
+    >>> write_attack_table([("degree", curve)], 4, sys.stdout)
+    efficiency under attack: 2 runs, seed 12345, multiplier 1
+    fraction  removed  degree ± stderr [95% interval]
+    0         0        0.750000 ± 0
+    0.25      1        0.00000 ± 0
+    """
     first = curves[0][1]
     out.write(f"efficiency under attack: {first.simulations} runs, seed {first.seed}, "
               f"multiplier {first.multiplier}\n")

@@ -3,8 +3,8 @@
 // largest-component score; the critical fraction is the share of nodes
 // removed when the network first falls apart): how run i is seeded, when a
 // run stops, and how its step values become its score.
-#ifndef NETSTRAIN_ROBUSTNESS_SCORE_RULES_HPP
-#define NETSTRAIN_ROBUSTNESS_SCORE_RULES_HPP
+#ifndef NETSTRAIN_RULES_SCORE_RULES_HPP
+#define NETSTRAIN_RULES_SCORE_RULES_HPP
 
 #include <vector>
 
@@ -33,4 +33,4 @@ double aggregate_results(RobustnessMeasure measure, int num_removed, int num_nod
 
 }  // namespace netstrain
 
-#endif  // NETSTRAIN_ROBUSTNESS_SCORE_RULES_HPP
+#endif  // NETSTRAIN_RULES_SCORE_RULES_HPP

@@ -10,15 +10,15 @@ from typing import IO, List
 
 import numpy as np
 
-from ..cli import _bounded_int
-from ..efficiency import (DEFAULT_SEED, edge_lengths, efficiency, nodal_efficiency,
+from ..defaults import DEFAULT_SEED, INT32_MAX, UINT32_MAX
+from ..efficiency import (edge_lengths, efficiency, nodal_efficiency,
                           vulnerability)
 from ..local_efficiency import local_efficiency
-from ..reader_options import add_reader_arguments
+from ..readers.options import add_reader_arguments
 from ..readers.opening import source_name
 from ..uncertainty import format_estimate
-from . import attack, common, notes
-from .estimate import Part, efficiency_pass, local_pass, strategy_runs
+from . import attack, inputs, notes, options, running, writing
+from .estimate import Part, efficiency_pass, local_pass
 
 DESCRIPTION = """\
 Print the global efficiency E of a network (the mean of 1/d over all ordered
@@ -51,7 +51,7 @@ def register(commands) -> argparse.ArgumentParser:
                                  description=DESCRIPTION,
                                  formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("file", metavar="FILE",
-                        help=common.FILE_HELP)
+                        help=options.FILE_HELP)
     parser.add_argument("--coordinates", metavar="POS",
                         help="node positions, one 'x y' row per node: the ideal uses "
                         "straight-line distances (and edge lengths when there are no weights)")
@@ -63,10 +63,10 @@ def register(commands) -> argparse.ArgumentParser:
                         "vulnerability (n + 1 efficiency passes)")
     parser.add_argument("--local", action="store_true", help="also print local efficiency")
     parser.add_argument("--sources", metavar="K", default=None,
-                        type=_bounded_int("--sources", 1, 2 ** 31 - 1),
+                        type=options.bounded_int("--sources", 1, INT32_MAX),
                         help="estimate from K sampled sources (K >= nodes: exact)")
     parser.add_argument("--seed", metavar="S", default=DEFAULT_SEED,
-                        type=_bounded_int("--seed", 0, 2 ** 32 - 1),
+                        type=options.bounded_int("--seed", 0, UINT32_MAX),
                         help=f"seed of the sampled sources and of the --attack runs "
                         f"(default {DEFAULT_SEED})")
     parser.add_argument("--json", action="store_true",
@@ -74,7 +74,7 @@ def register(commands) -> argparse.ArgumentParser:
     notes.add_largest_component(parser)
     attack.add_attack_options(parser)
     add_reader_arguments(parser)
-    common.add_run_options(parser)
+    options.add_run_options(parser)
     parser.set_defaults(run=run)
     return parser
 
@@ -85,7 +85,7 @@ def _column_writer(network, name, values):
         writer.writerow(["node", "label", name])
         for node, (label, value) in enumerate(zip(network.labels, values)):
             writer.writerow([node, label, repr(float(value))])
-    return common.text_writer(rows)
+    return writing.text_writer(rows)
 
 
 def _steps(args) -> List[str]:
@@ -117,17 +117,7 @@ def _work(args, network, weighted: bool, positions: bool) -> List[Part]:
             "vulnerability", n, m, weighted, passes=n + 1,
             shorten="leave out --vulnerability (n + 1 efficiency passes, no sampled form), "
             "or use a smaller network such as its largest component"))
-    for name in args.attack or ():
-        runs = attack._simulations(args)
-        orders = strategy_runs(name, n, m, runs, False, attack._recompute_every(args))
-        passes = efficiency_pass(f"attack {name}", n, m, weighted, None, positions,
-                                 passes=runs * len(attack._fractions(args)),
-                                 shorten="fewer --simulations or --fractions")
-        parts.append(Part(passes.name, passes.seconds + orders.seconds,
-                          max(passes.pieces, orders.pieces),
-                          passes.shorten if orders.shorten == "fewer --simulations"
-                          else f"{passes.shorten}; {orders.shorten}"))
-    return parts
+    return parts + attack.attack_work(args, n, m, weighted, positions)
 
 
 def run(args: argparse.Namespace, out: IO[str]) -> None:
@@ -142,34 +132,34 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
     efficiency             0.49...
     0
     """
-    attack._check(args)
+    attack.check_attack_options(args)
     outputs = [("nodal CSV", args.nodal), ("vulnerability CSV", args.vulnerability),
                ("attack CSV", args.attack_csv)]
     # Printed on standard output, where a CSV given as '-' goes alone: the
     # JSON, or the table with local efficiency or the attack table (which
     # --attack-csv - replaces).
     printed = ("JSON" if args.json else "local efficiency" if args.local else
-               "efficiency under attack table" if args.attack and args.attack_csv != common.STDIO
+               "efficiency under attack table" if args.attack and args.attack_csv != options.STDIO
                else None)
     if printed:
-        outputs.append((printed, common.STDIO))
-    common.check_outputs(outputs, common.input_paths(args))
-    to_stdout = common.STDIO in (args.nodal, args.vulnerability, args.attack_csv)
-    common.check_standard_input(("FILE", args.file), ("--coordinates", args.coordinates),
+        outputs.append((printed, options.STDIO))
+    writing.check_outputs(outputs, inputs.input_paths(args))
+    to_stdout = options.STDIO in (args.nodal, args.vulnerability, args.attack_csv)
+    inputs.check_standard_input(("FILE", args.file), ("--coordinates", args.coordinates),
                                 ("--order", args.order))
-    whole, digest = common.read_input(args, args.file)
-    coordinates = common.read_positions(args.coordinates, whole, args.max_input_size)
+    whole, digest = inputs.read_input(args, args.file)
+    coordinates = inputs.read_positions(args.coordinates, whole, args.max_input_size)
     network, coordinates, component = notes.restrict(args, whole, coordinates)
-    orders = attack._orders(args, network)
+    orders = attack.attack_orders(args, network)
     lengths = edge_lengths(network, None, coordinates)
-    common.announce_long_work(args, _work(args, network, lengths is not None,
-                                          coordinates is not None))
+    running.announce_long_work(args, _work(args, network, lengths is not None,
+                                           coordinates is not None))
     steps = _steps(args)
-    with common.thread_setting(args.threads), \
-            common.progress(args, len(steps), "measures") as bar:
+    threads = args.threads
+    with running.progress(args, len(steps), "measures") as bar:
         bar.describe("efficiency")
         record = efficiency(network, coordinates=coordinates, sources=args.sources,
-                            seed=args.seed)
+                            seed=args.seed, threads=threads)
         bar.update(1)
         result = dict(num_nodes=whole.num_nodes, num_edges=whole.num_edges, **component,
                       lengths="hops" if lengths is None else
@@ -180,30 +170,31 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
         path_lengths = lengths if lengths is not None else "hops"
         if args.local:
             bar.describe("local_efficiency")
-            result["local_efficiency"] = local_efficiency(network, path_lengths)[0]
+            result["local_efficiency"] = local_efficiency(network, path_lengths,
+                                                          threads=threads)[0]
             bar.update(1)
         if args.nodal:
             bar.describe("nodal_efficiency")
-            values = nodal_efficiency(network, path_lengths)
+            values = nodal_efficiency(network, path_lengths, threads=threads)
             bar.update(1)
-            common.write_output("nodal CSV", args.nodal, _column_writer(
+            writing.write_output("nodal CSV", args.nodal, _column_writer(
                 network, "nodal_efficiency", values), out)
         if args.vulnerability:
             bar.describe("vulnerability")
-            values = vulnerability(network, path_lengths)
+            values = vulnerability(network, path_lengths, threads=threads)
             bar.update(1)
-            common.write_output("vulnerability CSV", args.vulnerability, _column_writer(
+            writing.write_output("vulnerability CSV", args.vulnerability, _column_writer(
                 network, "vulnerability", values), out)
-        curves = attack._run_attacks(args, network, coordinates, orders, bar)
+        curves = attack.run_attacks(args, network, coordinates, orders, bar)
     if curves:
-        result["attack"] = attack._records(curves, network.num_nodes)
+        result["attack"] = attack.attack_records(curves, network.num_nodes)
         if args.attack_csv:
-            common.write_output("attack CSV", args.attack_csv, attack._csv_writer(
+            writing.write_output("attack CSV", args.attack_csv, attack.attack_csv_writer(
                 curves, network.num_nodes), out)
     notes.write_notes(record.notes, sys.stderr)
     if args.json:
-        result.update(common.provenance(args, args.file, digest))
-        common.dump_json(result, out)
+        result.update(writing.provenance(args, args.file, digest))
+        writing.dump_json(result, out)
         return
     if to_stdout:
         return
@@ -228,7 +219,7 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
     if args.local:
         out.write(f"local efficiency       {result['local_efficiency']:.10g}\n")
     if curves:
-        attack._write_table(curves, network.num_nodes, out)
+        attack.write_attack_table(curves, network.num_nodes, out)
     for path in (args.nodal, args.vulnerability, args.attack_csv):
         if path:
             out.write(f"wrote {path}\n")

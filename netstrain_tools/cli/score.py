@@ -6,11 +6,11 @@ import math
 import sys
 from typing import IO, Any, Dict, List
 
-from ..cli import UserError, _add_common, _bounded_float
-from ..scoring import (DEFAULT_MAX_SIMULATIONS, PRECISION_FIRST_BLOCK, ROBUSTNESS_FUNCTIONS,
-                       SCORE_NAMES, Scores, _score_network, score_records)
+from ..robustness import ROBUSTNESS_FUNCTIONS, SCORE_NAMES, Scores, score_network, score_records
+from ..runs import DEFAULT_MAX_SIMULATIONS, PRECISION_FIRST_BLOCK
 from ..uncertainty import format_estimate
-from . import common, notes
+from . import inputs, notes, options, running, writing
+from .errors import UserError
 from .estimate import Part, efficiency_pass, sweeps
 
 DESCRIPTION = """\
@@ -60,8 +60,8 @@ def register(commands) -> argparse.ArgumentParser:
                                 description=DESCRIPTION,
                                 formatter_class=argparse.RawDescriptionHelpFormatter)
     score.add_argument("files", metavar="FILE", nargs="+",
-                       help=common.FILE_HELP)
-    _add_common(score)
+                       help=options.FILE_HELP)
+    options.add_run_arguments(score)
     score.add_argument("--json", action="store_true",
                        help="print one JSON object per file and line (keys: the scores, "
                        "<score>_stderr and <score>_interval, num_nodes, num_edges, notes, "
@@ -73,7 +73,7 @@ def register(commands) -> argparse.ArgumentParser:
     score.add_argument("--scores", metavar="NAME[,NAME...]", type=_score_list, default=None,
                        help=f"compute only these scores, of: {', '.join(SCORE_NAMES)}")
     score.add_argument("--precision", metavar="EPS", default=None,
-                       type=_bounded_float("--precision", 0, math.inf, low_open=True),
+                       type=options.bounded_float("--precision", 0, math.inf, low_open=True),
                        help="instead of --simulations, run blocks of 100, 100, 200, 400, ... "
                        "runs until every 95%% half-width is at most EPS (at most "
                        f"{DEFAULT_MAX_SIMULATIONS} runs); the same arguments give the same "
@@ -82,7 +82,7 @@ def register(commands) -> argparse.ArgumentParser:
     score.add_argument("--reference-efficiency", action="store_true",
                        help="efficiency by the legacy global_efficiency (-1 when a pair is "
                        "unreachable)")
-    common.add_run_options(score)
+    options.add_run_options(score)
     score.set_defaults(run=run)
     return score
 
@@ -101,7 +101,7 @@ def _record(scores: Scores, args, path: str, digest: str) -> Dict[str, Any]:
         record.update(component_nodes=scores.component_nodes,
                       component_edges=scores.component_edges)
     record["notes"] = list(scores.notes)
-    record.update(common.provenance(args, path, digest))
+    record.update(writing.provenance(args, path, digest))
     return record
 
 
@@ -121,7 +121,7 @@ def _efficiency_note(scores: Scores) -> str:
 
 
 def _describe(path: str, scores: Scores) -> str:
-    name = "<stdin>" if path == common.STDIO else path
+    name = "<stdin>" if path == options.STDIO else path
     text = (f"{name}: {scores.num_nodes} nodes, {scores.num_edges} edges"
             f"{' (weighted)' if scores.weighted else ''}")
     if scores.component_nodes is not None:
@@ -152,7 +152,7 @@ def _write_rows(results, out: IO[str]) -> None:
                          else name for name in names)]
     rows = [header]
     for path, scores in results:
-        row = ["<stdin>" if path == common.STDIO else path, str(scores.num_nodes),
+        row = ["<stdin>" if path == options.STDIO else path, str(scores.num_nodes),
                str(scores.num_edges)]
         if scores.component_nodes is not None:
             row += [str(scores.component_nodes), str(scores.component_edges)]
@@ -199,34 +199,37 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
     """
     if args.coordinates and len(args.files) > 1:
         raise UserError("--coordinates needs exactly one FILE")
-    if args.files.count(common.STDIO) > 1:
+    if args.files.count(options.STDIO) > 1:
         raise UserError("standard input ('-') can be read once only")
-    common.check_standard_input(("FILE", args.files[0]), ("--coordinates", args.coordinates))
+    inputs.check_standard_input(("FILE", args.files[0]), ("--coordinates", args.coordinates))
     results = []
     warned = set()
     for path in args.files:
-        network, digest = common.read_input(args, path)
-        coordinates = common.read_positions(args.coordinates, network,
+        network, digest = inputs.read_input(args, path)
+        coordinates = inputs.read_positions(args.coordinates, network,
                                             args.max_input_size)
-        common.announce_long_work(args, _work(args, network, coordinates is not None),
-                                  "this" if args.precision is None else
-                                  f"the first {2 * PRECISION_FIRST_BLOCK} runs")
-        with common.thread_setting(args.threads):
-            scores = _score_network(network, args.simulations, args.seed, args.multiplier,
-                                    None, coordinates, args.scores, args.precision,
-                                    DEFAULT_MAX_SIMULATIONS, args.largest_component,
-                                    common.show_progress(args), common.PROGRESS_DELAY,
-                                    reference_efficiency=args.reference_efficiency)
+        running.announce_long_work(args, _work(args, network, coordinates is not None),
+                                   "this" if args.precision is None else
+                                   f"the first {2 * PRECISION_FIRST_BLOCK} runs")
+        scores = score_network(network, args.simulations, args.seed, args.multiplier,
+                               None, coordinates, scores=args.scores,
+                               precision=args.precision,
+                               max_simulations=DEFAULT_MAX_SIMULATIONS,
+                               largest_component=args.largest_component,
+                               progress=running.show_progress(args),
+                               progress_delay=running.PROGRESS_DELAY,
+                               reference_efficiency=args.reference_efficiency,
+                               threads=args.threads)
         notes.write_notes(scores.notes, sys.stderr,
-                          (path if path != common.STDIO else "<stdin>")
+                          (path if path != options.STDIO else "<stdin>")
                           if len(args.files) > 1 else None)
         if any(name in ROBUSTNESS_FUNCTIONS for name in scores.computed) \
                 and scores.simulations not in warned:
             warned.add(scores.simulations)
-            common.warn_repeated_seeds(args.seed, args.multiplier, scores.simulations,
-                                       sys.stderr)
+            running.warn_repeated_seeds(args.seed, args.multiplier, scores.simulations,
+                                        sys.stderr)
         if args.json:
-            common.dump_json(_record(scores, args, path, digest), out)
+            writing.dump_json(_record(scores, args, path, digest), out)
             out.flush()
         else:
             results.append((path, scores))

@@ -5,7 +5,8 @@ from __future__ import annotations
 import argparse
 import re
 
-from .network import INT32_MAX, Network, read_network
+from ..network import INT32_MAX, Network
+from .files import read_network
 
 
 def _node_count(text):
@@ -27,7 +28,7 @@ def input_size(text: str) -> int:
 
     Examples
     --------
-    >>> from netstrain_tools.reader_options import input_size
+    >>> from netstrain_tools.readers.options import input_size
     >>> input_size("8G"), input_size("500MiB"), input_size("4096")
     (8589934592, 524288000, 4096)
     """
@@ -52,7 +53,7 @@ def add_reader_arguments(parser: argparse.ArgumentParser) -> None:
     Examples
     --------
     >>> import argparse
-    >>> from netstrain_tools.reader_options import add_reader_arguments
+    >>> from netstrain_tools.readers.options import add_reader_arguments
     >>> parser = argparse.ArgumentParser()
     >>> add_reader_arguments(parser)
     >>> args = parser.parse_args(["--nodes", "40", "--no-header", "--weights", "ignore"])
@@ -96,13 +97,13 @@ def read_network_from_args(args: argparse.Namespace, path) -> Network:
     """The network in `path` (`-`: standard input), read with the reader
     options in `args` (as `add_reader_arguments` adds them). An OSError
     becomes ReadError ("cannot read PATH: why"), a missing optional reader
-    package the command's MissingError.
+    package stays MissingDependencyError.
 
     Examples
     --------
     >>> import argparse
-    >>> from netstrain_tools.reader_options import (add_reader_arguments,
-    ...                                             read_network_from_args)
+    >>> from netstrain_tools.readers.options import (add_reader_arguments,
+    ...                                              read_network_from_args)
     >>> parser = argparse.ArgumentParser()
     >>> add_reader_arguments(parser)
     >>> args = parser.parse_args(["--nodes", "40"])
@@ -111,10 +112,8 @@ def read_network_from_args(args: argparse.Namespace, path) -> Network:
     >>> read_network_from_args(args, "examples/data/missing.edges")
     Traceback (most recent call last):
     ...
-    netstrain_tools.reader_options.ReadError: cannot read examples/data/missing.edges: ...
+    netstrain_tools.readers.options.ReadError: cannot read examples/data/missing.edges: ...
     """
-    from .readers.formats import MissingDependencyError
-
     try:
         return read_network(path, args.nodes, header=args.header, delimiter=args.delimiter,
                             simplify=args.simplify, weights=args.weights,
@@ -123,7 +122,3 @@ def read_network_from_args(args: argparse.Namespace, path) -> Network:
                             undirected=args.undirected)
     except OSError as error:
         raise ReadError(f"cannot read {path}: {error.strerror or error}") from None
-    except MissingDependencyError as error:
-        from .cli import MissingError
-
-        raise MissingError(str(error)) from None

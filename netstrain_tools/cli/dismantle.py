@@ -8,13 +8,17 @@ from typing import IO, Any, Dict, Optional
 
 import numpy as np
 
-from ..cli import UserError, _add_common, _bounded_float, _bounded_int
-from ..dismantling import (DEFAULT_THRESHOLD, EDGE_STRATEGIES, NODE_STRATEGIES, Dismantling,
-                           dismantle, dismantle_edges, write_dismantling_csv)
+from ..defaults import DEFAULT_THRESHOLD, EDGE_STRATEGIES, INT32_MAX, NODE_STRATEGIES
+from ..dismantling import Dismantling, dismantle, dismantle_edges
+from ..dismantling_plot import plot_dismantling
+from ..outputs import write_dismantling_csv
+from ..progress import silent_bar
 from ..readers.opening import source_name
+from ..runs import curve_runs
 from ..uncertainty import format_estimate
-from . import common, notes
-from .curve import add_plot_options
+from . import inputs, notes, options, running, writing
+from .curve import add_plot_options, check_plot_format
+from .errors import UserError
 from .estimate import strategy_runs
 
 DESCRIPTION = """\
@@ -50,21 +54,21 @@ def register(commands) -> argparse.ArgumentParser:
                                  description=DESCRIPTION,
                                  formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("file", metavar="FILE",
-                        help=common.FILE_HELP)
+                        help=options.FILE_HELP)
     parser.add_argument("--strategy", metavar="NAME[,NAME...]", required=True,
                         help="strategies to compare, separated by commas")
     parser.add_argument("--edges", action="store_true",
                         help="remove rows (edges) instead of nodes")
-    _add_common(parser)
+    options.add_run_arguments(parser)
     parser.add_argument("--threshold", metavar="T", default=DEFAULT_THRESHOLD,
-                        type=_bounded_float("--threshold", 0, 1),
+                        type=options.bounded_float("--threshold", 0, 1),
                         help=f"dismantled when the largest component holds at most T * n "
                         f"nodes (default {DEFAULT_THRESHOLD})")
     parser.add_argument("--radius", metavar="L", default=2,
-                        type=_bounded_int("--radius", 1, 2 ** 31 - 1),
+                        type=options.bounded_int("--radius", 1, INT32_MAX),
                         help="collective_influence radius (default 2)")
     parser.add_argument("--recompute-every", metavar="B", default=1,
-                        type=_bounded_int("--recompute-every", 1, 2 ** 31 - 1),
+                        type=options.bounded_int("--recompute-every", 1, INT32_MAX),
                         help="adaptive_betweenness: removals between recomputations (default 1)")
     parser.add_argument("--order", metavar="ORDER.npy",
                         help="removal orders for the 'order' strategy: a .npy file of "
@@ -79,7 +83,7 @@ def register(commands) -> argparse.ArgumentParser:
                         "and curves, notes, version, sha256 and the arguments) instead of the "
                         "table")
     notes.add_largest_component(parser)
-    common.add_run_options(parser)
+    options.add_run_options(parser)
     parser.set_defaults(run=run)
     return parser
 
@@ -118,7 +122,7 @@ def _strategies(args: argparse.Namespace):
 
 def read_orders(args: argparse.Namespace, size: int, what: str,
                 order: Optional[np.ndarray] = None) -> np.ndarray:
-    """The --order file's array (read by `common.read_order` unless `order`
+    """The --order file's array (read by `inputs.read_order` unless `order`
     holds it already), checked against the network: shape (size,) or
     (--simulations, size). Shared by dismantle and efficiency --attack.
 
@@ -126,17 +130,17 @@ def read_orders(args: argparse.Namespace, size: int, what: str,
     --------
     >>> import argparse, os, tempfile
     >>> import numpy as np
-    >>> from netstrain_tools.commands.dismantle import read_orders
+    >>> from netstrain_tools.cli.dismantle import read_orders
     >>> path = os.path.join(tempfile.mkdtemp(), "order.npy")
     >>> np.save(path, np.arange(3))
     >>> read_orders(argparse.Namespace(order=path, simulations=5), 4, "node")
     Traceback (most recent call last):
     ...
-    netstrain_tools.cli.UserError: --order ...: int64 array of shape (3,); this network needs \
-permutations of its 4 node indices: shape (4,), one order for every run, or (5, 4), one per run
+    netstrain_tools.cli.errors.UserError: --order ...: int64 array of shape (3,); this network \
+needs permutations of its 4 node indices: shape (4,), one order for every run, or (5, 4), ...
     """
     if order is None:
-        order = common.read_order(args.order, getattr(args, "max_input_size", None))
+        order = inputs.read_order(args.order, getattr(args, "max_input_size", None))
     if order.dtype.kind not in "iu" or not (
             order.shape == (size,) or order.shape == (args.simulations, size)):
         raise UserError(f"--order {args.order}: {order.dtype} array of shape {order.shape}; "
@@ -158,22 +162,17 @@ def _bands(args, network, results, bar):
     """The 10-90% bands of the largest component where the per-run curves
     are at hand: node strategies random and degree, whose runs are those of
     run_curves."""
-    from ..progress import _SilentBar
-    from ..scoring import _curve_runs
-
     bands = {}
     if args.edges:
         return bands
-    import netstrain
-
     for result in results:
         engine = {"random": "random", "degree": "targeted"}.get(result.strategy)
         if engine is None:
             continue
         bar.describe(f"{result.strategy} band")
-        _, bands[result.strategy], _ = _curve_runs(
-            netstrain, network, engine, args.simulations, args.seed, args.multiplier,
-            _SilentBar())
+        _, bands[result.strategy], _ = curve_runs(
+            network, engine, args.simulations, args.seed, args.multiplier, silent_bar(),
+            args.threads)
         bar.update(1)
     return bands
 
@@ -193,29 +192,27 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
     0
     """
     names = _strategies(args)
-    if args.plot == common.STDIO:
+    if args.plot == options.STDIO:
         raise UserError("only --csv and --json write to standard output ('-')")
-    common.check_outputs([("CSV", args.csv), ("plot", args.plot),
-                          ("JSON", common.STDIO if args.json else None)],
-                         common.input_paths(args))
+    writing.check_outputs([("CSV", args.csv), ("plot", args.plot),
+                          ("JSON", options.STDIO if args.json else None)],
+                          inputs.input_paths(args))
     if args.plot:
-        from .curve import _check_plot_format
-
-        _check_plot_format(args.plot)
+        check_plot_format(args.plot)
     if args.order and args.largest_component:
         raise UserError("--order gives removal orders of the whole network; it cannot be "
                         "combined with --largest-component")
-    common.check_standard_input(("FILE", args.file), ("--order", args.order))
+    inputs.check_standard_input(("FILE", args.file), ("--order", args.order))
     # The file read first, checked against the network once it is read.
-    given = common.read_order(args.order, args.max_input_size) if args.order else None
-    network, digest = common.read_input(args, args.file)
+    given = inputs.read_order(args.order, args.max_input_size) if args.order else None
+    network, digest = inputs.read_input(args, args.file)
     part, _, component = notes.restrict(args, network)
     order = None
     if args.order:
         order = read_orders(args, part.num_edges if args.edges else part.num_nodes,
                             "row" if args.edges else "node", given)
     if "random" in names or not args.edges:
-        common.warn_repeated_seeds(args.seed, args.multiplier, args.simulations, sys.stderr)
+        running.warn_repeated_seeds(args.seed, args.multiplier, args.simulations, sys.stderr)
     banded = [] if args.edges or not args.plot else \
         [name for name in names if name in ("random", "degree")]
     band_bytes = 4 * args.simulations * (part.num_nodes + 1)
@@ -224,13 +221,12 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
             sys.stderr.write(f"netstrain: note: no 10-90% bands in the plot: the per-run "
                              f"curves would take {band_bytes / 2 ** 20:.0f} MiB\n")
         banded = []
-    common.announce_long_work(args, [
+    running.announce_long_work(args, [
         strategy_runs(name, part.num_nodes, part.num_edges,
                       args.simulations * (2 if name in banded else 1), args.edges,
                       args.recompute_every) for name in names])
     results = []
-    with common.thread_setting(args.threads), \
-            common.progress(args, len(names) + len(banded), "strategies") as bar:
+    with running.progress(args, len(names) + len(banded), "strategies") as bar:
         for name in names:
             bar.describe(name)
             given = order if name == "order" else None
@@ -238,11 +234,12 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
                 if args.edges:
                     results.append(dismantle_edges(part, name, args.simulations, args.seed,
                                                    args.multiplier, args.threshold,
-                                                   order=given))
+                                                   order=given, threads=args.threads))
                 else:
                     results.append(dismantle(part, name, args.simulations, args.seed,
                                              args.multiplier, args.threshold, args.radius,
-                                             args.recompute_every, order=given))
+                                             args.recompute_every, order=given,
+                                             threads=args.threads))
             except ValueError as error:
                 if given is None:
                     raise
@@ -252,14 +249,12 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
     if results:
         notes.write_notes(results[0].notes, sys.stderr)
     if args.csv:
-        common.write_output("CSV", args.csv,
-                            lambda target: write_dismantling_csv(results, target), out)
+        writing.write_output("CSV", args.csv,
+                             lambda target: write_dismantling_csv(results, target), out)
     if args.plot:
-        from ..dismantling_plot import plot_dismantling
-
         title = args.title or (f"{source_name(args.file)}: {part.num_nodes} nodes, "
                                f"{part.num_edges} edges, {args.simulations} runs")
-        common.write_output("plot", args.plot, lambda target: plot_dismantling(
+        writing.write_output("plot", args.plot, lambda target: plot_dismantling(
             results, target, title, args.dpi, bands), out)
     if args.json:
         record = dict(num_nodes=network.num_nodes, num_edges=network.num_edges,
@@ -267,10 +262,10 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
                       multiplier=args.multiplier, threshold=args.threshold, **component,
                       notes=list(results[0].notes) if results else [],
                       results=[_result_record(result) for result in results])
-        record.update(common.provenance(args, args.file, digest))
-        common.dump_json(record, out)
+        record.update(writing.provenance(args, args.file, digest))
+        writing.dump_json(record, out)
         return
-    if args.csv == common.STDIO:
+    if args.csv == options.STDIO:
         return
     what = "rows" if args.edges else "nodes"
     out.write(f"{source_name(args.file)}: {network.num_nodes} nodes, "

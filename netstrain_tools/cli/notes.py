@@ -5,6 +5,7 @@ from __future__ import annotations
 import argparse
 from typing import IO, Any, Dict, Iterable, Optional, Tuple
 
+from ..components import largest_component_nodes
 from ..network import Network
 
 LARGEST_COMPONENT_HELP = ("work on the largest connected component only (of equally large "
@@ -17,7 +18,7 @@ def add_largest_component(parser: argparse.ArgumentParser) -> None:
     Examples
     --------
     >>> import argparse
-    >>> from netstrain_tools.commands.notes import add_largest_component
+    >>> from netstrain_tools.cli.notes import add_largest_component
     >>> parser = argparse.ArgumentParser()
     >>> add_largest_component(parser)
     >>> parser.parse_args(["--largest-component"]).largest_component
@@ -38,7 +39,7 @@ def restrict(args: argparse.Namespace, network: Network, coordinates: Optional[A
     --------
     >>> import argparse
     >>> from netstrain_tools import Network
-    >>> from netstrain_tools.commands.notes import restrict
+    >>> from netstrain_tools.cli.notes import restrict
     >>> network = Network(5, [[0, 1], [2, 3], [3, 4]], None, "abcde")
     >>> part, _, record = restrict(argparse.Namespace(largest_component=True), network)
     >>> part.num_nodes, record
@@ -46,9 +47,7 @@ def restrict(args: argparse.Namespace, network: Network, coordinates: Optional[A
     """
     if not getattr(args, "largest_component", False):
         return network, coordinates, {"largest_component": False}
-    from ..scoring import _largest_component
-
-    part, keep = _largest_component(network)
+    part, keep = largest_component_nodes(network)
     if coordinates is not None:
         coordinates = coordinates[keep]
     return part, coordinates, {"largest_component": True, "component_nodes": part.num_nodes,
@@ -60,7 +59,7 @@ def describe(record: Dict[str, Any]) -> str:
 
     Examples
     --------
-    >>> from netstrain_tools.commands.notes import describe
+    >>> from netstrain_tools.cli.notes import describe
     >>> describe({"largest_component": True, "component_nodes": 3, "component_edges": 2})
     '; largest component 3 nodes, 2 edges'
     """
@@ -76,7 +75,7 @@ def write_notes(notes: Iterable[str], err: IO[str], source: Optional[str] = None
     Examples
     --------
     >>> import sys
-    >>> from netstrain_tools.commands.notes import write_notes
+    >>> from netstrain_tools.cli.notes import write_notes
     >>> write_notes(["no edges"], sys.stdout, "net.edges")
     netstrain: note: net.edges: no edges
     """

@@ -1,0 +1,160 @@
+"""The dismantling methods of netstrain_dismantling_methods (Min-Sum, GND
+with unit and degree costs, CoreHD with tree breaking), each run to a 1%
+target with greedy reinsertion: the nodes left removed on the power grid
+and the fraction on netscience, beside the published values, and the time
+of one run on the generated 10^6-node, 3 10^6-row network of
+dismantling_bench; the classic strategies with the same reinsertion, and
+the other shipped networks (--others) beside coreHD. Every set is
+checked: removing it leaves no component above the target.
+
+    PYTHONPATH=build:. /usr/bin/python3 bench/dismantling_methods_bench.py \\
+        [--seeds 3] [--others NETWORK ...] [--scale-nodes 1000000]
+        [--scale-methods METHOD ...] [--json OUT]
+
+Not part of the test run; the module is built with the tests.
+"""
+import argparse
+import json
+import os
+import statistics
+import sys
+import time
+
+import numpy as np
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from dismantling_bench import Generated  # noqa: E402
+
+DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "examples", "data")
+THRESHOLD = 0.01
+METHODS = ("min_sum", "gnd", "gnd_degree", "coreHD_tree_breaking")
+CLASSIC = ("degree", "adaptive_degree", "coreHD", "collective_influence")
+# Nodes removed on the power grid (4941 nodes) to reach 1%, with reinsertion:
+# Braunstein et al. 2016 (Min-Sum/BPD), Zdeborova et al. 2016 (CoreHD).
+PUBLISHED_POWER = {"min_sum": 320, "coreHD_tree_breaking": 327}
+POWER_TARGET = 275
+# Fraction removed from netscience to reach 1%: Ren et al. 2019 (GND).
+PUBLISHED_NETSCIENCE = {"gnd": 0.0582}
+
+
+def load(name):
+    rows = np.loadtxt(os.path.join(DATA, name), comments="#", dtype=np.int64, ndmin=2)
+    return int(rows.max()) + 1, rows.astype(np.int32)
+
+
+def run(methods, method, n, rows, seed):
+    if method == "min_sum":
+        return methods.min_sum(n, rows, seed, THRESHOLD)
+    if method == "gnd":
+        return methods.gnd(n, rows, seed, THRESHOLD, "unit")
+    if method == "gnd_degree":
+        return methods.gnd(n, rows, seed, THRESHOLD, "degree")
+    return methods.core_hd_tree_breaking(n, rows, seed, THRESHOLD)
+
+
+def largest_left(n, rows, removed):
+    """Largest component once removed is gone, by union-find."""
+    parent = np.arange(n)
+    gone = np.zeros(n, bool)
+    gone[removed] = True
+
+    def find(x):
+        while parent[x] != x:
+            parent[x] = parent[parent[x]]
+            x = parent[x]
+        return x
+
+    for u, v in rows.tolist():
+        if not gone[u] and not gone[v]:
+            a, b = find(u), find(v)
+            if a != b:
+                parent[a] = b
+    roots = [find(x) for x in range(n) if not gone[x]]
+    return max(np.bincount(roots).tolist(), default=0) if roots else 0
+
+
+def measure(methods, method, n, rows, seed):
+    start = time.perf_counter()
+    result = run(methods, method, n, rows, seed)
+    seconds = time.perf_counter() - start
+    kept = result["reinserted"]
+    left = largest_left(n, rows, kept)
+    assert left <= int(THRESHOLD * n), (method, left)
+    return dict(seed=seed, removed=len(kept), step=int(result["step"]), seconds=seconds,
+                largest_left=left)
+
+
+def network_table(methods, name, seeds, out):
+    n, rows = load(name)
+    print(f"\n{name}: n={n}, {len(rows)} rows, target {int(THRESHOLD * n)} nodes")
+    print(f"{'method':22} {'removed per seed':28} {'best':>5} {'fraction':>9} {'k*':>6} "
+          f"{'median s':>9}")
+    for method in METHODS:
+        samples = [measure(methods, method, n, rows, seed) for seed in seeds]
+        best = min(s["removed"] for s in samples)
+        print(f"{method:22} {str([s['removed'] for s in samples]):28} {best:5d} "
+              f"{best / n:9.4%} {samples[0]['step']:6d} "
+              f"{statistics.median(s['seconds'] for s in samples):9.3f}")
+        out.setdefault(name, {})[method] = samples
+    return n
+
+
+def classic_table(methods, name, seeds, out):
+    """The module's node strategies' orders (netstrain.removal_orders) with
+    the same reinsertion, for comparison."""
+    import netstrain
+
+    n, rows = load(name)
+    print(f"\n{name}: classic strategies with reinsertion")
+    for strategy in CLASSIC:
+        removed = []
+        for seed in seeds:
+            order = netstrain.removal_orders(strategy, n, len(rows), rows, 1, 1, seed, 1)[0]
+            _, kept = methods.reinserted_set(n, rows, np.ascontiguousarray(order), THRESHOLD)
+            assert largest_left(n, rows, kept) <= int(THRESHOLD * n)
+            removed.append(len(kept))
+        print(f"{strategy:22} {str(removed):28} {min(removed):5d}")
+        out.setdefault(name + " classic", {})[strategy] = removed
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--seeds", type=int, default=3)
+    parser.add_argument("--scale-nodes", type=int, default=10 ** 6)
+    parser.add_argument("--scale-methods", nargs="*", default=list(METHODS))
+    parser.add_argument("--others", nargs="*", default=["as-22july06.edges"],
+                        help="further networks: the new methods against coreHD")
+    parser.add_argument("--json")
+    args = parser.parse_args()
+    import netstrain_dismantling_methods as methods
+
+    seeds = list(range(1, args.seeds + 1))
+    out = {}
+    network_table(methods, "power.edges", seeds, out)
+    classic_table(methods, "power.edges", seeds, out)
+    best = min(min(s["removed"] for s in out["power.edges"][m]) for m in METHODS)
+    print(f"power grid: best {best} nodes (target <= {POWER_TARGET}); published "
+          + ", ".join(f"{m} {v}" for m, v in PUBLISHED_POWER.items()))
+    n = network_table(methods, "netscience.edges", seeds, out)
+    best = min(min(s["removed"] for s in out["netscience.edges"][m]) for m in METHODS)
+    print(f"netscience: best {best / n:.2%} removed; published GND "
+          f"{PUBLISHED_NETSCIENCE['gnd']:.2%}")
+
+    for name in args.others:
+        network_table(methods, name, seeds[:1], out)
+        classic_table(methods, name, seeds[:1], out)
+
+    if args.scale_methods:
+        net = Generated(args.scale_nodes)
+        print(f"\n{net.name}: n={net.n}, {net.m} rows, one run each, one thread")
+        for method in args.scale_methods:
+            sample = measure(methods, method, net.n, net.edges, 1)
+            print(f"{method:22} {sample['seconds']:9.1f} s   removed {sample['removed']}")
+            out.setdefault(net.name, {})[method] = [sample]
+    if args.json:
+        with open(args.json, "w") as handle:
+            json.dump(out, handle, indent=1)
+
+
+if __name__ == "__main__":
+    main()

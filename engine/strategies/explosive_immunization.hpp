@@ -1,0 +1,80 @@
+// Explosive immunization (Clusella, Grassberger, Perez-Reche and Politi,
+// "Immunization and targeted destruction of networks using explosive
+// percolation", Phys. Rev. Lett. 117, 208301, 2016). Nodes are added back
+// to the empty simple graph one at a time, as bonds are in explosive
+// percolation: of m candidates drawn among the nodes not yet added, the one
+// of lowest score goes in, the one that joins the least. The removal order
+// is the reverse of the order of addition.
+//
+// Scores of a candidate v, over the distinct clusters C of added nodes
+// that v's added neighbours belong to (taken in ascending neighbour order):
+// - sigma_1 = k_eff(v) + the sum of (sqrt |C| - 1), summed in that order
+//   from 0 and then added to k_eff(v);
+// - sigma_2 = (number of such clusters, size of the second largest of
+//   them, 0 when fewer than two), compared in that order; the paper's
+//   count + |C_2| / n, without rounding.
+// sigma_1 is used until the largest cluster has more than sqrt(n) nodes
+// (the paper's 1 / sqrt(n) of the network), sigma_2 from then on.
+//
+// The effective degree k_eff(v) counts v's neighbours that are neither
+// leaves (degree 1) nor hubs, a hub being a node with more than K
+// neighbours that are not leaves (K = 6 in the paper). The authors' code
+// recounts k_eff with the hubs judged by the last count until it no longer
+// changes; on sparse random networks that recount alternates between two
+// states at a third of the nodes instead of settling, so the count is made
+// once.
+//
+// Candidates: while more than m nodes are left, the run's generator (the
+// one the other strategies draw from, seeded with run_seed(seed, run,
+// multiplier)) draws them by a partial upward shuffle of the list of nodes
+// left: for i = 0 .. m - 1, entry i is swapped with entry i + draw % (left -
+// i). With m or fewer left every node left is a candidate, in list order.
+// A candidate replaces the best one so far only with a lower score, so of
+// equal scores the one drawn first wins. The node added leaves the list,
+// the last entry taking its place.
+#ifndef NETSTRAIN_STRATEGIES_EXPLOSIVE_IMMUNIZATION_HPP
+#define NETSTRAIN_STRATEGIES_EXPLOSIVE_IMMUNIZATION_HPP
+
+#include <atomic>
+#include <vector>
+
+#include "graph/adjacency.hpp"
+
+namespace netstrain {
+
+// The paper's hub degree K.
+constexpr int explosive_immunization_hub_degree = 6;
+
+// k_eff of every node of the simple graph, as described above. O(n + m).
+std::vector<int> effective_degrees(const Adjacency& simple, int hub_degree);
+
+// Working storage of one run, reused from run to run.
+struct ImmunizationScratch {
+    std::vector<int> left;    // the nodes not yet added, in list order
+    std::vector<int> forest;  // union-find of the added nodes
+    std::vector<int> seen;    // per root: the candidate that met it last
+    std::vector<int> added;   // the order of addition
+};
+
+// The removal order of run simulation_index into order (n entries) with m
+// = candidates >= 1 on the simple graph, k_eff as effective_degrees gives.
+// Stops early (order unspecified) once cancelled. O(n m d alpha(n)), d the
+// mean degree of the candidates.
+void explosive_immunization_order(const Adjacency& simple, const std::vector<int>& effective,
+                                  int candidates, unsigned int random_seed,
+                                  int simulation_index, int seed_multiplier,
+                                  ImmunizationScratch& scratch, std::vector<int>& order,
+                                  const std::atomic<bool>& cancelled);
+
+// The orders of runs first_run .. first_run + count - 1, run first_run + r
+// at orders[r n .. (r + 1) n), runs spread over num_threads threads; each
+// run is a function of its seed only. O(count x one run / threads).
+void explosive_immunization_orders(int num_nodes, const std::vector<int>& edge_pairs,
+                                   int candidates, int hub_degree, unsigned int random_seed,
+                                   int first_run, int count, int seed_multiplier,
+                                   int num_threads, int* orders,
+                                   const std::atomic<bool>& cancelled);
+
+}  // namespace netstrain
+
+#endif  // NETSTRAIN_STRATEGIES_EXPLOSIVE_IMMUNIZATION_HPP

@@ -1,0 +1,53 @@
+// Generalized Network Dismantling (Ren, Gleinig, Helbing and
+// Antulov-Fantulin, "Generalized network dismantling", PNAS 116, 6554,
+// 2019): the largest component is split along the sign of its (weighted)
+// Laplacian's Fiedler vector, the cut edges are covered by a greedy
+// weighted vertex cover whose nodes are removed, and so on until no
+// component holds more than the target.
+#ifndef NETSTRAIN_STRATEGIES_GND_HPP
+#define NETSTRAIN_STRATEGIES_GND_HPP
+
+#include <atomic>
+#include <vector>
+
+#include "generator/glibc_random.hpp"
+#include "strategies/strategies.hpp"
+
+namespace netstrain {
+
+// unit: every node costs 1, the Laplacian of the adjacency; degree: a node
+// costs its degree, the Laplacian of B = A W + W A - A with W = diag(degree).
+enum class GndCost { UNIT, DEGREE };
+
+// Power-iteration steps for a component of `size` nodes, as the authors
+// take them: the integers i with i < 30 ln(size) sqrt(ln(size)). O(1).
+int gnd_iterations(int size);
+
+// An approximate Fiedler vector of the component `nodes` (ascending;
+// local[x] is x's position in nodes, -1 for a node outside): x from
+// generator, uniform in [-1, 1), then gnd_iterations(size) steps of
+// x <- M (M x) and the projection of x off the constant vector, normalised;
+// M = c I - L, c twice the Laplacian's largest degree (the row sums of
+// A, or of B for degree costs), which bounds its eigenvalues; all zeros
+// once M annihilates it. Sums run in a fixed order.
+// O(iterations (size + arcs)).
+std::vector<double> gnd_fiedler_vector(const Adjacency& simple, const std::vector<int>& nodes,
+                                       const std::vector<int>& local, GndCost cost,
+                                       GlibcRandom& generator,
+                                       const std::atomic<bool>& cancelled);
+
+// The removal order of run simulation_index (seeded with run_seed, ranks
+// drawn first as every strategy draws them, then the start vectors): while
+// a component holds more than limit nodes, the largest (ties by its highest
+// rank) is split and its cut covered: the node of least cost per uncovered
+// cut edge first (cost 1, or its current degree in the component), ties by
+// rank, each removed as it is taken. A component without a cut edge loses
+// its node of highest degree. Then the rest by current degree, ties by
+// rank. Into scratch.orders.order. O(rounds x gnd_fiedler_vector + m log m).
+void gnd_order(const Adjacency& simple, GndCost cost, int limit, unsigned int random_seed,
+               int simulation_index, int seed_multiplier, StrategyScratch& scratch,
+               const std::atomic<bool>& cancelled);
+
+}  // namespace netstrain
+
+#endif  // NETSTRAIN_STRATEGIES_GND_HPP

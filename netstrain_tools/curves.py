@@ -1,0 +1,155 @@
+"""Robustness curves: the mean largest-component curves under random and
+targeted removal, with their spread across runs and the critical fractions
+of the same runs."""
+from __future__ import annotations
+
+import dataclasses
+import math
+from typing import Optional, Tuple
+
+import numpy as np
+
+from .conversions import as_network
+from .defaults import DEFAULT_SEED, DEFAULT_SIMULATIONS, check_run_arguments, check_threads
+from .notes import curve_notes
+from .progress import progress_bar
+from .runs import curve_runs, score_runs
+
+
+@dataclasses.dataclass(frozen=True, eq=False)
+class Curves:
+    """Largest-component curves under random and targeted removal.
+
+    random[k] and targeted[k] are the mean largest-component fraction after
+    k of the n nodes are removed (k = 0 ... n), over the same seeded runs as
+    the critical fractions beside them; random_band and targeted_band, when
+    given, hold the 10% (row 0) and 90% (row 1) quantiles of the per-run
+    fractions at each k. robustness_random and robustness_targeted are R
+    (Schneider et al. 2011) of the mean curves, and their _stderr the
+    standard errors of the per-run R (exactly 0 when every run agrees, NaN
+    for one run). notes: what the network alone decides (see
+    netstrain_tools.notes).
+
+    Examples
+    --------
+    >>> import numpy as np
+    >>> from netstrain_tools import Curves
+    >>> curves = Curves(np.array([1, .5, 0]), np.array([1, 0, 0]), 0.5, 0.5, 2, 1, 1, 1, 1)
+    >>> curves.fraction_removed.tolist(), curves.robustness_random, curves.robustness_targeted
+    ([0.0, 0.5, 1.0], 0.25, 0.0)
+    """
+
+    random: np.ndarray
+    targeted: np.ndarray
+    critical_fraction_random: float
+    critical_fraction_targeted: float
+    num_nodes: int
+    num_edges: int
+    simulations: int
+    seed: int
+    multiplier: int
+    random_band: Optional[np.ndarray] = None
+    targeted_band: Optional[np.ndarray] = None
+    critical_fraction_random_stderr: Optional[float] = None
+    critical_fraction_targeted_stderr: Optional[float] = None
+    robustness_random_stderr: Optional[float] = None
+    robustness_targeted_stderr: Optional[float] = None
+    notes: Tuple[str, ...] = ()
+
+    @property
+    def fraction_removed(self) -> np.ndarray:
+        n = self.num_nodes
+        return np.arange(n + 1) / n if n else np.zeros(1)
+
+    @property
+    def robustness_random(self) -> float:
+        """R (Schneider et al. 2011): the mean of the random curve over k = 1 ... n."""
+        return _robustness(self.random)
+
+    @property
+    def robustness_targeted(self) -> float:
+        """R (Schneider et al. 2011): the mean of the targeted curve over k = 1 ... n."""
+        return _robustness(self.targeted)
+
+
+def _robustness(curve) -> float:
+    values = np.asarray(curve[1:], dtype=np.float64)
+    return float(np.sum(values)) / len(values) if len(values) else math.nan
+
+
+def robustness_curves(network, simulations: int = DEFAULT_SIMULATIONS,
+                      seed: int = DEFAULT_SEED, multiplier: int = 1, *,
+                      progress: bool = False, progress_delay: float = 0.0,
+                      threads: Optional[int] = None) -> Curves:
+    """Random and targeted largest-component curves with their critical
+    fractions and their 10-90% spread across runs.
+
+    Parameters
+    ----------
+    network : Network
+        The network.
+    simulations, seed, multiplier : int
+        As for `score_network`.
+    progress : bool
+        Show a tqdm progress bar on standard error.
+    progress_delay : float
+        Seconds of work before the bar appears.
+    threads : int, optional
+        Worker threads of the compiled calls; None (the default) takes the
+        NETSTRAIN_NUM_THREADS setting, else every CPU. No result depends on
+        it.
+
+    Returns
+    -------
+    Curves
+        The curves have the bits of largest_component_curve_random and
+        _targeted, the critical fractions those of the score functions.
+
+    Raises
+    ------
+    MemoryError
+        When the per-run curves (4 bytes per run and node) do not fit; the
+        message names their size.
+
+    Notes
+    -----
+    Time: O(simulations (n + m) alpha(n)) in the compiled calls,
+    O(simulations n) memory for the per-run curves.
+
+    Examples
+    --------
+    >>> import numpy as np
+    >>> from netstrain_tools import Network, robustness_curves
+    >>> k4 = Network(4, [[0, 1], [0, 2], [0, 3], [1, 2], [1, 3], [2, 3]], None, range(4))
+    >>> curves = robustness_curves(k4, 10, seed=7)
+    >>> curves.random.tolist(), curves.critical_fraction_random
+    ([1.0, 0.75, 0.5, 0.25, 0.0], 1.0)
+    >>> curves.random_band.tolist()[0]
+    [1.0, 0.75, 0.5, 0.25, 0.0]
+    """
+    network = as_network(network)
+    check_run_arguments(simulations, seed, multiplier)
+    threads = check_threads(threads)
+    names = ("critical_fraction_random", "critical_fraction_targeted")
+    bar = progress_bar(4 * simulations, progress, "runs", progress_delay)
+    try:
+        curves = {}
+        for strategy in ("random", "targeted"):
+            bar.describe(f"largest_component_{strategy} curve")
+            curves[strategy] = curve_runs(network, strategy, simulations, seed, multiplier,
+                                          bar, threads)
+        stats, _ = score_runs(network, names, simulations, seed, multiplier, bar=bar,
+                              threads=threads)
+    finally:
+        bar.close()
+    return Curves(random=curves["random"][0], targeted=curves["targeted"][0],
+                  random_band=curves["random"][1], targeted_band=curves["targeted"][1],
+                  critical_fraction_random=stats[names[0]].score,
+                  critical_fraction_targeted=stats[names[1]].score,
+                  critical_fraction_random_stderr=stats[names[0]].stderr,
+                  critical_fraction_targeted_stderr=stats[names[1]].stderr,
+                  robustness_random_stderr=curves["random"][2],
+                  robustness_targeted_stderr=curves["targeted"][2],
+                  notes=curve_notes(network),
+                  num_nodes=network.num_nodes, num_edges=network.num_edges,
+                  simulations=simulations, seed=seed, multiplier=multiplier)

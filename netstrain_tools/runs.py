@@ -1,0 +1,206 @@
+"""Robustness runs in blocks: per-run scores and curves from the compiled
+`run_scores` and `run_curves`, whose run i is the run i of the score and
+curve functions, the run seeds they draw, and the arrays that hold them.
+"""
+from __future__ import annotations
+
+import math
+from typing import Any, Dict, Iterator, Optional, Sequence, Tuple
+
+import numpy as np
+
+from .engine import compiled
+from .network import Network
+from .progress import progress_bar
+from .uncertainty import Z_95, RunStatistics
+
+# Runs at most, whatever precision is asked for.
+DEFAULT_MAX_SIMULATIONS = 1_000_000
+# Per-run curves between these quantiles form the spread band.
+BAND_QUANTILES = (0.1, 0.9)
+# Work (adjacency entries visited, as robustness_run_work counts them) of one
+# block of runs: blocks are long enough to spread over threads and short
+# enough to move a progress bar.
+BLOCK_WORK = 1 << 24
+# First block of a --precision run; every later block doubles the run count.
+PRECISION_FIRST_BLOCK = 100
+
+
+def distinct_run_seeds(seed: int, multiplier: int, runs: int) -> int:
+    """How many different random sequences runs 1 ... runs draw.
+
+    Run i is seeded with (multiplier * seed * i) mod 2^32, and glibc's srand
+    takes seed 0 as 1. With c = multiplier * seed mod 2^32 the seeds c * i
+    repeat with period 2^32 / gcd(c, 2^32) and are distinct within a period;
+    a period of one (c = 0) gives seed 0 only, and 0 only appears when
+    gcd(c, 2^32) > 1, where 1 cannot, so mapping 0 to 1 merges nothing.
+    Time: O(1).
+
+    Parameters
+    ----------
+    seed, multiplier : int
+        The random seed and seed multiplier of the runs.
+    runs : int
+        The run count.
+
+    Returns
+    -------
+    int
+        The number of distinct run seeds, at most `runs`.
+
+    Examples
+    --------
+    >>> from netstrain_tools import distinct_run_seeds
+    >>> distinct_run_seeds(12345, 1, 100), distinct_run_seeds(0, 1, 100)
+    (100, 1)
+    >>> distinct_run_seeds(2 ** 31, 1, 100), distinct_run_seeds(2 ** 30, 1, 100)
+    (2, 4)
+    """
+    factor = (multiplier * seed) % 2 ** 32
+    period = 2 ** 32 // math.gcd(factor, 2 ** 32)
+    return min(max(runs, 0), period)
+
+
+def _block_runs(network: Network) -> int:
+    work = 4 * network.num_nodes + 2 * network.num_edges + 1
+    return max(1, BLOCK_WORK // work)
+
+
+def _ranges(first: int, last: int, size: int) -> Iterator[Tuple[int, int]]:
+    """Run ranges (a, b), 1-based and inclusive, of at most size runs."""
+    while first <= last:
+        yield first, min(last, first + size - 1)
+        first += size
+
+
+def allocate(shape, dtype, what: str) -> np.ndarray:
+    """np.empty(shape, dtype), or a MemoryError naming what and its size.
+
+    Parameters
+    ----------
+    shape : tuple of int
+        Shape of the array.
+    dtype : data-type
+        Its element type.
+    what : str
+        What the array holds, for the message.
+
+    Returns
+    -------
+    ndarray
+        The uninitialised array.
+
+    Examples
+    --------
+    >>> from netstrain_tools.runs import allocate
+    >>> allocate((2, 3), "int32", "curves").shape
+    (2, 3)
+    """
+    try:
+        return np.empty(shape, dtype)
+    except MemoryError:
+        size = math.prod(shape) * np.dtype(dtype).itemsize
+        raise MemoryError(f"{what} need {size / 1e9:.3g} GB "
+                          f"({' x '.join(map(str, shape))} {np.dtype(dtype).name} values), "
+                          "more than the memory available") from None
+
+
+def score_runs(network: Network, names: Sequence[str], simulations: int, seed: int,
+               multiplier: int, precision: Optional[float] = None,
+               max_simulations: int = DEFAULT_MAX_SIMULATIONS, progress: bool = False,
+               progress_delay: float = 0.0, bar: Any = None,
+               threads: Optional[int] = None) -> Tuple[Dict[str, RunStatistics], int]:
+    """Statistics of the named robustness scores over the runs, and the run
+    count: a fixed run count, or blocks of 100, 100, 200, 400, ... runs (at
+    most max_simulations) until every 95% half-width is at most precision.
+    `bar` (else a bar of its own when `progress`) counts the runs;
+    `threads` goes to every compiled call.
+
+    Examples
+    --------
+    >>> from netstrain_tools import Network
+    >>> from netstrain_tools.runs import score_runs
+    >>> star = Network(4, [[0, 1], [0, 2], [0, 3]], None, range(4))
+    >>> stats, runs = score_runs(star, ["critical_fraction_targeted"], 3, 1, 1)
+    >>> stats["critical_fraction_targeted"].score, runs
+    (0.25, 3)
+    """
+    netstrain = compiled()
+    stats = {name: RunStatistics() for name in names}
+    n, m, edges = network.num_nodes, network.num_edges, network.edges
+    block = _block_runs(network)
+    if precision is None:
+        schedule = [simulations]
+        total = simulations * len(names)
+    else:
+        schedule, total = [], None
+    own_bar = bar is None
+    if own_bar:
+        bar = progress_bar(total, progress, "runs", progress_delay)
+    try:
+        done = 0
+        while True:
+            if precision is None:
+                if not schedule:
+                    break
+                target = schedule.pop()
+            else:
+                target = min(max_simulations,
+                             PRECISION_FIRST_BLOCK if done == 0 else 2 * done)
+            for first, last in _ranges(done + 1, target, block):
+                for name in names:
+                    bar.describe(name)
+                    stats[name].add(np.asarray(netstrain.run_scores(
+                        name, n, m, edges, first, last, seed, multiplier, threads=threads)))
+                    bar.update(last - first + 1)
+            done = target
+            if precision is not None:
+                # NaN half-widths (no nodes) cannot shrink: they count as met.
+                met = all(not Z_95 * s.stderr > precision for s in stats.values())
+                if met or done >= max_simulations:
+                    break
+    finally:
+        if own_bar:
+            bar.close()
+    return stats, done
+
+
+def curve_runs(network: Network, strategy: str, simulations: int, seed: int,
+               multiplier: int, bar: Any,
+               threads: Optional[int] = None) -> Tuple[np.ndarray, np.ndarray, float]:
+    """Mean curve (the curve functions' bits: exact integer sums), band and
+    standard error of the per-run R of one strategy, from per-run curves
+    computed in blocks; `bar` counts the runs, `threads` goes to every
+    compiled call.
+
+    Examples
+    --------
+    >>> from netstrain_tools import Network
+    >>> from netstrain_tools.progress import silent_bar
+    >>> from netstrain_tools.runs import curve_runs
+    >>> star = Network(4, [[0, 1], [0, 2], [0, 3]], None, range(4))
+    >>> mean, band, stderr = curve_runs(star, "targeted", 3, 1, 1, silent_bar())
+    >>> mean.tolist(), stderr
+    ([1.0, 0.25, 0.25, 0.25, 0.0], 0.0)
+    """
+    netstrain = compiled()
+    n = network.num_nodes
+    sizes = allocate((simulations, n + 1), np.int32,
+                     f"the per-run curves of {simulations} runs")
+    for first, last in _ranges(1, simulations, _block_runs(network)):
+        rows = np.asarray(netstrain.run_curves(strategy, n, network.num_edges,
+                                               network.edges, first, last, seed,
+                                               multiplier, threads=threads))
+        # Entries are L/n with L an integer up to n: rounding recovers L.
+        sizes[first - 1:last] = np.rint(rows * n)
+        bar.update(last - first + 1)
+    if n == 0 or simulations == 0:
+        nan = np.full(n + 1, math.nan)
+        return nan, np.vstack([nan, nan]), math.nan
+    totals = sizes.sum(axis=0, dtype=np.int64)
+    mean = totals.astype(np.float64) / n / simulations
+    band = np.quantile(sizes, BAND_QUANTILES, axis=0) / n
+    # Per-run R = (sum of L_k, k = 1 ... n) / n / n, the sum exact.
+    spread = RunStatistics()
+    spread.add(sizes[:, 1:].sum(axis=1, dtype=np.int64).astype(np.float64) / n / n)
+    return mean, band, spread.stderr

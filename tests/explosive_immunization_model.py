@@ -1,0 +1,94 @@
+"""Explosive immunization (Clusella, Grassberger, Perez-Reche and Politi,
+Phys. Rev. Lett. 117, 208301, 2016) written out from its rules in plain
+Python, for the differential tests: the C library's own srand/rand through
+ctypes, clusters kept as explicit sets of nodes instead of a union-find,
+effective degrees counted from their definition.
+
+A run adds the nodes back one at a time. While more than m nodes are left,
+entry i of the list of nodes left (i = 0 .. m - 1) is swapped with entry
+i + rand() % (left - i) and the first m entries are the candidates;
+otherwise every node left is one, in list order. The candidate of lowest
+score goes in (the first drawn of equal scores) and leaves the list, the
+last entry taking its place. sigma_1 = k_eff + the sum over the distinct
+clusters next to the candidate, in ascending neighbour order, of
+sqrt(size) - 1; once the largest cluster has more than sqrt(n) nodes,
+sigma_2 = (clusters next to it, size of the second largest of them). The
+removal order is the reverse of the order of addition.
+"""
+import math
+
+import oracle
+
+
+def neighbour_lists(n, rows):
+    """Sorted simple neighbours: self-loops dropped, parallel rows merged."""
+    sets = [set() for _ in range(n)]
+    for u, v in rows:
+        if u != v:
+            sets[u].add(v)
+            sets[v].add(u)
+    return [sorted(s) for s in sets]
+
+
+def effective_degrees(neighbours, hub_degree=6):
+    """Neighbours that are neither leaves nor hubs, a hub having more than
+    hub_degree neighbours that are not leaves."""
+    def leaf(v):
+        return len(neighbours[v]) == 1
+
+    def hub(v):
+        return sum(1 for w in neighbours[v] if not leaf(w)) > hub_degree
+
+    return [sum(1 for w in s if not leaf(w) and not hub(w)) for s in neighbours]
+
+
+def removal_order(n, rows, seed, candidates, hub_degree=6):
+    neighbours = neighbour_lists(n, rows)
+    k_eff = effective_degrees(neighbours, hub_degree)
+    oracle._libc.srand(seed)
+    rand = oracle._libc.rand
+    left = list(range(n))
+    cluster_of = {}  # added node -> the set of its cluster
+    added = []
+    largest = 0
+    second_phase = False
+    while left:
+        count = len(left)
+        if count > candidates:
+            for i in range(candidates):
+                j = i + rand() % (count - i)
+                left[i], left[j] = left[j], left[i]
+            pool = left[:candidates]
+        else:
+            pool = list(left)
+        best_at, best_score = None, None
+        for at, v in enumerate(pool):
+            clusters = []
+            for w in neighbours[v]:
+                if w in cluster_of and not any(c is cluster_of[w] for c in clusters):
+                    clusters.append(cluster_of[w])
+            sizes = [len(c) for c in clusters]
+            if second_phase:
+                ordered = sorted(sizes, reverse=True) + [0, 0]
+                score = (len(sizes), ordered[1])
+            else:
+                total = 0.0
+                for size in sizes:
+                    total += math.sqrt(size) - 1.0
+                score = k_eff[v] + total
+            if best_score is None or score < best_score:
+                best_at, best_score = at, score
+        v = pool[best_at]
+        left[best_at] = left[-1]
+        left.pop()
+        joined = {v}
+        for w in neighbours[v]:
+            if w in cluster_of:
+                joined |= cluster_of[w]
+        for w in joined:
+            cluster_of[w] = joined
+        largest = max(largest, len(joined))
+        if largest * largest > n:
+            second_phase = True
+        added.append(v)
+    return added[::-1]
