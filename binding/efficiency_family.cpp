@@ -362,12 +362,13 @@ void register_efficiency_family() {
              bp::arg("lengths") = bp::object(), bp::arg("threads") = bp::object()),
             vulnerability_doc);
     accept_graph("node_vulnerability", 0, network);
-    bp::def("efficiency_under_attack", &under_attack,
-            (bp::arg("num_nodes"), bp::arg("num_edges"), bp::arg("edge_pairs"),
-             bp::arg("lengths"), bp::arg("coordinates"), bp::arg("strategy"),
-             bp::arg("fractions"), bp::arg("num_simulations") = 100, bp::arg("seed") = default_seed,
-             bp::arg("seed_multiplier") = 1, bp::arg("threads") = bp::object()),
-            under_attack_doc);
+    bp::def(
+        "efficiency_under_attack", &under_attack,
+        (bp::arg("num_nodes"), bp::arg("num_edges"), bp::arg("edge_pairs"), bp::arg("lengths"),
+         bp::arg("coordinates"), bp::arg("strategy"), bp::arg("fractions"),
+         bp::arg("num_simulations") = 100, bp::arg("seed") = default_seed,
+         bp::arg("seed_multiplier") = 1, bp::arg("threads") = bp::object()),
+        under_attack_doc);
     accept_graph("efficiency_under_attack", 0, network);
 }
 
