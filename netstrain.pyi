@@ -2,7 +2,7 @@
 editors; installed beside the extension. Parameter names, positional-only
 markers and defaults follow each function's docstring signature line
 (tests/test_type_stub.py holds them together)."""
-from typing import Any, SupportsIndex
+from typing import Any, SupportsIndex, overload
 
 import numpy as np
 import numpy.typing as npt
@@ -14,6 +14,18 @@ _Reals = npt.NDArray[np.floating[Any] | np.integer[Any]]
 _Floats = npt.NDArray[np.float64]
 
 __version__: str
+
+# A network read once; the keyword-taking functions take it in the place of
+# num_nodes, num_edges, edge_pairs and lengths (edge_weights).
+class Graph:
+    def __init__(self, num_nodes: SupportsIndex, num_edges: SupportsIndex,
+                 edge_pairs: _EdgePairs, lengths: _Reals | None = None) -> None: ...
+    @property
+    def num_nodes(self) -> int: ...
+    @property
+    def num_edges(self) -> int: ...
+    @property
+    def weighted(self) -> bool: ...
 
 def critical_fraction_random(num_nodes: SupportsIndex, num_edges: SupportsIndex,
                              edge_pairs: _EdgePairs, num_simulations: SupportsIndex,
@@ -42,54 +54,110 @@ def largest_component_curve_targeted(num_nodes: SupportsIndex, num_edges: Suppor
 def global_efficiency(num_nodes: SupportsIndex, num_edges: SupportsIndex,
                       edge_pairs: _EdgePairs, edge_weights: _Reals,
                       reference_distances: _Reals, /) -> float: ...
+@overload
 def exact_global_efficiency(num_nodes: SupportsIndex, num_edges: SupportsIndex,
                             edge_pairs: _EdgePairs, edge_weights: _Reals,
                             reference_distances: _Reals,
                             threads: int | None = None) -> float: ...
+@overload
+def exact_global_efficiency(graph: Graph, reference_distances: _Reals,
+                            threads: int | None = None) -> float: ...
+@overload
 def run_scores(score_name: str, num_nodes: int, num_edges: int, edge_pairs: _EdgePairs,
                first_run: int, last_run: int, random_seed: int, seed_multiplier: int,
                threads: int | None = None) -> _Floats: ...
+@overload
+def run_scores(score_name: str, graph: Graph, first_run: int, last_run: int,
+               random_seed: int, seed_multiplier: int,
+               threads: int | None = None) -> _Floats: ...
+@overload
 def run_curves(strategy_name: str, num_nodes: int, num_edges: int, edge_pairs: _EdgePairs,
                first_run: int, last_run: int, random_seed: int, seed_multiplier: int,
                threads: int | None = None) -> _Floats: ...
+@overload
+def run_curves(strategy_name: str, graph: Graph, first_run: int, last_run: int,
+               random_seed: int, seed_multiplier: int,
+               threads: int | None = None) -> _Floats: ...
+@overload
 def local_efficiency(num_nodes: int, num_edges: int, edge_pairs: _EdgePairs,
                      lengths: _Reals | None = None,
                      threads: int | None = None) -> tuple[float, _Floats]: ...
+@overload
+def local_efficiency(graph: Graph,
+                     threads: int | None = None) -> tuple[float, _Floats]: ...
 
 # (value, raw, ideal, sources, stderr, low, high)
+@overload
 def efficiency(num_nodes: int, num_edges: int, edge_pairs: _EdgePairs,
                lengths: _Reals | None = None, coordinates: _Reals | None = None,
                num_sources: int = 0, seed: int = 12345,
                threads: int | None = None
                ) -> tuple[float, float, float, int, float, float, float]: ...
+@overload
+def efficiency(graph: Graph, coordinates: _Reals | None = None, num_sources: int = 0,
+               seed: int = 12345, threads: int | None = None
+               ) -> tuple[float, float, float, int, float, float, float]: ...
+@overload
 def nodal_efficiency(num_nodes: int, num_edges: int, edge_pairs: _EdgePairs,
                      lengths: _Reals | None = None, threads: int | None = None) -> _Floats: ...
+@overload
+def nodal_efficiency(graph: Graph, threads: int | None = None) -> _Floats: ...
+@overload
 def node_vulnerability(num_nodes: int, num_edges: int, edge_pairs: _EdgePairs,
                        lengths: _Reals | None = None,
                        threads: int | None = None) -> _Floats: ...
+@overload
+def node_vulnerability(graph: Graph, threads: int | None = None) -> _Floats: ...
 
 # (value, stderr), one entry per fraction; strategy a name or one order a row.
+@overload
 def efficiency_under_attack(num_nodes: int, num_edges: int, edge_pairs: _EdgePairs,
                             lengths: _Reals | None, coordinates: _Reals | None,
                             strategy: str | npt.NDArray[np.integer[Any]], fractions: _Reals,
                             num_simulations: int = 100, seed: int = 12345,
                             seed_multiplier: int = 1,
                             threads: int | None = None) -> tuple[_Floats, _Floats]: ...
+@overload
+def efficiency_under_attack(graph: Graph, coordinates: _Reals | None,
+                            strategy: str | npt.NDArray[np.integer[Any]], fractions: _Reals,
+                            num_simulations: int = 100, seed: int = 12345,
+                            seed_multiplier: int = 1,
+                            threads: int | None = None) -> tuple[_Floats, _Floats]: ...
+@overload
 def removal_orders(strategy: str, num_nodes: int, num_edges: int, edge_pairs: _EdgePairs,
                    first_run: int, last_run: int, random_seed: int, seed_multiplier: int,
                    radius: int = 2, recompute_every: int = 1,
                    threads: int | None = None) -> npt.NDArray[np.int32]: ...
+@overload
+def removal_orders(strategy: str, graph: Graph, first_run: int, last_run: int,
+                   random_seed: int, seed_multiplier: int, radius: int = 2,
+                   recompute_every: int = 1,
+                   threads: int | None = None) -> npt.NDArray[np.int32]: ...
 
 # The dismantling record: the curves largest and second_largest (float64
 # arrays) and float measures; see the functions' docstrings for the keys.
+@overload
 def dismantle_nodes(strategy: str, num_nodes: int, num_edges: int, edge_pairs: _EdgePairs,
                     num_simulations: int, random_seed: int, seed_multiplier: int,
                     threshold: float = 0.01, radius: int = 2, recompute_every: int = 1,
                     orders: npt.ArrayLike | None = None,
                     threads: int | None = None,
                     normalise: str = "nodes") -> dict[str, Any]: ...
+@overload
+def dismantle_nodes(strategy: str, graph: Graph, num_simulations: int, random_seed: int,
+                    seed_multiplier: int, threshold: float = 0.01, radius: int = 2,
+                    recompute_every: int = 1, orders: npt.ArrayLike | None = None,
+                    threads: int | None = None,
+                    normalise: str = "nodes") -> dict[str, Any]: ...
+@overload
 def dismantle_edges(strategy: str, num_nodes: int, num_edges: int, edge_pairs: _EdgePairs,
                     num_simulations: int, random_seed: int, seed_multiplier: int,
                     threshold: float = 0.01, orders: npt.ArrayLike | None = None,
+                    threads: int | None = None,
+                    normalise: str = "nodes") -> dict[str, Any]: ...
+@overload
+def dismantle_edges(strategy: str, graph: Graph, num_simulations: int, random_seed: int,
+                    seed_multiplier: int, threshold: float = 0.01,
+                    orders: npt.ArrayLike | None = None,
                     threads: int | None = None,
                     normalise: str = "nodes") -> dict[str, Any]: ...

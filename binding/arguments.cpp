@@ -75,29 +75,46 @@ unsigned int read_seed_argument(const bp::object& value, const char* name) {
     return static_cast<unsigned int>(read_in_range(value, name, 0, UINT_MAX, "0 .. 2^32-1"));
 }
 
-RunCounts read_run_counts(const bp::object& num_nodes, const bp::object& num_edges,
-                          const bp::object& num_simulations, const bp::object& random_seed,
-                          const bp::object& seed_multiplier) {
+RunCounts read_run_counts(const NetworkArgument& network, const bp::object& num_simulations,
+                          const bp::object& random_seed, const bp::object& seed_multiplier) {
     RunCounts counts{};
-    counts.num_nodes = read_int_argument(num_nodes, "num_nodes");
-    counts.num_edges = read_int_argument(num_edges, "num_edges");
+    counts.num_nodes = network.num_nodes;
+    counts.num_edges = network.num_edges;
     counts.num_simulations = read_int_argument(num_simulations, "num_simulations");
     counts.random_seed = read_seed_argument(random_seed, "random_seed");
     counts.seed_multiplier = read_int_argument(seed_multiplier, "seed_multiplier");
     return counts;
 }
 
-RunRange read_run_range(const bp::object& num_nodes, const bp::object& num_edges,
-                        const bp::object& first_run, const bp::object& last_run,
-                        const bp::object& random_seed, const bp::object& seed_multiplier) {
+RunCounts read_run_counts(const bp::object& num_nodes, const bp::object& num_edges,
+                          const bp::object& num_simulations, const bp::object& random_seed,
+                          const bp::object& seed_multiplier) {
+    NetworkArgument network;
+    network.num_nodes = read_int_argument(num_nodes, "num_nodes");
+    network.num_edges = read_int_argument(num_edges, "num_edges");
+    return read_run_counts(network, num_simulations, random_seed, seed_multiplier);
+}
+
+RunRange read_run_range(const NetworkArgument& network, const bp::object& first_run,
+                        const bp::object& last_run, const bp::object& random_seed,
+                        const bp::object& seed_multiplier) {
     RunRange range{};
-    range.num_nodes = read_int_argument(num_nodes, "num_nodes");
-    range.num_edges = read_int_argument(num_edges, "num_edges");
+    range.num_nodes = network.num_nodes;
+    range.num_edges = network.num_edges;
     range.first_run = read_int_argument(first_run, "first_run");
     range.last_run = read_int_argument(last_run, "last_run");
     range.random_seed = read_seed_argument(random_seed, "random_seed");
     range.seed_multiplier = read_int_argument(seed_multiplier, "seed_multiplier");
     return range;
+}
+
+RunRange read_run_range(const bp::object& num_nodes, const bp::object& num_edges,
+                        const bp::object& first_run, const bp::object& last_run,
+                        const bp::object& random_seed, const bp::object& seed_multiplier) {
+    NetworkArgument network;
+    network.num_nodes = read_int_argument(num_nodes, "num_nodes");
+    network.num_edges = read_int_argument(num_edges, "num_edges");
+    return read_run_range(network, first_run, last_run, random_seed, seed_multiplier);
 }
 
 int run_count(int first_run, int last_run) {

@@ -13,6 +13,7 @@
 
 #include <string>
 
+#include "network.hpp"
 #include "strategies/strategies.hpp"
 
 namespace netstrain::binding {
@@ -54,6 +55,12 @@ RunCounts read_run_counts(const boost::python::object& num_nodes,
                           const boost::python::object& random_seed,
                           const boost::python::object& seed_multiplier);
 
+// The same after the network's counts (read_network_argument). O(1).
+RunCounts read_run_counts(const NetworkArgument& network,
+                          const boost::python::object& num_simulations,
+                          const boost::python::object& random_seed,
+                          const boost::python::object& seed_multiplier);
+
 // The integer arguments of a call over runs first_run .. last_run, read in
 // their order. O(1).
 struct RunRange {
@@ -68,6 +75,12 @@ struct RunRange {
 RunRange read_run_range(const boost::python::object& num_nodes,
                         const boost::python::object& num_edges,
                         const boost::python::object& first_run,
+                        const boost::python::object& last_run,
+                        const boost::python::object& random_seed,
+                        const boost::python::object& seed_multiplier);
+
+// The same after the network's counts (read_network_argument). O(1).
+RunRange read_run_range(const NetworkArgument& network, const boost::python::object& first_run,
                         const boost::python::object& last_run,
                         const boost::python::object& random_seed,
                         const boost::python::object& seed_multiplier);

@@ -13,6 +13,7 @@
 #include "arrays.hpp"
 #include "calls.hpp"
 #include "errors.hpp"
+#include "network.hpp"
 #include "orders.hpp"
 #include "registrations.hpp"
 #include "dismantling/dismantling.hpp"
@@ -144,23 +145,36 @@ DismantlingPlan plan_within_memory(const PlanFor& plan_for, double extra_bytes,
         what));
 }
 
-DismantlingRequest make_request(const RobustnessInput& input, double threshold,
+// The network of a dismantling call and its run counts.
+struct DismantlingInput {
+    NetworkArgument argument;
+    std::shared_ptr<const Network> network;
+    int num_nodes = 0;
+    int num_simulations = 0;
+    unsigned int random_seed = 0;
+    int seed_multiplier = 1;
+};
+
+DismantlingInput read_input(const NetworkArgument& argument, const RunCounts& counts,
+                            const np::ndarray& edge_pairs) {
+    check_robustness_counts(counts.num_nodes, counts.num_simulations);
+    return DismantlingInput{
+        argument,           network_of_call(argument, edge_pairs, bp::object()),
+        counts.num_nodes,   counts.num_simulations,
+        counts.random_seed, counts.seed_multiplier};
+}
+
+DismantlingRequest make_request(const DismantlingInput& input, double threshold,
                                 const OrdersInput& orders) {
     DismantlingRequest request;
     request.num_nodes = input.num_nodes;
-    request.edge_pairs = &input.edge_pairs;
+    request.edge_pairs = &input.network->edge_pairs();
     request.num_simulations = input.num_simulations;
     request.random_seed = input.random_seed;
     request.seed_multiplier = input.seed_multiplier;
     request.threshold = threshold;
     request.given = orders.given;
     return request;
-}
-
-RobustnessInput read_input(const RunCounts& counts, const np::ndarray& edge_pairs) {
-    return read_robustness_input(counts.num_nodes, counts.num_edges, edge_pairs,
-                                 counts.num_simulations, counts.random_seed,
-                                 counts.seed_multiplier);
 }
 
 bp::dict dismantle_nodes(const std::string& strategy_name, const bp::object& num_nodes,
@@ -176,13 +190,14 @@ bp::dict dismantle_nodes(const std::string& strategy_name, const bp::object& num
                           "' is no node strategy; use one of " +
                           listed(node_strategy_names()));
     }
+    const NetworkArgument network = read_network_argument(num_nodes, num_edges);
     const RunCounts counts =
-        read_run_counts(num_nodes, num_edges, num_simulations, random_seed, seed_multiplier);
+        read_run_counts(network, num_simulations, random_seed, seed_multiplier);
     const int radius = read_int_argument(radius_argument, "radius");
     const int recompute_every = read_int_argument(recompute_every_argument, "recompute_every");
     const int requested = read_threads_argument(threads);
     const Normalisation normalisation = read_normalisation(normalise);
-    const RobustnessInput input = read_input(counts, edge_pairs);
+    const DismantlingInput input = read_input(network, counts, edge_pairs);
     check_threshold(threshold);
     check_radius_and_recompute(radius, recompute_every);
     const bp::object order_array = orders_array(orders);
@@ -190,13 +205,12 @@ bp::dict dismantle_nodes(const std::string& strategy_name, const bp::object& num
     const long long rows = given_rows(order_array, form);
     check_order_use(strategy == NodeStrategy::ORDER, rows);
     const auto plan_for = [&](int threads) {
-        return plan_node_dismantling(strategy, input.num_nodes,
-                                     static_cast<long long>(input.edge_pairs.size() / 2),
+        return plan_node_dismantling(strategy, input.num_nodes, input.network->num_rows(),
                                      input.num_simulations, radius, recompute_every, threads);
     };
-    // The orders as read, and the five curves' arrays.
+    // The orders as read and the five curves' arrays, less the rows a Graph holds.
     const double order_bytes = (rows > 0 ? orders_bytes(rows, input.num_nodes) : 0.0) +
-                               40.0 * (input.num_nodes + 1.0);
+                               40.0 * (input.num_nodes + 1.0) - held_row_bytes(network, false);
     const DismantlingPlan plan =
         plan_within_memory(plan_for, order_bytes, "this network", requested);
     const OrdersInput given = read_given_orders(order_array, form);
@@ -223,13 +237,14 @@ bp::dict dismantle_edges(const std::string& strategy_name, const bp::object& num
                           "' is no edge strategy; use one of " +
                           listed(edge_strategy_names()));
     }
+    const NetworkArgument network = read_network_argument(num_nodes, num_edges);
     const RunCounts counts =
-        read_run_counts(num_nodes, num_edges, num_simulations, random_seed, seed_multiplier);
+        read_run_counts(network, num_simulations, random_seed, seed_multiplier);
     const int requested = read_threads_argument(threads);
     const Normalisation normalisation = read_normalisation(normalise);
-    const RobustnessInput input = read_input(counts, edge_pairs);
+    const DismantlingInput input = read_input(network, counts, edge_pairs);
     check_threshold(threshold);
-    const int num_rows = static_cast<int>(input.edge_pairs.size() / 2);
+    const int num_rows = static_cast<int>(input.network->num_rows());
     const bp::object order_array = orders_array(orders);
     const OrdersForm form{"orders", "row", num_rows, input.num_simulations};
     const long long rows = given_rows(order_array, form);
@@ -238,9 +253,9 @@ bp::dict dismantle_edges(const std::string& strategy_name, const bp::object& num
         return plan_edge_dismantling(strategy, input.num_nodes, num_rows,
                                      input.num_simulations, threads);
     };
-    // The orders as read, and the four curves' arrays.
-    const double order_bytes =
-        (rows > 0 ? orders_bytes(rows, num_rows) : 0.0) + 32.0 * (num_rows + 1.0);
+    // The orders as read and the four curves' arrays, less the rows a Graph holds.
+    const double order_bytes = (rows > 0 ? orders_bytes(rows, num_rows) : 0.0) +
+                               32.0 * (num_rows + 1.0) - held_row_bytes(network, false);
     const DismantlingPlan plan =
         plan_within_memory(plan_for, order_bytes, "this network", requested);
     const OrdersInput given = read_given_orders(order_array, form);
@@ -268,23 +283,26 @@ np::ndarray removal_orders(const std::string& strategy_name, const bp::object& n
         raise_value_error("strategy: '" + strategy_name + "' draws no orders; use one of " +
                           listed(node_strategy_names()) + " but order");
     }
-    const RunRange range = read_run_range(num_nodes, num_edges, first_run_argument,
-                                          last_run_argument, random_seed, seed_multiplier);
+    const NetworkArgument network = read_network_argument(num_nodes, num_edges);
+    const RunRange range = read_run_range(network, first_run_argument, last_run_argument,
+                                          random_seed, seed_multiplier);
     const int first_run = range.first_run;
     const int radius = read_int_argument(radius_argument, "radius");
     const int recompute_every = read_int_argument(recompute_every_argument, "recompute_every");
     const int requested = read_threads_argument(threads);
     const int runs = run_count(first_run, range.last_run);
     check_radius_and_recompute(radius, recompute_every);
-    const RobustnessInput input =
-        read_robustness_input(range.num_nodes, range.num_edges, edge_pairs, runs,
-                              range.random_seed, range.seed_multiplier);
+    const DismantlingInput input =
+        read_input(network,
+                   RunCounts{range.num_nodes, range.num_edges, runs, range.random_seed,
+                             range.seed_multiplier},
+                   edge_pairs);
     const auto plan_for = [&](int threads) {
-        return plan_node_dismantling(strategy, input.num_nodes,
-                                     static_cast<long long>(input.edge_pairs.size() / 2), runs,
-                                     radius, recompute_every, threads);
+        return plan_node_dismantling(strategy, input.num_nodes, input.network->num_rows(),
+                                     runs, radius, recompute_every, threads);
     };
-    const double order_bytes = 4.0 * runs * static_cast<double>(input.num_nodes);
+    const double order_bytes =
+        4.0 * runs * static_cast<double>(input.num_nodes) - held_row_bytes(network, false);
     const DismantlingPlan plan =
         plan_within_memory(plan_for, order_bytes, "these removal orders", requested);
     np::ndarray result = np::empty(bp::make_tuple(static_cast<Py_intptr_t>(runs),
@@ -293,7 +311,7 @@ np::ndarray removal_orders(const std::string& strategy_name, const bp::object& n
     int* orders = reinterpret_cast<int*>(result.get_data());
     run_without_gil(plan.small_work, [&](const std::atomic<bool>& cancelled) {
         const NodeAttack attack =
-            build_node_attack(strategy, input.num_nodes, input.edge_pairs, radius,
+            build_node_attack(strategy, input.num_nodes, input.network->edge_pairs(), radius,
                               recompute_every, GivenOrders{}, plan.key_threads, cancelled);
         if (!cancelled.load()) {
             draw_node_attack_orders(attack, input.random_seed, first_run, runs,
@@ -307,19 +325,22 @@ np::ndarray removal_orders(const std::string& strategy_name, const bp::object& n
 }  // namespace
 
 void register_dismantling() {
-    bp::def("removal_orders", &removal_orders,
-            (bp::arg("strategy"), bp::arg("num_nodes"), bp::arg("num_edges"),
-             bp::arg("edge_pairs"), bp::arg("first_run"), bp::arg("last_run"),
-             bp::arg("random_seed"), bp::arg("seed_multiplier"), bp::arg("radius") = 2,
-             bp::arg("recompute_every") = 1, bp::arg("threads") = bp::object()),
-            "removal_orders(strategy, num_nodes, num_edges, edge_pairs, first_run, last_run,\n"
-            "               random_seed, seed_multiplier, radius=2, recompute_every=1,\n"
-            "               threads=None)\n"
-            "    -> ndarray\n\n"
-            "int32 array of shape (runs, num_nodes): row r is the removal order of run\n"
-            "first_run + r of the node strategy, the order dismantle_nodes uses.\n"
-            "Time: per run the strategy's cost, O(n + m) for random and degree up to\n"
-            "O(n^2 m / recompute_every) for adaptive_betweenness, over the threads.");
+    bp::def(
+        "removal_orders", &removal_orders,
+        (bp::arg("strategy"), bp::arg("num_nodes"), bp::arg("num_edges"),
+         bp::arg("edge_pairs"), bp::arg("first_run"), bp::arg("last_run"),
+         bp::arg("random_seed"), bp::arg("seed_multiplier"), bp::arg("radius") = 2,
+         bp::arg("recompute_every") = 1, bp::arg("threads") = bp::object()),
+        "removal_orders(strategy, num_nodes, num_edges, edge_pairs, first_run, last_run,\n"
+        "               random_seed, seed_multiplier, radius=2, recompute_every=1,\n"
+        "               threads=None)\n"
+        "    -> ndarray\n"
+        "removal_orders(strategy, graph, first_run, last_run, random_seed, seed_multiplier,\n"
+        "               radius=2, recompute_every=1, threads=None) -> ndarray\n\n"
+        "int32 array of shape (runs, num_nodes): row r is the removal order of run\n"
+        "first_run + r of the node strategy, the order dismantle_nodes uses.\n"
+        "Time: per run the strategy's cost, O(n + m) for random and degree up to\n"
+        "O(n^2 m / recompute_every) for adaptive_betweenness, over the threads.");
     bp::def("dismantle_nodes", &dismantle_nodes,
             (bp::arg("strategy"), bp::arg("num_nodes"), bp::arg("num_edges"),
              bp::arg("edge_pairs"), bp::arg("num_simulations"), bp::arg("random_seed"),
@@ -329,7 +350,10 @@ void register_dismantling() {
             "dismantle_nodes(strategy, num_nodes, num_edges, edge_pairs, num_simulations,\n"
             "                random_seed, seed_multiplier, threshold=0.01, radius=2,\n"
             "                recompute_every=1, orders=None, threads=None,\n"
-            "                normalise='nodes') -> dict\n\n"
+            "                normalise='nodes') -> dict\n"
+            "dismantle_nodes(strategy, graph, num_simulations, random_seed, seed_multiplier,\n"
+            "                threshold=0.01, radius=2, recompute_every=1, orders=None,\n"
+            "                threads=None, normalise='nodes') -> dict\n\n"
             "Runs 1 .. num_simulations of a node attack: the curves largest,\n"
             "second_largest, pairwise_connectivity, susceptibility and edge_cost\n"
             "(float64, K + 1 = n + 1 points) and the floats robustness,\n"
@@ -349,13 +373,19 @@ void register_dismantling() {
              bp::arg("normalise") = "nodes"),
             "dismantle_edges(strategy, num_nodes, num_edges, edge_pairs, num_simulations,\n"
             "                random_seed, seed_multiplier, threshold=0.01, orders=None,\n"
-            "                threads=None, normalise='nodes') -> dict\n\n"
+            "                threads=None, normalise='nodes') -> dict\n"
+            "dismantle_edges(strategy, graph, num_simulations, random_seed, seed_multiplier,\n"
+            "                threshold=0.01, orders=None, threads=None,\n"
+            "                normalise='nodes') -> dict\n\n"
             "Runs 1 .. num_simulations of an edge attack, the rows removed one at a time\n"
             "and every node kept: the dict of dismantle_nodes over K = m removals, without\n"
-            "edge_cost and dcfe (its measures NaN when m = 0). orders, shape (m,) or (runs, "
-            "m), for strategy\n"
-            "'order' only. Time: O(n + m alpha(n)) per run, plus O(n m) once for\n"
-            "betweenness.");
+            "edge_cost and dcfe (its measures NaN when m = 0). orders, shape (m,) or\n"
+            "(runs, m), for strategy 'order' only. Time: O(n + m alpha(n)) per run, plus\n"
+            "O(n m) once for betweenness.");
+    const std::vector<std::string> network = {"num_nodes", "num_edges", "edge_pairs"};
+    for (const char* name : {"removal_orders", "dismantle_nodes", "dismantle_edges"}) {
+        accept_graph(name, 1, network);
+    }
 }
 
 }  // namespace netstrain::binding

@@ -11,6 +11,8 @@
 #include "arguments.hpp"
 #include "arrays.hpp"
 #include "calls.hpp"
+#include "errors.hpp"
+#include "network.hpp"
 #include "registrations.hpp"
 #include "efficiency/efficiency.hpp"
 #include "robustness/robustness.hpp"
@@ -93,29 +95,72 @@ np::ndarray largest_component_curve(const bp::object& num_nodes, const bp::objec
     return float64_array(curve);
 }
 
+// The rows, weights and reference distances of a legacy call on a Graph:
+// its rows, its lengths as the weights (1 a row for hops) and the
+// references read as read_efficiency_input reads them.
+struct GraphEfficiencyInput {
+    std::vector<double> unit_weights;  // hops: 1.0 a row
+    RealValuesView reference_distances;
+};
+
+GraphEfficiencyInput read_graph_efficiency_input(const Network& network,
+                                                 const np::ndarray& reference_distances) {
+    const int num_nodes = network.num_nodes();
+    if (num_nodes > max_efficiency_nodes) {
+        raise_value_error("num_nodes: " + std::to_string(num_nodes) + " is outside 0 .. " +
+                          std::to_string(max_efficiency_nodes));
+    }
+    const long long num_pairs = static_cast<long long>(num_nodes) * (num_nodes - 1) / 2;
+    const double rows = static_cast<double>(network.num_rows());
+    require_memory(
+        (network.weighted() ? 0.0 : 8.0 * rows) +
+            real_values_copy_bytes(reference_distances, num_pairs, "reference_distances"),
+        "the arguments of global_efficiency");
+    GraphEfficiencyInput input;
+    if (!network.weighted()) {
+        input.unit_weights.assign(static_cast<std::size_t>(network.num_rows()), 1.0);
+    }
+    input.reference_distances =
+        view_real_values(reference_distances, num_pairs, "reference_distances");
+    return input;
+}
+
 // The legacy global efficiency with `threads` worker threads requested
-// (requested_thread_count's None or count).
+// (requested_thread_count's None or count), on arrays or on a Graph.
 double global_efficiency_with(const bp::object& num_nodes_argument,
                               const bp::object& num_edges_argument,
                               const np::ndarray& edge_pairs, const np::ndarray& edge_weights,
                               const np::ndarray& reference_distances,
                               const bp::object& threads_argument) {
-    const int num_nodes = read_int_argument(num_nodes_argument, "num_nodes");
-    const int num_edges = read_int_argument(num_edges_argument, "num_edges");
-    const EfficiencyInput input = read_efficiency_input(num_nodes, num_edges, edge_pairs,
-                                                        edge_weights, reference_distances);
+    const NetworkArgument network =
+        read_network_argument(num_nodes_argument, num_edges_argument);
+    EfficiencyInput arrays;
+    GraphEfficiencyInput graph;
+    if (network.graph) {
+        graph = read_graph_efficiency_input(*network.graph, reference_distances);
+    } else {
+        arrays = read_efficiency_input(network.num_nodes, network.num_edges, edge_pairs,
+                                       edge_weights, reference_distances);
+    }
+    const int num_nodes = network.graph ? network.graph->num_nodes() : arrays.num_nodes;
+    const std::vector<int>& pairs =
+        network.graph ? network.graph->edge_pairs() : arrays.edge_pairs;
+    const std::vector<double>& weights = !network.graph ? arrays.edge_weights
+                                         : network.graph->weighted()
+                                             ? *network.graph->lengths()
+                                             : graph.unit_weights;
+    const RealValuesView& references =
+        network.graph ? graph.reference_distances : arrays.reference_distances;
     // The thread setting is read on every path, so a bad value is refused
     // alike everywhere.
     const int requested = read_threads_argument(threads_argument);
     const auto plan_for = [&](int threads) {
-        return plan_global_efficiency(input.num_nodes, input.edge_pairs, input.edge_weights,
-                                      threads);
+        return plan_global_efficiency(num_nodes, pairs, weights, threads);
     };
     const EfficiencyPlan first = plan_for(requested);
     // The references' copy, when one was made, is held through the call.
-    const double held_bytes = input.reference_distances.copy
-                                  ? 8.0 * static_cast<double>(input.reference_distances.size)
-                                  : 0.0;
+    const double held_bytes =
+        references.copy ? 8.0 * static_cast<double>(references.size) : 0.0;
     const int threads = threads_within_memory(
         requested,
         [&](int t) {
@@ -127,9 +172,8 @@ double global_efficiency_with(const bp::object& num_nodes_argument,
     const EfficiencyPlan plan = threads == requested ? first : plan_for(threads);
     double efficiency = 0.0;
     run_without_gil(plan.small_work, [&](const std::atomic<bool>& cancelled) {
-        efficiency = planned_global_efficiency(plan, input.num_nodes, input.edge_pairs,
-                                               input.edge_weights,
-                                               input.reference_distances.data, cancelled);
+        efficiency = planned_global_efficiency(plan, num_nodes, pairs, weights,
+                                               references.data, cancelled);
     });
     return efficiency;
 }
@@ -192,7 +236,9 @@ constexpr const char* module_doc =
     "Robustness and efficiency scores of undirected networks, with the same bits on\n"
     "any thread count.\n\n"
     "A network is num_nodes nodes and the first num_edges rows of edge_pairs, an\n"
-    "integer array of shape (k, 2) or a flat one. Robustness scores and curves under\n"
+    "integer array of shape (k, 2) or a flat one; a Graph, read once from them,\n"
+    "takes their place (and that of lengths) in every function that takes keywords\n"
+    "and keeps what the calls build from it. Robustness scores and curves under\n"
     "random and targeted node removal (critical_fraction_*, size_largest_component_*,\n"
     "largest_component_curve_*, run_scores, run_curves), dismantling strategies\n"
     "(dismantle_nodes, dismantle_edges, removal_orders), the efficiency family\n"
@@ -216,9 +262,11 @@ constexpr const char* global_efficiency_doc =
 
 constexpr const char* exact_global_efficiency_doc =
     "exact_global_efficiency(num_nodes, num_edges, edge_pairs, edge_weights,\n"
-    "                        reference_distances, threads=None) -> float\n\n"
+    "                        reference_distances, threads=None) -> float\n"
+    "exact_global_efficiency(graph, reference_distances, threads=None) -> float\n\n"
     "global_efficiency, to the same bits, with keywords and a thread count (None:\n"
-    "NETSTRAIN_NUM_THREADS, else the CPUs).\n"
+    "NETSTRAIN_NUM_THREADS, else the CPUs). A Graph gives the rows and its lengths\n"
+    "as edge_weights (1.0 a row without lengths).\n"
     "Time: O(V^3) by Floyd-Warshall up to 500 vertices (or with NaN or -0.0\n"
     "weights), else O(V (V + m) log V / threads) by one search per vertex.";
 
@@ -257,10 +305,13 @@ BOOST_PYTHON_MODULE(netstrain) {
              bp::arg("edge_weights"), bp::arg("reference_distances"),
              bp::arg("threads") = bp::object()),
             exact_global_efficiency_doc);
+    nb::accept_graph("exact_global_efficiency", 0,
+                     {"num_nodes", "num_edges", "edge_pairs", "edge_weights"});
     bp::def("largest_component_curve_random", &nb::largest_component_curve<RANDOM>,
             NETSTRAIN_CURVE_DOC("largest_component_curve_random", NETSTRAIN_RANDOM_ORDER));
     bp::def("largest_component_curve_targeted", &nb::largest_component_curve<TARGETED>,
             NETSTRAIN_CURVE_DOC("largest_component_curve_targeted", NETSTRAIN_TARGETED_ORDER));
+    nb::register_graph();
     nb::register_run_scores();
     nb::register_local_efficiency();
     nb::register_efficiency_family();

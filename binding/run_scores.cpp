@@ -14,6 +14,7 @@
 #include "arrays.hpp"
 #include "calls.hpp"
 #include "errors.hpp"
+#include "network.hpp"
 #include "registrations.hpp"
 #include "robustness/robustness.hpp"
 
@@ -50,26 +51,54 @@ const NamedScore& find_score(const std::string& name) {
 }
 
 // Plans the runs with the most threads whose memory, the network's plus
-// result_bytes, fits, then runs compute(num_workers, cancelled) with the
-// interpreter lock released.
+// result_bytes less what a Graph already holds of it, fits, then runs
+// compute(num_workers, cancelled) with the interpreter lock released.
 template <class Compute>
-void run_range(const RobustnessInput& input, double result_bytes, const std::string& what,
-               int requested, Compute&& compute) {
+void run_range(const NetworkArgument& argument, const Network& network, long long count,
+               double result_bytes, const std::string& what, int requested,
+               Compute&& compute) {
+    const double held = held_row_bytes(argument, false) +
+                        (argument.graph && network.has_part<SweepNetwork>()
+                             ? sweep_network_bytes(network.num_nodes(), network.num_rows())
+                             : 0.0);
     const auto plan_for = [&](int threads) {
-        return plan_robustness(input.num_nodes,
-                               static_cast<long long>(input.edge_pairs.size() / 2),
-                               input.num_simulations, threads);
+        return plan_robustness(network.num_nodes(), network.num_rows(), count, threads);
     };
     const RobustnessPlan plan = plan_for(threads_within_memory(
         requested,
         [&](int threads) {
             const RobustnessPlan planned = plan_for(threads);
-            return CallMemory{planned.memory_bytes + result_bytes, planned.num_threads};
+            return CallMemory{planned.memory_bytes - held + result_bytes, planned.num_threads};
         },
         what));
     run_without_gil(plan.small_work, [&](const std::atomic<bool>& cancelled) {
         compute(plan.num_threads, cancelled);
     });
+}
+
+// The counts, the run range and the network of a per-run call, read in
+// the order of its arguments.
+struct RunCall {
+    NetworkArgument argument;
+    RunRange range;
+    int count = 0;
+    int requested = 1;
+    std::shared_ptr<const Network> network;
+};
+
+RunCall read_run_call(const bp::object& num_nodes, const bp::object& num_edges,
+                      const np::ndarray& edge_pairs, const bp::object& first_run,
+                      const bp::object& last_run, const bp::object& random_seed,
+                      const bp::object& seed_multiplier, const bp::object& threads) {
+    RunCall call;
+    call.argument = read_network_argument(num_nodes, num_edges);
+    call.range =
+        read_run_range(call.argument, first_run, last_run, random_seed, seed_multiplier);
+    call.count = run_count(call.range.first_run, call.range.last_run);
+    call.requested = read_threads_argument(threads);
+    check_robustness_counts(call.range.num_nodes, call.count);
+    call.network = network_of_call(call.argument, edge_pairs, bp::object());
+    return call;
 }
 
 // Scores of runs first_run .. last_run of the named score function, as a
@@ -81,25 +110,21 @@ np::ndarray run_scores(const std::string& score_name, const bp::object& num_node
                        const bp::object& random_seed_argument,
                        const bp::object& seed_multiplier_argument, const bp::object& threads) {
     const NamedScore& score = find_score(score_name);
-    const RunRange range =
-        read_run_range(num_nodes_argument, num_edges_argument, first_run_argument,
-                       last_run_argument, random_seed_argument, seed_multiplier_argument);
-    const int first_run = range.first_run;
-    const int count = run_count(first_run, range.last_run);
-    const int requested = read_threads_argument(threads);
-    const RobustnessInput input =
-        read_robustness_input(range.num_nodes, range.num_edges, edge_pairs, count,
-                              range.random_seed, range.seed_multiplier);
+    const RunCall call = read_run_call(
+        num_nodes_argument, num_edges_argument, edge_pairs, first_run_argument,
+        last_run_argument, random_seed_argument, seed_multiplier_argument, threads);
+    const int count = call.count;
+    const Network& network = *call.network;
     std::vector<double> scores;
-    run_range(input, 16.0 * count, "the scores of " + std::to_string(count) + " runs",
-              requested, [&](int num_workers, const std::atomic<bool>& cancelled) {
-                  const SweepNetwork network =
-                      build_sweep_network(input.num_nodes, input.edge_pairs);
+    run_range(call.argument, network, count, 16.0 * count,
+              "the scores of " + std::to_string(count) + " runs", call.requested,
+              [&](int num_workers, const std::atomic<bool>& cancelled) {
+                  const SweepNetwork& sweep = sweep_network_of(network);
                   std::vector<SweepScratch> scratch(static_cast<std::size_t>(num_workers));
                   scores.resize(static_cast<std::size_t>(count));
-                  sweep_run_scores(score.strategy, score.measure, network, first_run, count,
-                                   input.random_seed, input.seed_multiplier, num_workers,
-                                   scratch, scores, cancelled);
+                  sweep_run_scores(score.strategy, score.measure, sweep, call.range.first_run,
+                                   count, call.range.random_seed, call.range.seed_multiplier,
+                                   num_workers, scratch, scores, cancelled);
               });
     scores.resize(static_cast<std::size_t>(count));
     return float64_array(scores);
@@ -115,16 +140,12 @@ np::ndarray run_curves(const std::string& strategy_name, const bp::object& num_n
                        const bp::object& random_seed_argument,
                        const bp::object& seed_multiplier_argument, const bp::object& threads) {
     const NodeStrategy strategy = read_robustness_order(strategy_name, "strategy_name");
-    const RunRange range =
-        read_run_range(num_nodes_argument, num_edges_argument, first_run_argument,
-                       last_run_argument, random_seed_argument, seed_multiplier_argument);
-    const int first_run = range.first_run;
-    const int count = run_count(first_run, range.last_run);
-    const int requested = read_threads_argument(threads);
-    const RobustnessInput input =
-        read_robustness_input(range.num_nodes, range.num_edges, edge_pairs, count,
-                              range.random_seed, range.seed_multiplier);
-    const std::size_t num_points = static_cast<std::size_t>(input.num_nodes) + 1;
+    const RunCall call = read_run_call(
+        num_nodes_argument, num_edges_argument, edge_pairs, first_run_argument,
+        last_run_argument, random_seed_argument, seed_multiplier_argument, threads);
+    const int count = call.count;
+    const Network& network = *call.network;
+    const std::size_t num_points = static_cast<std::size_t>(network.num_nodes()) + 1;
     const double result_bytes = 8.0 * static_cast<double>(count) * num_points;
     // The array is allocated before the lock is released; check its size first.
     require_memory(result_bytes, "the curves of " + std::to_string(count) + " runs");
@@ -133,19 +154,21 @@ np::ndarray run_curves(const std::string& strategy_name, const bp::object& num_n
                                             static_cast<Py_intptr_t>(num_points)),
                   np::dtype::get_builtin<double>());
     double* rows = reinterpret_cast<double*>(result.get_data());
-    run_range(input, result_bytes, "the curves of " + std::to_string(count) + " runs",
-              requested, [&](int num_workers, const std::atomic<bool>& cancelled) {
-                  const SweepNetwork network =
-                      build_sweep_network(input.num_nodes, input.edge_pairs);
-                  sweep_run_curves(strategy, network, first_run, count, input.random_seed,
-                                   input.seed_multiplier, num_workers, rows, cancelled);
+    run_range(call.argument, network, count, result_bytes,
+              "the curves of " + std::to_string(count) + " runs", call.requested,
+              [&](int num_workers, const std::atomic<bool>& cancelled) {
+                  sweep_run_curves(strategy, sweep_network_of(network), call.range.first_run,
+                                   count, call.range.random_seed, call.range.seed_multiplier,
+                                   num_workers, rows, cancelled);
               });
     return result;
 }
 
 constexpr const char* run_scores_doc =
     "run_scores(score_name, num_nodes, num_edges, edge_pairs, first_run, last_run,\n"
-    "           random_seed, seed_multiplier, threads=None) -> ndarray\n\n"
+    "           random_seed, seed_multiplier, threads=None) -> ndarray\n"
+    "run_scores(score_name, graph, first_run, last_run, random_seed, seed_multiplier,\n"
+    "           threads=None) -> ndarray\n\n"
     "float64 array of the scores of runs first_run .. last_run (1-based, inclusive)\n"
     "of the score function score_name; added in run order and divided by the run\n"
     "count they give that function's result to the last bit.\n"
@@ -153,7 +176,9 @@ constexpr const char* run_scores_doc =
 
 constexpr const char* run_curves_doc =
     "run_curves(strategy_name, num_nodes, num_edges, edge_pairs, first_run, last_run,\n"
-    "           random_seed, seed_multiplier, threads=None) -> ndarray\n\n"
+    "           random_seed, seed_multiplier, threads=None) -> ndarray\n"
+    "run_curves(strategy_name, graph, first_run, last_run, random_seed, seed_multiplier,\n"
+    "           threads=None) -> ndarray\n\n"
     "float64 array of shape (runs, num_nodes + 1): row r, entry k is the largest\n"
     "component among the survivors after k removals in run first_run + r (strategy\n"
     "'random' or 'degree', also called 'targeted'), divided by num_nodes.\n"
@@ -169,8 +194,11 @@ void register_run_scores() {
                 bp::arg("random_seed"), bp::arg("seed_multiplier"),
                 bp::arg("threads") = bp::object());
     };
+    const std::vector<std::string> network = {"num_nodes", "num_edges", "edge_pairs"};
     bp::def("run_scores", &run_scores, arguments("score_name"), run_scores_doc);
+    accept_graph("run_scores", 1, network);
     bp::def("run_curves", &run_curves, arguments("strategy_name"), run_curves_doc);
+    accept_graph("run_curves", 1, network);
 }
 
 }  // namespace netstrain::binding

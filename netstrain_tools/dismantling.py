@@ -221,9 +221,8 @@ def dismantle(network, strategy, simulations=DEFAULT_SIMULATIONS, seed=DEFAULT_S
     radius = check_integer("radius", radius, 1, INT32_MAX)
     recompute_every = check_integer("recompute_every", recompute_every, 1, INT32_MAX)
     orders = _orders(order)
-    values = netstrain.dismantle_nodes(strategy, network.num_nodes, network.num_edges,
-                                       network.edges, simulations, seed, multiplier,
-                                       threshold, radius, recompute_every, orders,
+    values = netstrain.dismantle_nodes(strategy, network.rows_graph(), simulations, seed,
+                                       multiplier, threshold, radius, recompute_every, orders,
                                        threads=check_threads(threads),
                                        normalise=_normalisation(normalise))
     return _record(strategy, False, values, network, simulations, seed, multiplier,
@@ -254,9 +253,9 @@ def dismantle_edges(network, strategy, simulations=DEFAULT_SIMULATIONS, seed=DEF
     simulations, seed, multiplier, threshold = _check_common(
         strategy, EDGE_STRATEGIES, simulations, seed, multiplier, threshold)
     orders = _orders(order)
-    values = netstrain.dismantle_edges(strategy, network.num_nodes, network.num_edges,
-                                       network.edges, simulations, seed, multiplier,
-                                       threshold, orders, threads=check_threads(threads),
+    values = netstrain.dismantle_edges(strategy, network.rows_graph(), simulations, seed,
+                                       multiplier, threshold, orders,
+                                       threads=check_threads(threads),
                                        normalise=_normalisation(normalise))
     return _record(strategy, True, values, network, simulations, seed, multiplier,
                    threshold, None, None, normalise)

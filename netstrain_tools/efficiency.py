@@ -167,8 +167,7 @@ def efficiency(network: Network, lengths=None, coordinates=None, sources=None,
     points = _points(network, coordinates)
     chosen = edge_lengths(network, lengths, points)
     value, raw, ideal, used, stderr, low, high = compiled().efficiency(
-        network.num_nodes, network.num_edges, network.edges, chosen, points, count, seed,
-        threads=threads)
+        network.compiled_graph(chosen), points, count, seed, threads=threads)
     return Efficiency(value=value, raw=raw, ideal=ideal, sources=int(used), stderr=stderr,
                       interval=(low, high), notes=efficiency_notes(network),
                       _sampled=0 < count < network.num_nodes)
@@ -189,8 +188,7 @@ def nodal_efficiency(network: Network, lengths=None, *,
     """
     network = as_network(network)
     chosen = edge_lengths(network, lengths)
-    return np.asarray(compiled().nodal_efficiency(network.num_nodes, network.num_edges,
-                                                  network.edges, chosen,
+    return np.asarray(compiled().nodal_efficiency(network.compiled_graph(chosen),
                                                   threads=check_threads(threads)))
 
 
@@ -210,8 +208,7 @@ def vulnerability(network: Network, lengths=None, *,
     """
     network = as_network(network)
     chosen = edge_lengths(network, lengths)
-    return np.asarray(compiled().node_vulnerability(network.num_nodes, network.num_edges,
-                                                    network.edges, chosen,
+    return np.asarray(compiled().node_vulnerability(network.compiled_graph(chosen),
                                                     threads=check_threads(threads)))
 
 
@@ -255,8 +252,8 @@ def efficiency_under_attack(network: Network, strategy, fractions,
             # The dismantling engine draws the run's orders; random and
             # degree the efficiency engine draws itself.
             given = compiled().removal_orders(
-                strategy, network.num_nodes, network.num_edges, network.edges, 1, simulations,
-                seed, multiplier, radius, recompute_every, threads=threads)
+                strategy, network.rows_graph(), 1, simulations, seed, multiplier, radius,
+                recompute_every, threads=threads)
     else:
         given = np.asarray(strategy)
         if given.dtype.kind not in "iu":
@@ -266,8 +263,8 @@ def efficiency_under_attack(network: Network, strategy, fractions,
     points = _points(network, coordinates)
     chosen = edge_lengths(network, lengths, points)
     value, stderr = compiled().efficiency_under_attack(
-        network.num_nodes, network.num_edges, network.edges, chosen, points, given,
-        fractions, simulations, seed, multiplier, threads=threads)
+        network.compiled_graph(chosen), points, given, fractions, simulations, seed,
+        multiplier, threads=threads)
     return AttackEfficiency(fractions=fractions, value=np.asarray(value),
                             stderr=np.asarray(stderr), strategy=name,
                             simulations=simulations, seed=seed, multiplier=multiplier,

@@ -55,5 +55,5 @@ def local_efficiency(network, lengths=None, *,
     """
     network = as_network(network)
     chosen = resolve_lengths(network, lengths)
-    return compiled().local_efficiency(network.num_nodes, network.num_edges, network.edges,
-                                       chosen, threads=check_threads(threads))
+    return compiled().local_efficiency(network.compiled_graph(chosen),
+                                       threads=check_threads(threads))

@@ -16,11 +16,15 @@ from __future__ import annotations
 
 import collections.abc
 import dataclasses
+import hashlib
 import numbers
 import sys
+import threading
 from typing import Any, Optional, Sequence, Tuple
 
 import numpy as np
+
+from .engine import compiled
 
 INT32_MAX = np.iinfo(np.int32).max
 
@@ -149,6 +153,11 @@ class IndexLabels(collections.abc.Sequence):
         return f"IndexLabels({shown}{', text=True' if self._text else ''})"
 
 
+# Guards every Network's kept Graphs; building one happens outside it.
+_GRAPHS_LOCK = threading.Lock()
+_KEPT_GRAPHS = 4
+
+
 @dataclasses.dataclass(frozen=True, eq=False)
 class Network:
     """An undirected network ready for the compiled functions.
@@ -163,6 +172,10 @@ class Network:
         lazy `IndexLabels` sequence when the names are the indices.
     weight_attribute: the edge attribute (of a graph file or object) the
         weights came from, or None.
+
+    A Network is immutable: its arrays are read-only, and the compiled
+    `netstrain.Graph` of its rows (`compiled_graph`) is built once per set
+    of lengths and kept, with what the compiled calls build from it.
     """
 
     num_nodes: int
@@ -189,6 +202,57 @@ class Network:
             raise ValueError(f"labels: {len(self.labels)} labels for {self.num_nodes} nodes")
         if len(edges) and (edges.min() < 0 or edges.max() >= self.num_nodes):
             raise ValueError(f"edges: node indices must lie in 0 ... {self.num_nodes - 1}")
+        for name in ("edges", "weights"):
+            value = getattr(self, name)
+            if value is not None:
+                value = value.view()
+                value.flags.writeable = False
+                object.__setattr__(self, name, value)
+        object.__setattr__(self, "_graphs", {})
+
+    def compiled_graph(self, lengths: Optional[np.ndarray] = None) -> Any:
+        """The compiled `netstrain.Graph` (Any here: the module is optional)
+        of the rows with these lengths
+        (float64, one per row, as `netstrain_tools.lengths.resolve_lengths`
+        gives them; None for hops), built on first use and kept: calls on
+        it skip the conversion and reuse the structures earlier calls
+        built. Graphs of a few sets of lengths are kept at a time.
+        Time: O(m) to key the lengths, O(n + m) the first time.
+
+        Examples
+        --------
+        >>> path = Network(3, [[0, 1], [1, 2]], None, range(3))
+        >>> path.compiled_graph() is path.compiled_graph()
+        True
+        >>> path.compiled_graph(np.array([1.0, 2.0])).weighted
+        True
+        """
+        key = None if lengths is None else (
+            len(lengths), hashlib.blake2b(np.ascontiguousarray(lengths).tobytes()).digest())
+        with _GRAPHS_LOCK:
+            graph = self._graphs.get(key)
+        if graph is None:
+            graph = compiled().Graph(self.num_nodes, self.num_edges, self.edges, lengths)
+            with _GRAPHS_LOCK:
+                if len(self._graphs) >= _KEPT_GRAPHS:
+                    self._graphs.pop(next(iter(self._graphs)))
+                graph = self._graphs.setdefault(key, graph)
+        return graph
+
+    def rows_graph(self) -> Any:
+        """A compiled Graph of the rows for the functions that read no
+        lengths (robustness, dismantling): one already kept, else the
+        hops Graph of `compiled_graph`.
+
+        Examples
+        --------
+        >>> path = Network(3, [[0, 1], [1, 2]], [1.0, 2.0], range(3))
+        >>> path.rows_graph().num_edges
+        2
+        """
+        with _GRAPHS_LOCK:
+            kept = next(iter(self._graphs.values()), None)
+        return kept if kept is not None else self.compiled_graph()
 
     @property
     def num_edges(self) -> int:

@@ -127,7 +127,7 @@ def score_runs(network: Network, names: Sequence[str], simulations: int, seed: i
     """
     netstrain = compiled()
     stats = {name: RunStatistics() for name in names}
-    n, m, edges = network.num_nodes, network.num_edges, network.edges
+    graph = network.rows_graph()
     block = _block_runs(network)
     if precision is None:
         schedule = [simulations]
@@ -151,7 +151,7 @@ def score_runs(network: Network, names: Sequence[str], simulations: int, seed: i
                 for name in names:
                     bar.describe(name)
                     stats[name].add(np.asarray(netstrain.run_scores(
-                        name, n, m, edges, first, last, seed, multiplier, threads=threads)))
+                        name, graph, first, last, seed, multiplier, threads=threads)))
                     bar.update(last - first + 1)
             done = target
             if precision is not None:
@@ -185,11 +185,11 @@ def curve_runs(network: Network, strategy: str, simulations: int, seed: int,
     """
     netstrain = compiled()
     n = network.num_nodes
+    graph = network.rows_graph()
     sizes = allocate((simulations, n + 1), np.int32,
                      f"the per-run curves of {simulations} runs")
     for first, last in _ranges(1, simulations, _block_runs(network)):
-        rows = np.asarray(netstrain.run_curves(strategy, n, network.num_edges,
-                                               network.edges, first, last, seed,
+        rows = np.asarray(netstrain.run_curves(strategy, graph, first, last, seed,
                                                multiplier, threads=threads))
         # Entries are L/n with L an integer up to n: rounding recovers L.
         sizes[first - 1:last] = np.rint(rows * n)

@@ -125,16 +125,32 @@ def pty_script(child, before=""):
             + textwrap.indent(textwrap.dedent(child), "    ") + PTY_TAIL)
 
 
-def docstring_signature(function):
+def docstring_signatures(function):
     """(parameters, their defaults as text or None, positional only, returns)
-    from the signature line that opens a compiled function's docstring."""
-    doc = function.__doc__
-    line = re.match(r"\s*" + function.__name__ + r"\(([^)]*)\)\s*->\s*(.+?)\n\n", doc, re.S)
-    assert line, doc
-    parts = [part.strip() for part in line.group(1).split(",")]
-    positional_only = parts[-1] == "/"
-    assert "/" not in parts[:-1], doc
-    params = [part.partition("=") for part in parts if part != "/"]
-    return ([name.strip() for name, _, _ in params],
-            [default.strip() or None for _, _, default in params],
-            positional_only, " ".join(line.group(2).split()))
+    of each signature line that opens a compiled function's docstring: the
+    array form, then the Graph form when the function takes one."""
+    name = function.__name__
+    head = function.__doc__.strip().split("\n\n", 1)[0]
+    forms = []
+    for form in re.split(r"\n(?=" + name + r"\()", head):
+        line = re.fullmatch(name + r"\(([^)]*)\)\s*->\s*(.+)", form, re.S)
+        assert line, function.__doc__
+        parts = [part.strip() for part in line.group(1).split(",")]
+        positional_only = parts[-1] == "/"
+        assert "/" not in parts[:-1], function.__doc__
+        params = [part.partition("=") for part in parts if part != "/"]
+        forms.append(([name.strip() for name, _, _ in params],
+                      [default.strip() or None for _, _, default in params],
+                      positional_only, " ".join(line.group(2).split())))
+    return forms
+
+
+def docstring_signature(function):
+    """The array form's signature line of docstring_signatures."""
+    return docstring_signatures(function)[0]
+
+
+def module_functions(ns):
+    """The names of the module's functions (not its classes)."""
+    return {name for name in dir(ns) if not name.startswith("_")
+            and callable(getattr(ns, name)) and not isinstance(getattr(ns, name), type)}

@@ -9,7 +9,7 @@ import numpy as np
 import pytest
 
 from conftest import load_edges
-from helpers import docstring_signature
+from helpers import docstring_signature, module_functions
 from test_type_stub import CALLS
 
 INT32 = "-2^31 .. 2^31-1"
@@ -68,9 +68,7 @@ CASES = [(name, argument) for name in sorted(INTEGER_ARGUMENTS)
 
 
 def test_every_function_is_in_the_table(ns):
-    functions = {name for name in dir(ns) if not name.startswith("_")
-                 and callable(getattr(ns, name))}
-    assert set(INTEGER_ARGUMENTS) == functions
+    assert set(INTEGER_ARGUMENTS) == module_functions(ns)
 
 
 def test_argument_error_is_boost_pythons(ns):

@@ -9,7 +9,7 @@ import numpy as np
 import pytest
 
 from conftest import edges_of
-from helpers import docstring_signature
+from helpers import docstring_signature, docstring_signatures, module_functions
 
 ROBUSTNESS = ("num_nodes", "num_edges", "edge_pairs", "num_simulations", "random_seed",
               "seed_multiplier")
@@ -55,9 +55,7 @@ def test_module_has_a_docstring(ns):
 
 
 def test_every_function_is_listed(ns):
-    functions = {name for name in dir(ns)
-                 if not name.startswith("_") and callable(getattr(ns, name))}
-    assert functions == set(PARAMETERS)
+    assert module_functions(ns) == set(PARAMETERS)
 
 
 @pytest.mark.parametrize("name", sorted(PARAMETERS))
@@ -99,3 +97,24 @@ def test_keyword_functions_take_their_names(ns, name, positional):
 def test_positional_only_functions_refuse_keywords(ns, name):
     with pytest.raises(TypeError):
         getattr(ns, name)(num_nodes=4)
+
+
+# What a Graph takes the place of, wherever it does.
+NETWORK = ("num_nodes", "num_edges", "edge_pairs", "lengths", "edge_weights")
+
+
+@pytest.mark.parametrize("name", sorted(PARAMETERS))
+def test_graph_form_replaces_the_network_arguments(ns, name):
+    """Every keyword-taking function has a Graph form, its parameters those
+    of the arrays with the network's replaced by graph; the positional-only
+    ones have none."""
+    forms = docstring_signatures(getattr(ns, name))
+    if name in POSITIONAL_ONLY:
+        assert len(forms) == 1
+        return
+    arrays, graph = forms[0][0], forms[1][0]
+    first = min(arrays.index(p) for p in NETWORK if p in arrays)
+    expected = [p for p in arrays if p not in NETWORK]
+    expected.insert(first, "graph")
+    assert graph == expected
+    assert forms[1][3] == forms[0][3]

@@ -13,7 +13,7 @@ import numpy.typing as npt
 import pytest
 
 from conftest import ROOT, edges_of
-from helpers import docstring_signature
+from helpers import docstring_signature, docstring_signatures, module_functions
 
 K4 = edges_of((0, 1), (0, 2), (0, 3), (1, 2), (1, 3), (2, 3))
 UNIT = np.ones(6)
@@ -44,20 +44,28 @@ CALLS = {
 
 @pytest.fixture(scope="module")
 def stub():
-    """The stub's names, with its annotations evaluated."""
-    namespace = {}
+    """The stub's names, with its annotations evaluated; a function declared
+    in two forms stands for its first (the arrays), and "__forms__" maps it
+    to both."""
+    namespace = {"__name__": "netstrain_stub"}
     exec(compile((ROOT / "netstrain.pyi").read_text(), "netstrain.pyi", "exec"), namespace)
+    forms = {}
+    for name in list(namespace):
+        declared = typing.get_overloads(
+            types.SimpleNamespace(__module__="netstrain_stub", __qualname__=name))
+        if declared:
+            forms[name] = declared
+            namespace[name] = declared[0]
+    namespace["__forms__"] = forms
     return namespace
-
-
-def module_functions(ns):
-    return {name for name in dir(ns) if not name.startswith("_") and callable(getattr(ns, name))}
 
 
 def test_stub_has_every_function_of_the_module_and_no_other(ns, stub):
     declared = {name for name, value in stub.items()
-                if isinstance(value, types.FunctionType) and not name.startswith("_")}
+                if isinstance(value, types.FunctionType) and not name.startswith("_")
+                and value.__module__ == "netstrain_stub"}
     assert declared == module_functions(ns)
+    assert isinstance(stub["Graph"], type) and isinstance(ns.Graph, type)
     assert stub["__annotations__"] == {"__version__": str}
     assert isinstance(ns.__version__, str)
 
@@ -84,6 +92,21 @@ def test_stub_signature_is_the_docstrings(ns, stub, name):
     else:
         assert {"float": float, "ndarray": np.ndarray, "dict": dict}[returns] in (
             hint, typing.get_origin(hint))
+
+
+def test_graph_forms_are_the_docstrings(ns, stub):
+    """Each Graph form of the stub has the names and defaults of the
+    docstring's second signature line, and only keyword-taking functions
+    have one."""
+    with_graph = {name for name in CALLS if len(docstring_signatures(getattr(ns, name))) == 2}
+    assert with_graph == set(stub["__forms__"])
+    for name in with_graph:
+        names, defaults, positional_only, _ = docstring_signatures(getattr(ns, name))[1]
+        assert not positional_only
+        params = list(inspect.signature(stub["__forms__"][name][1]).parameters.values())
+        assert [p.name for p in params] == names
+        stated = [None if d is None else repr(ast.literal_eval(d)) for d in defaults]
+        assert [None if p.default is p.empty else repr(p.default) for p in params] == stated
 
 
 UNIONS = (typing.Union, types.UnionType)

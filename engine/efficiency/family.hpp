@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "graph/adjacency.hpp"
+#include "graph/network.hpp"
 #include "sums/compensated_sum.hpp"
 
 namespace netstrain {
@@ -42,6 +43,14 @@ struct HarmonicGraph {
 // O(V + m).
 HarmonicGraph build_harmonic_graph(int num_vertices, const std::vector<int>& edge_pairs,
                                    const std::vector<double>* lengths);
+
+// build_harmonic_graph of the network's rows and lengths (hops when it has
+// none), built on first use and kept with it. O(V + m) the first time.
+const HarmonicGraph& harmonic_graph_of(const Network& network);
+
+// Bytes of a harmonic graph as plan_harmonic counts them: its rows (and
+// lengths), adjacency and flags. O(1).
+double harmonic_graph_bytes(long long num_vertices, long long num_rows, bool hops);
 
 // Everything a call decides before it allocates.
 struct HarmonicPlan {

@@ -31,6 +31,18 @@ HarmonicGraph build_harmonic_graph(int num_vertices, const std::vector<int>& edg
     return graph;
 }
 
+const HarmonicGraph& harmonic_graph_of(const Network& network) {
+    return network.part<HarmonicGraph>([](const Network& built) {
+        return build_harmonic_graph(built.num_nodes(), built.edge_pairs(), built.lengths());
+    });
+}
+
+double harmonic_graph_bytes(long long num_vertices, long long num_rows, bool hops) {
+    const double rows = static_cast<double>(num_rows);
+    return (hops ? 8.0 : 16.0) * rows + 6.0 * static_cast<double>(num_vertices) +
+           (hops ? 8.0 : 24.0) * rows;
+}
+
 HarmonicPlan plan_harmonic(long long num_vertices, long long num_rows, bool hops, bool points,
                            long long num_sources, long long searches, long long result_values,
                            int requested_threads) {

@@ -279,16 +279,18 @@ LocalEfficiencyPlan plan_local_efficiency(int num_nodes, const std::vector<int>&
     return plan;
 }
 
-LocalEfficiencyResult local_efficiency(const LocalEfficiencyPlan& plan, int num_nodes,
-                                       const std::vector<int>& edge_pairs,
-                                       const std::vector<double>* lengths,
-                                       const std::atomic<bool>& cancelled) {
+namespace {
+
+// The simple graph local efficiency searches, as a network keeps it.
+struct LocalSimpleGraph {
+    Adjacency simple;
+};
+
+LocalEfficiencyResult local_efficiency_of_simple(const LocalEfficiencyPlan& plan,
+                                                 int num_nodes, const Adjacency& simple,
+                                                 const std::atomic<bool>& cancelled) {
     LocalEfficiencyResult result;
-    if (num_nodes <= 0) {
-        return result;
-    }
     result.values.assign(static_cast<std::size_t>(num_nodes), 0.0);
-    const Adjacency simple = simple_adjacency(num_nodes, edge_pairs, lengths);
     const int threads = std::max(1, std::min(plan.num_threads, num_nodes));
     const std::vector<int> order = threads > 1 ? costliest_first(simple) : std::vector<int>();
     std::vector<LocalSpace> spaces(static_cast<std::size_t>(threads));
@@ -329,6 +331,39 @@ LocalEfficiencyResult local_efficiency(const LocalEfficiencyPlan& plan, int num_
     }
     result.mean = total.value() / num_nodes;
     return result;
+}
+
+}  // namespace
+
+LocalEfficiencyResult local_efficiency(const LocalEfficiencyPlan& plan, int num_nodes,
+                                       const std::vector<int>& edge_pairs,
+                                       const std::vector<double>* lengths,
+                                       const std::atomic<bool>& cancelled) {
+    if (num_nodes <= 0) {
+        return {};
+    }
+    return local_efficiency_of_simple(
+        plan, num_nodes, simple_adjacency(num_nodes, edge_pairs, lengths), cancelled);
+}
+
+LocalEfficiencyResult local_efficiency(const LocalEfficiencyPlan& plan, const Network& network,
+                                       const std::atomic<bool>& cancelled) {
+    if (network.num_nodes() <= 0) {
+        return {};
+    }
+    const LocalSimpleGraph& graph = network.part<LocalSimpleGraph>([](const Network& built) {
+        return LocalSimpleGraph{
+            simple_adjacency(built.num_nodes(), built.edge_pairs(), built.lengths())};
+    });
+    return local_efficiency_of_simple(plan, network.num_nodes(), graph.simple, cancelled);
+}
+
+bool has_local_simple_graph(const Network& network) {
+    return network.has_part<LocalSimpleGraph>();
+}
+
+double local_simple_graph_bytes(int num_nodes, long long num_rows, bool with_lengths) {
+    return 4.0 * num_nodes + (4.0 + (with_lengths ? 8.0 : 0.0)) * 2.0 * num_rows;
 }
 
 }  // namespace netstrain

@@ -17,6 +17,8 @@
 #include <atomic>
 #include <vector>
 
+#include "graph/network.hpp"
+
 namespace netstrain {
 
 // Everything a call decides before it allocates.
@@ -58,6 +60,18 @@ LocalEfficiencyResult local_efficiency(const LocalEfficiencyPlan& plan, int num_
                                        const std::vector<int>& edge_pairs,
                                        const std::vector<double>* lengths,
                                        const std::atomic<bool>& cancelled);
+
+// The same over the network's rows and lengths, its simple graph built on
+// first use and kept with it. Same time.
+LocalEfficiencyResult local_efficiency(const LocalEfficiencyPlan& plan, const Network& network,
+                                       const std::atomic<bool>& cancelled);
+
+// Whether the network holds the simple graph local_efficiency builds. O(1).
+bool has_local_simple_graph(const Network& network);
+
+// Bytes of the simple graph the network keeps, as plan_local_efficiency
+// counts it. O(1).
+double local_simple_graph_bytes(int num_nodes, long long num_rows, bool with_lengths);
 
 }  // namespace netstrain
 

@@ -22,6 +22,16 @@ SweepNetwork build_sweep_network(int num_nodes, const std::vector<int>& edge_pai
     return network;
 }
 
+const SweepNetwork& sweep_network_of(const Network& network) {
+    return network.part<SweepNetwork>([](const Network& built) {
+        return build_sweep_network(built.num_nodes(), built.edge_pairs());
+    });
+}
+
+double sweep_network_bytes(int num_nodes, long long num_edge_rows) {
+    return 12.0 * num_nodes + 8.0 * static_cast<double>(num_edge_rows);
+}
+
 void count_components(SweepNetwork& network, const std::atomic<bool>* cancelled) {
     // Every arc joins its ends, each edge once (from its smaller end): n
     // less the unions that join two trees. The arcs are read in storage

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "graph/adjacency.hpp"
+#include "graph/network.hpp"
 #include "rules/score_rules.hpp"
 #include "strategies/strategies.hpp"
 
@@ -33,6 +34,14 @@ struct SweepNetwork {
 // O(n + m); every endpoint in 0 .. num_nodes-1. Throws std::length_error
 // for more edge ends than an int counts.
 SweepNetwork build_sweep_network(int num_nodes, const std::vector<int>& edge_pairs);
+
+// build_sweep_network of the network's rows, built on first use and kept
+// with it. O(n + m) the first time, O(1) after.
+const SweepNetwork& sweep_network_of(const Network& network);
+
+// Bytes of a sweep network's adjacency and degree classes, as the plans
+// count them. O(1).
+double sweep_network_bytes(int num_nodes, long long num_edge_rows);
 
 // The three functions below stop early once *cancelled (when given) is set,
 // checking it about every 2^16 steps, and leave their results unusable.
