@@ -49,6 +49,12 @@ struct DismantlingRequest {
     int radius = 2;
     int recompute_every = 1;
     GivenOrders given;
+    // Node attacks: the dismantling methods' settings (methods.limit is
+    // set from threshold by dismantle_nodes), greedy reinsertion of each
+    // run's removed set, and the sets of every run rather than the first.
+    NodeMethods methods;
+    bool reinsertion = false;
+    bool keep_sets = false;
 };
 
 struct DismantlingResult {
@@ -61,6 +67,14 @@ struct DismantlingResult {
     double dismantling_fraction_stderr = 0.0;
     double second_largest_peak = 0.0;     // max of second_largest
     double second_largest_peak_at = 0.0;  // first k reaching it, over K
+    // Node attacks: mean and standard error over runs of |S'| / n, the
+    // reinserted set's size (NaN when n = 0), with reinsertion only.
+    double reinserted_fraction = 0.0;
+    double reinserted_fraction_stderr = 0.0;
+    // Node attacks: the removed set of the first run (of every run with
+    // keep_sets), S = order[0 .. k*) or, with reinsertion, S' in order of
+    // removal.
+    std::vector<std::vector<int>> dismantling_sets;
 };
 
 // What a dismantling call will use, decided from its sizes.
@@ -76,6 +90,13 @@ struct DismantlingPlan {
 DismantlingPlan plan_node_dismantling(NodeStrategy strategy, int num_nodes,
                                       long long num_edge_rows, long long num_simulations,
                                       int radius, int recompute_every, int requested_threads);
+// The same plan counting the dismantling methods' state and, with
+// reinsertion, its per-thread state; kept_sets runs hold their sets. O(1).
+DismantlingPlan plan_node_dismantling(NodeStrategy strategy, int num_nodes,
+                                      long long num_edge_rows, long long num_simulations,
+                                      int radius, int recompute_every, int requested_threads,
+                                      const NodeMethods& methods, bool reinsertion,
+                                      long long kept_sets);
 DismantlingPlan plan_edge_dismantling(EdgeStrategy strategy, int num_nodes,
                                       long long num_edge_rows, long long num_simulations,
                                       int requested_threads);
