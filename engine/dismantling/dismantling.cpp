@@ -363,7 +363,8 @@ DismantlingResult dismantle_nodes(NodeStrategy strategy, const DismantlingReques
             // k*, as the dismantling fraction counts it; n when no k reaches
             // the target.
             int step = 0;
-            while (step<n&& static_cast<double>(scratch.largest[step])> target) {
+            const int* largest = scratch.largest.data();
+            while (step < n && largest[step] > target) {
                 ++step;
             }
             const std::vector<int>& order = scratch.strategy.orders.order;
