@@ -17,6 +17,7 @@ from conftest import load_edges
 from helpers import random_network
 
 import netstrain
+from netstrain_tools import Network, dismantle
 
 methods = pytest.importorskip("netstrain_dismantling_methods")
 immunization = pytest.importorskip("netstrain_immunization")
@@ -218,3 +219,33 @@ def refused(**keywords):
 def test_bad_arguments_are_refused_by_name(call, error, message):
     with pytest.raises(error, match=message):
         call()
+
+
+def test_tools_record_carries_the_sets_and_the_fraction():
+    rng = np.random.default_rng(12)
+    n, rows = random_network(rng, 30)
+    network = Network(n, rows, None, range(n))
+    values = netstrain.dismantle_nodes("min_sum", n, len(rows), rows, 4, 3, 2, 0.2,
+                                       reinsertion=True, keep_sets=True,
+                                       min_sum={"depth": 4})
+    record = dismantle(network, "min_sum", 4, 3, 2, 0.2, reinsertion=True, keep_sets=True,
+                       min_sum={"depth": 4})
+    assert [s.tolist() for s in record.dismantling_sets] == [
+        s.tolist() for s in values["dismantling_sets"]]
+    assert record.reinserted_fraction == values["reinserted_fraction"]
+    assert record.reinserted_fraction_stderr == values["reinserted_fraction_stderr"]
+    assert record.min_sum == {"depth": 4} and record.cost is None
+    plain = dismantle(network, "degree", 4, 3, 2, 0.2)
+    assert plain.reinserted_fraction is None and len(plain.dismantling_sets) == 1
+
+
+@pytest.mark.parametrize("keywords,message", [
+    ({"reinsertion": 1}, "reinsertion: expected True or False"),
+    ({"tree_breaking": "no"}, "tree_breaking"),
+    ({"cost": "area"}, "cost: 'area'"),
+    ({"candidates": 0}, "candidates"),
+    ({"min_sum": [("depth", 3)]}, "min_sum: expected a dict"),
+])
+def test_tools_refuse_bad_settings_by_name(keywords, message):
+    with pytest.raises(ValueError, match=message):
+        dismantle(Network(3, [[0, 1]], None, range(3)), "gnd", 1, **keywords)
