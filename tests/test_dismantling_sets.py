@@ -249,3 +249,16 @@ def test_tools_record_carries_the_sets_and_the_fraction():
 def test_tools_refuse_bad_settings_by_name(keywords, message):
     with pytest.raises(ValueError, match=message):
         dismantle(Network(3, [[0, 1]], None, range(3)), "gnd", 1, **keywords)
+
+
+@pytest.mark.parametrize("call", [
+    lambda: netstrain.dismantle_nodes("min_sum", 3, 2, ROWS, 1, 1, 1,
+                                      min_sum={"depth": 2**31 - 1}),
+    lambda: netstrain.removal_orders("min_sum", 3, 2, ROWS, 1, 1, 1, 1,
+                                     min_sum={"depth": 2**31 - 1}),
+])
+def test_plans_count_the_methods_memory(call):
+    """Min-Sum holds depth + 1 values per node and arc: a depth no memory
+    holds is refused before anything is allocated."""
+    with pytest.raises(MemoryError, match="this network|these removal orders"):
+        call()

@@ -187,11 +187,7 @@ NodeAttack build_node_attack(NodeStrategy strategy, int num_nodes,
                              const std::atomic<bool>& cancelled, const NodeMethods& methods) {
     NodeAttack attack = build_node_attack(strategy, num_nodes, edge_pairs, radius,
                                           recompute_every, given, num_threads, cancelled);
-    attack.gnd_cost = methods.gnd_cost;
-    attack.candidates = methods.candidates;
-    attack.tree_breaking = methods.tree_breaking;
-    attack.min_sum = methods.min_sum;
-    attack.limit = methods.limit;
+    attack.methods = methods;
     if (strategy == NodeStrategy::EXPLOSIVE_IMMUNIZATION) {
         attack.effective = effective_degrees(attack.simple, explosive_immunization_hub_degree);
     }
@@ -216,18 +212,18 @@ void draw_node_attack_order(const NodeAttack& attack, unsigned int random_seed,
             copy_given_order(attack.given, n, simulation_index, scratch.orders.order);
             return;
         case NodeStrategy::GND:
-            gnd_order(attack.simple, attack.gnd_cost, attack.limit, random_seed,
-                      simulation_index, seed_multiplier, scratch, cancelled);
+            gnd_order(attack.simple, attack.methods.gnd_cost, attack.methods.limit,
+                      random_seed, simulation_index, seed_multiplier, scratch, cancelled);
             return;
         case NodeStrategy::MIN_SUM:
-            min_sum_order(attack.simple, attack.min_sum, attack.limit, random_seed,
-                          simulation_index, seed_multiplier, scratch, cancelled);
+            min_sum_order(attack.simple, attack.methods.min_sum, attack.methods.limit,
+                          random_seed, simulation_index, seed_multiplier, scratch, cancelled);
             return;
         case NodeStrategy::EXPLOSIVE_IMMUNIZATION:
-            explosive_immunization_order(attack.simple, attack.effective, attack.candidates,
-                                         random_seed, simulation_index, seed_multiplier,
-                                         scratch.immunization, scratch.orders.order,
-                                         cancelled);
+            explosive_immunization_order(
+                attack.simple, attack.effective, attack.methods.candidates, random_seed,
+                simulation_index, seed_multiplier, scratch.immunization, scratch.orders.order,
+                cancelled);
             return;
         default:
             break;
@@ -235,8 +231,8 @@ void draw_node_attack_order(const NodeAttack& attack, unsigned int random_seed,
     draw_run_ranks(random_seed, simulation_index, seed_multiplier, n, scratch);
     if (attack.strategy == NodeStrategy::ADAPTIVE_DEGREE) {
         adaptive_degree_order(attack, scratch, cancelled);
-    } else if (attack.strategy == NodeStrategy::CORE_HD && attack.tree_breaking) {
-        core_hd_tree_breaking_order(attack.simple, attack.limit, scratch, cancelled);
+    } else if (attack.strategy == NodeStrategy::CORE_HD && attack.methods.tree_breaking) {
+        core_hd_tree_breaking_order(attack.simple, attack.methods.limit, scratch, cancelled);
     } else if (attack.strategy == NodeStrategy::CORE_HD) {
         core_hd_order(attack, scratch, cancelled);
     } else if (attack.strategy == NodeStrategy::COLLECTIVE_INFLUENCE) {

@@ -51,6 +51,17 @@ struct GivenOrders {
     int rows = 0;
 };
 
+// The settings of the dismantling methods that stop at a target size:
+// coreHD with tree breaking, gnd, min_sum (their target limit =
+// floor(threshold n)) and explosive_immunization (candidates per step).
+struct NodeMethods {
+    GndCost gnd_cost = GndCost::UNIT;
+    int candidates = 1000;  // the paper's m
+    bool tree_breaking = false;
+    MinSumParameters min_sum;
+    int limit = 0;  // floor(threshold n), where the set methods stop
+};
+
 // What every run of a node attack shares, built once per call.
 struct NodeAttack {
     NodeStrategy strategy = NodeStrategy::RANDOM;
@@ -67,24 +78,8 @@ struct NodeAttack {
     // collective_influence: the intact network's CI values.
     std::vector<long long> influence;
     GivenOrders given;
-    // The dismantling methods' settings (see NodeMethods).
-    GndCost gnd_cost = GndCost::UNIT;
-    int candidates = 1000;
-    bool tree_breaking = false;
-    MinSumParameters min_sum;
-    int limit = 0;               // floor(threshold n), where the set methods stop
+    NodeMethods methods;
     std::vector<int> effective;  // explosive_immunization: k_eff of every node
-};
-
-// The settings of the dismantling methods that stop at a target size:
-// coreHD with tree breaking, gnd, min_sum (their target limit =
-// floor(threshold n)) and explosive_immunization (candidates per step).
-struct NodeMethods {
-    GndCost gnd_cost = GndCost::UNIT;
-    int candidates = 1000;  // the paper's m
-    bool tree_breaking = false;
-    MinSumParameters min_sum;
-    int limit = 0;
 };
 
 // What every run of an edge attack shares.
