@@ -127,12 +127,16 @@ def efficiency_under_attack(graph: Graph, coordinates: _Reals | None,
 def removal_orders(strategy: str, num_nodes: int, num_edges: int, edge_pairs: _EdgePairs,
                    first_run: int, last_run: int, random_seed: int, seed_multiplier: int,
                    radius: int = 2, recompute_every: int = 1,
-                   threads: int | None = None) -> npt.NDArray[np.int32]: ...
+                   threads: int | None = None, threshold: float = 0.01, cost: str = "unit",
+                   candidates: int = 1000, tree_breaking: bool = False,
+                   min_sum: dict[str, float] | None = None) -> npt.NDArray[np.int32]: ...
 @overload
 def removal_orders(strategy: str, graph: Graph, first_run: int, last_run: int,
                    random_seed: int, seed_multiplier: int, radius: int = 2,
                    recompute_every: int = 1,
-                   threads: int | None = None) -> npt.NDArray[np.int32]: ...
+                   threads: int | None = None, threshold: float = 0.01, cost: str = "unit",
+                   candidates: int = 1000, tree_breaking: bool = False,
+                   min_sum: dict[str, float] | None = None) -> npt.NDArray[np.int32]: ...
 
 # The dismantling record: the curves largest and second_largest (float64
 # arrays) and float measures; see the functions' docstrings for the keys.
@@ -141,13 +145,19 @@ def dismantle_nodes(strategy: str, num_nodes: int, num_edges: int, edge_pairs: _
                     num_simulations: int, random_seed: int, seed_multiplier: int,
                     threshold: float = 0.01, radius: int = 2, recompute_every: int = 1,
                     orders: npt.ArrayLike | None = None,
-                    threads: int | None = None,
+                    threads: int | None = None, reinsertion: bool = False,
+                    keep_sets: bool = False, cost: str = "unit", candidates: int = 1000,
+                    tree_breaking: bool = False,
+                    min_sum: dict[str, float] | None = None,
                     normalise: str = "nodes") -> dict[str, Any]: ...
 @overload
 def dismantle_nodes(strategy: str, graph: Graph, num_simulations: int, random_seed: int,
                     seed_multiplier: int, threshold: float = 0.01, radius: int = 2,
                     recompute_every: int = 1, orders: npt.ArrayLike | None = None,
-                    threads: int | None = None,
+                    threads: int | None = None, reinsertion: bool = False,
+                    keep_sets: bool = False, cost: str = "unit", candidates: int = 1000,
+                    tree_breaking: bool = False,
+                    min_sum: dict[str, float] | None = None,
                     normalise: str = "nodes") -> dict[str, Any]: ...
 @overload
 def dismantle_edges(strategy: str, num_nodes: int, num_edges: int, edge_pairs: _EdgePairs,

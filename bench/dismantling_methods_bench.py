@@ -5,11 +5,13 @@ and the fraction on netscience, beside the published values, and the time
 of one run on the generated 10^6-node, 3 10^6-row network of
 dismantling_bench; the classic strategies with the same reinsertion, and
 the other shipped networks (--others) beside coreHD. Every set is
-checked: removing it leaves no component above the target.
+checked: removing it leaves no component above the target. --public runs
+every node strategy of the public module (netstrain.dismantle_nodes with
+reinsertion=True and keep_sets=True) on the power grid the same way.
 
     PYTHONPATH=build:. /usr/bin/python3 bench/dismantling_methods_bench.py \\
         [--seeds 3] [--others NETWORK ...] [--scale-nodes 1000000]
-        [--scale-methods METHOD ...] [--json OUT]
+        [--scale-methods METHOD ...] [--public] [--json OUT]
 
 Not part of the test run; the module is built with the tests.
 """
@@ -117,6 +119,52 @@ def classic_table(methods, name, seeds, out):
         out.setdefault(name + " classic", {})[strategy] = removed
 
 
+# Every node strategy of the public module, with its settings.
+PUBLIC = (("random", {}), ("degree", {}), ("adaptive_degree", {}), ("coreHD", {}),
+          ("collective_influence", {}), ("betweenness", {}),
+          ("adaptive_betweenness", {"recompute_every": 100}),
+          ("coreHD", {"tree_breaking": True}), ("gnd", {"cost": "unit"}),
+          ("gnd", {"cost": "degree"}), ("explosive_immunization", {}), ("min_sum", {}))
+PUBLIC_TARGET = 340  # every strategy but random, with reinsertion
+
+
+def public_table(name, seeds, out):
+    """netstrain.dismantle_nodes with reinsertion: runs 1 .. seeds, every
+    run's set checked."""
+    import netstrain
+
+    n, rows = load(name)
+    cap = int(THRESHOLD * n)
+    print(f"\n{name}: the public module, reinsertion on, {seeds} runs, target {cap} nodes")
+    print(f"{'strategy':40} {'removed per run':28} {'best':>5} {'mean':>8} {'k* fraction':>11} "
+          f"{'seconds':>8}")
+    best = {}
+    for strategy, settings in PUBLIC:
+        label = strategy + "".join(f" {k}={v}" for k, v in settings.items())
+        start = time.perf_counter()
+        result = netstrain.dismantle_nodes(strategy, n, len(rows), rows, seeds, 1, 1,
+                                           THRESHOLD, reinsertion=True, keep_sets=True,
+                                           **settings)
+        seconds = time.perf_counter() - start
+        removed = [len(kept) for kept in result["dismantling_sets"]]
+        for kept in result["dismantling_sets"]:
+            assert largest_left(n, rows, kept) <= cap, (label, len(kept))
+        best[label] = min(removed)
+        print(f"{label:40} {str(removed):28} {min(removed):5d} "
+              f"{result['reinserted_fraction'] * n:8.1f} "
+              f"{result['dismantling_fraction']:11.4f} {seconds:8.2f}")
+        out.setdefault(name + " public", {})[label] = dict(
+            removed=removed, seconds=seconds,
+            reinserted_fraction=result["reinserted_fraction"],
+            dismantling_fraction=result["dismantling_fraction"])
+    methods_best = min(v for k, v in best.items()
+                       if k.split()[0] in ("gnd", "explosive_immunization", "min_sum"))
+    over = [k for k, v in best.items() if not k.startswith("random") and v > PUBLIC_TARGET]
+    print(f"best of gnd, explosive_immunization, min_sum: {methods_best} (target <= "
+          f"{POWER_TARGET}); over {PUBLIC_TARGET} with reinsertion: {over or 'none'}; "
+          f"published BPD 320, CoreHD 327")
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--seeds", type=int, default=3)
@@ -124,8 +172,17 @@ def main():
     parser.add_argument("--scale-methods", nargs="*", default=list(METHODS))
     parser.add_argument("--others", nargs="*", default=["as-22july06.edges"],
                         help="further networks: the new methods against coreHD")
+    parser.add_argument("--public", action="store_true",
+                        help="only the public module's node strategies on the power grid")
     parser.add_argument("--json")
     args = parser.parse_args()
+    if args.public:
+        out = {}
+        public_table("power.edges", args.seeds, out)
+        if args.json:
+            with open(args.json, "w") as handle:
+                json.dump(out, handle, indent=1)
+        return
     import netstrain_dismantling_methods as methods
 
     seeds = list(range(1, args.seeds + 1))

@@ -14,9 +14,11 @@
 #include "calls.hpp"
 #include "errors.hpp"
 #include "network.hpp"
+#include "method_arguments.hpp"
 #include "orders.hpp"
 #include "registrations.hpp"
 #include "dismantling/dismantling.hpp"
+#include "dismantling/reinsertion.hpp"
 
 namespace netstrain::binding {
 
@@ -126,6 +128,29 @@ bp::dict to_dict(const DismantlingResult& result, bool node_attack) {
     return record;
 }
 
+np::ndarray int32_array(const std::vector<int>& values) {
+    np::ndarray out = np::empty(bp::make_tuple(static_cast<Py_intptr_t>(values.size())),
+                                np::dtype::get_builtin<int>());
+    std::copy(values.begin(), values.end(), reinterpret_cast<int*>(out.get_data()));
+    return out;
+}
+
+// A node attack's record: to_dict's entries, dismantling_sets (a list of
+// int32 arrays) and, with reinsertion, reinserted_fraction and its stderr.
+bp::dict to_node_dict(const DismantlingResult& result, bool reinsertion) {
+    bp::dict record = to_dict(result, true);
+    bp::list sets;
+    for (const std::vector<int>& set : result.dismantling_sets) {
+        sets.append(int32_array(set));
+    }
+    record["dismantling_sets"] = sets;
+    if (reinsertion) {
+        record["reinserted_fraction"] = result.reinserted_fraction;
+        record["reinserted_fraction_stderr"] = result.reinserted_fraction_stderr;
+    }
+    return record;
+}
+
 // Threads a dismantling plan starts at most at one time.
 int planned_threads(const DismantlingPlan& plan) {
     return std::max(plan.num_threads * plan.inner_threads, plan.key_threads);
@@ -183,7 +208,10 @@ bp::dict dismantle_nodes(const std::string& strategy_name, const bp::object& num
                          const bp::object& seed_multiplier, double threshold,
                          const bp::object& radius_argument,
                          const bp::object& recompute_every_argument, const bp::object& orders,
-                         const bp::object& threads, const bp::object& normalise) {
+                         const bp::object& threads, const bp::object& reinsertion_argument,
+                         const bp::object& keep_sets_argument, const bp::object& cost,
+                         const bp::object& candidates, const bp::object& tree_breaking,
+                         const bp::object& min_sum, const bp::object& normalise) {
     NodeStrategy strategy;
     if (!parse_node_strategy(strategy_name, strategy)) {
         raise_value_error("strategy: '" + strategy_name +
@@ -197,6 +225,9 @@ bp::dict dismantle_nodes(const std::string& strategy_name, const bp::object& num
     const int recompute_every = read_int_argument(recompute_every_argument, "recompute_every");
     const int requested = read_threads_argument(threads);
     const Normalisation normalisation = read_normalisation(normalise);
+    const bool reinsertion = read_bool_argument(reinsertion_argument, "reinsertion");
+    const bool keep_sets = read_bool_argument(keep_sets_argument, "keep_sets");
+    const NodeMethods methods = read_node_methods(cost, candidates, tree_breaking, min_sum);
     const DismantlingInput input = read_input(network, counts, edge_pairs);
     check_threshold(threshold);
     check_radius_and_recompute(radius, recompute_every);
@@ -204,9 +235,11 @@ bp::dict dismantle_nodes(const std::string& strategy_name, const bp::object& num
     const OrdersForm form{"orders", "node", input.num_nodes, input.num_simulations};
     const long long rows = given_rows(order_array, form);
     check_order_use(strategy == NodeStrategy::ORDER, rows);
+    const long long kept_sets = keep_sets ? input.num_simulations : 1;
     const auto plan_for = [&](int threads) {
         return plan_node_dismantling(strategy, input.num_nodes, input.network->num_rows(),
-                                     input.num_simulations, radius, recompute_every, threads);
+                                     input.num_simulations, radius, recompute_every, threads,
+                                     methods, reinsertion, kept_sets);
     };
     // The orders as read and the five curves' arrays, less the rows a Graph holds.
     const double order_bytes = (rows > 0 ? orders_bytes(rows, input.num_nodes) : 0.0) +
@@ -218,11 +251,14 @@ bp::dict dismantle_nodes(const std::string& strategy_name, const bp::object& num
     request.radius = radius;
     request.recompute_every = recompute_every;
     request.normalise = normalisation;
+    request.methods = methods;
+    request.reinsertion = reinsertion;
+    request.keep_sets = keep_sets;
     DismantlingResult result;
     run_without_gil(plan.small_work, [&](const std::atomic<bool>& cancelled) {
         result = netstrain::dismantle_nodes(strategy, request, plan, cancelled);
     });
-    return to_dict(result, true);
+    return to_node_dict(result, reinsertion);
 }
 
 bp::dict dismantle_edges(const std::string& strategy_name, const bp::object& num_nodes,
@@ -277,7 +313,9 @@ np::ndarray removal_orders(const std::string& strategy_name, const bp::object& n
                            const bp::object& seed_multiplier,
                            const bp::object& radius_argument,
                            const bp::object& recompute_every_argument,
-                           const bp::object& threads) {
+                           const bp::object& threads, double threshold, const bp::object& cost,
+                           const bp::object& candidates, const bp::object& tree_breaking,
+                           const bp::object& min_sum) {
     NodeStrategy strategy;
     if (!parse_node_strategy(strategy_name, strategy) || strategy == NodeStrategy::ORDER) {
         raise_value_error("strategy: '" + strategy_name + "' draws no orders; use one of " +
@@ -290,8 +328,10 @@ np::ndarray removal_orders(const std::string& strategy_name, const bp::object& n
     const int radius = read_int_argument(radius_argument, "radius");
     const int recompute_every = read_int_argument(recompute_every_argument, "recompute_every");
     const int requested = read_threads_argument(threads);
+    NodeMethods methods = read_node_methods(cost, candidates, tree_breaking, min_sum);
     const int runs = run_count(first_run, range.last_run);
     check_radius_and_recompute(radius, recompute_every);
+    check_threshold(threshold);
     const DismantlingInput input =
         read_input(network,
                    RunCounts{range.num_nodes, range.num_edges, runs, range.random_seed,
@@ -299,7 +339,8 @@ np::ndarray removal_orders(const std::string& strategy_name, const bp::object& n
                    edge_pairs);
     const auto plan_for = [&](int threads) {
         return plan_node_dismantling(strategy, input.num_nodes, input.network->num_rows(),
-                                     runs, radius, recompute_every, threads);
+                                     runs, radius, recompute_every, threads, methods, false,
+                                     0);
     };
     const double order_bytes =
         4.0 * runs * static_cast<double>(input.num_nodes) - held_row_bytes(network, false);
@@ -309,10 +350,11 @@ np::ndarray removal_orders(const std::string& strategy_name, const bp::object& n
                                                   static_cast<Py_intptr_t>(input.num_nodes)),
                                    np::dtype::get_builtin<int>());
     int* orders = reinterpret_cast<int*>(result.get_data());
+    methods.limit = dismantling_limit(threshold, input.num_nodes);
     run_without_gil(plan.small_work, [&](const std::atomic<bool>& cancelled) {
-        const NodeAttack attack =
-            build_node_attack(strategy, input.num_nodes, input.network->edge_pairs(), radius,
-                              recompute_every, GivenOrders{}, plan.key_threads, cancelled);
+        const NodeAttack attack = build_node_attack(
+            strategy, input.num_nodes, input.network->edge_pairs(), radius, recompute_every,
+            GivenOrders{}, plan.key_threads, cancelled, methods);
         if (!cancelled.load()) {
             draw_node_attack_orders(attack, input.random_seed, first_run, runs,
                                     input.seed_multiplier, plan.num_threads,
@@ -330,15 +372,22 @@ void register_dismantling() {
         (bp::arg("strategy"), bp::arg("num_nodes"), bp::arg("num_edges"),
          bp::arg("edge_pairs"), bp::arg("first_run"), bp::arg("last_run"),
          bp::arg("random_seed"), bp::arg("seed_multiplier"), bp::arg("radius") = 2,
-         bp::arg("recompute_every") = 1, bp::arg("threads") = bp::object()),
+         bp::arg("recompute_every") = 1, bp::arg("threads") = bp::object(),
+         bp::arg("threshold") = 0.01, bp::arg("cost") = "unit", bp::arg("candidates") = 1000,
+         bp::arg("tree_breaking") = false, bp::arg("min_sum") = bp::object()),
         "removal_orders(strategy, num_nodes, num_edges, edge_pairs, first_run, last_run,\n"
         "               random_seed, seed_multiplier, radius=2, recompute_every=1,\n"
-        "               threads=None)\n"
+        "               threads=None, threshold=0.01, cost='unit', candidates=1000,\n"
+        "               tree_breaking=False, min_sum=None)\n"
         "    -> ndarray\n"
         "removal_orders(strategy, graph, first_run, last_run, random_seed, seed_multiplier,\n"
-        "               radius=2, recompute_every=1, threads=None) -> ndarray\n\n"
+        "               radius=2, recompute_every=1, threads=None, threshold=0.01,\n"
+        "               cost='unit', candidates=1000, tree_breaking=False, min_sum=None)\n"
+        "    -> ndarray\n\n"
         "int32 array of shape (runs, num_nodes): row r is the removal order of run\n"
-        "first_run + r of the node strategy, the order dismantle_nodes uses.\n"
+        "first_run + r of the node strategy, the order dismantle_nodes uses (the\n"
+        "methods that stop at a set, gnd, min_sum and coreHD with tree_breaking,\n"
+        "aim at components of at most floor(threshold n) nodes).\n"
         "Time: per run the strategy's cost, O(n + m) for random and degree up to\n"
         "O(n^2 m / recompute_every) for adaptive_betweenness, over the threads.");
     bp::def("dismantle_nodes", &dismantle_nodes,
@@ -346,14 +395,21 @@ void register_dismantling() {
              bp::arg("edge_pairs"), bp::arg("num_simulations"), bp::arg("random_seed"),
              bp::arg("seed_multiplier"), bp::arg("threshold") = 0.01, bp::arg("radius") = 2,
              bp::arg("recompute_every") = 1, bp::arg("orders") = bp::object(),
-             bp::arg("threads") = bp::object(), bp::arg("normalise") = "nodes"),
+             bp::arg("threads") = bp::object(), bp::arg("reinsertion") = false,
+             bp::arg("keep_sets") = false, bp::arg("cost") = "unit",
+             bp::arg("candidates") = 1000, bp::arg("tree_breaking") = false,
+             bp::arg("min_sum") = bp::object(), bp::arg("normalise") = "nodes"),
             "dismantle_nodes(strategy, num_nodes, num_edges, edge_pairs, num_simulations,\n"
             "                random_seed, seed_multiplier, threshold=0.01, radius=2,\n"
             "                recompute_every=1, orders=None, threads=None,\n"
+            "                reinsertion=False, keep_sets=False, cost='unit',\n"
+            "                candidates=1000, tree_breaking=False, min_sum=None,\n"
             "                normalise='nodes') -> dict\n"
             "dismantle_nodes(strategy, graph, num_simulations, random_seed, seed_multiplier,\n"
             "                threshold=0.01, radius=2, recompute_every=1, orders=None,\n"
-            "                threads=None, normalise='nodes') -> dict\n\n"
+            "                threads=None, reinsertion=False, keep_sets=False, cost='unit',\n"
+            "                candidates=1000, tree_breaking=False, min_sum=None,\n"
+            "                normalise='nodes') -> dict\n\n"
             "Runs 1 .. num_simulations of a node attack: the curves largest,\n"
             "second_largest, pairwise_connectivity, susceptibility and edge_cost\n"
             "(float64, K + 1 = n + 1 points) and the floats robustness,\n"
@@ -363,8 +419,13 @@ void register_dismantling() {
             "removals are NaN when K = 0. normalise='largest_component' divides the\n"
             "component curves and robustness by the intact largest component instead\n"
             "of n. orders, shape (n,) or (runs, n), for strategy 'order' only.\n"
-            "Time: per run the strategy's cost plus O((n + m) alpha(n)), over the\n"
-            "threads.");
+            "dismantling_sets: int32 arrays of the first run's removed set (every\n"
+            "run's with keep_sets), its first k* nodes or, with\n"
+            "reinsertion, what greedy reinsertion (Braunstein et al. 2016) leaves of\n"
+            "them, in order of removal, with reinserted_fraction (|S'| / n) and its\n"
+            "stderr. cost ('unit' or 'degree', gnd), candidates (explosive_immunization),\n"
+            "tree_breaking (coreHD), min_sum (a dict of its parameters). Time: per run\n"
+            "the strategy's cost plus O((n + m) alpha(n)), over the threads.");
     bp::def("dismantle_edges", &dismantle_edges,
             (bp::arg("strategy"), bp::arg("num_nodes"), bp::arg("num_edges"),
              bp::arg("edge_pairs"), bp::arg("num_simulations"), bp::arg("random_seed"),

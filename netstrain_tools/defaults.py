@@ -29,7 +29,12 @@ THREADS_VARIABLE = "NETSTRAIN_NUM_THREADS"
 
 # The node and edge strategies of the dismantling results.
 NODE_STRATEGIES = ("random", "degree", "adaptive_degree", "coreHD", "collective_influence",
-                   "betweenness", "adaptive_betweenness", "order")
+                   "betweenness", "adaptive_betweenness", "order", "gnd",
+                   "explosive_immunization", "min_sum")
+# The node costs of gnd and the candidates of explosive_immunization per
+# step (Clusella et al. 2016).
+GND_COSTS = ("unit", "degree")
+DEFAULT_CANDIDATES = 1000
 EDGE_STRATEGIES = ("random", "degree_product", "betweenness", "order")
 
 

@@ -16,8 +16,9 @@ import numpy as np
 
 from .conversions import as_network
 from .engine import compiled
-from .defaults import (DEFAULT_SEED, DEFAULT_SIMULATIONS, DEFAULT_THRESHOLD, EDGE_STRATEGIES,
-                       INT32_MAX, NODE_STRATEGIES, check_fraction, check_integer,
+from .defaults import (DEFAULT_CANDIDATES, DEFAULT_SEED, DEFAULT_SIMULATIONS,
+                       DEFAULT_THRESHOLD, EDGE_STRATEGIES, INT32_MAX,
+                       NODE_STRATEGIES, check_fraction, check_integer,
                        check_multiplier, check_seed, check_simulations, check_strategy,
                        check_threads)
 from .dismantling_plot import plot_dismantling as plot
@@ -67,6 +68,14 @@ class Dismantling:
     second_largest_peak, second_largest_peak_at: the maximum of the mean
     second_largest curve and k / K at its first maximum, the usual estimate
     of the percolation threshold.
+    dismantling_sets (node attacks): int32 arrays of the first run's removed
+    set (every run's with keep_sets): its first k* nodes, k* the first k
+    with L_k <= threshold * n, or with reinsertion what greedy reinsertion
+    (Braunstein et al. 2016) leaves of them, in order of removal.
+    reinserted_fraction: with reinsertion, the mean over runs of |S'| / n,
+    with its standard error; None without.
+    cost, candidates, tree_breaking, min_sum: the settings of gnd,
+    explosive_immunization, coreHD and min_sum, None for other strategies.
 
     Examples
     --------
@@ -108,6 +117,14 @@ class Dismantling:
     recompute_every: Optional[int]
     notes: Tuple[str, ...] = ()
     normalise: str = "nodes"
+    reinsertion: bool = False
+    reinserted_fraction: Optional[float] = None
+    reinserted_fraction_stderr: Optional[float] = None
+    dismantling_sets: Tuple[np.ndarray, ...] = ()
+    cost: Optional[str] = None
+    candidates: Optional[int] = None
+    tree_breaking: Optional[bool] = None
+    min_sum: Optional[dict] = None
 
     @property
     def fraction_removed(self) -> np.ndarray:
@@ -130,12 +147,13 @@ class Dismantling:
             curve = getattr(self, name)
             record[name] = None if curve is None else curve.tolist()
         record["notes"] = list(self.notes)
+        record["dismantling_sets"] = [s.tolist() for s in self.dismantling_sets]
         return record
 
     def interval(self, name: str) -> Tuple[float, float]:
         """The 95% interval (mean - 1.96 stderr, mean + 1.96 stderr) of
         "robustness", "dismantling_fraction", "largest_auc_to_threshold",
-        "largest_jump" or "dcfe".
+        "largest_jump", "dcfe" or (with reinsertion) "reinserted_fraction".
 
         Examples
         --------
@@ -182,7 +200,10 @@ def _record(strategy, edges, values, network, simulations, seed, multiplier, thr
 
 def dismantle(network, strategy, simulations=DEFAULT_SIMULATIONS, seed=DEFAULT_SEED,
               multiplier=1, threshold=DEFAULT_THRESHOLD, radius=2, recompute_every=1,
-              order=None, *, threads: Optional[int] = None,
+              order=None, *, threads: Optional[int] = None, reinsertion: bool = False,
+              keep_sets: bool = False, cost: str = "unit",
+              candidates: int = DEFAULT_CANDIDATES, tree_breaking: bool = False,
+              min_sum: Optional[dict] = None,
               normalise: str = "nodes") -> Dismantling:
     """Node attack `strategy` on `network` (a Network, a file path or a
     networkx graph: see `as_network`; weights are ignored), runs 1 ...
@@ -194,7 +215,14 @@ def dismantle(network, strategy, simulations=DEFAULT_SIMULATIONS, seed=DEFAULT_S
     (run i its row i), by "order" only. normalise: "nodes" (n) or
     "largest_component" (L_0, the accumulated normalised connectivity of
     Fan, Zeng, Sun and Liu, Nat. Mach. Intell. 2, 317, 2020), what the
-    component curves, the susceptibility and R are divided by.
+    component curves, the susceptibility and R are divided by. cost
+    ("unit" or "degree") is read by gnd, candidates (>= 1) by
+    explosive_immunization, tree_breaking by coreHD, min_sum (a dict of Min-Sum's parameters: depth,
+    max_iterations, stable_iterations, tolerance, reinforcement, noise,
+    seed_cost, time_cost; the rest at their published defaults) by min_sum.
+    reinsertion: put removed nodes back greedily (Braunstein et al. 2016)
+    while every component stays within floor(threshold * n); keep_sets:
+    every run's set in dismantling_sets, not the first run's only.
     Raises ValueError naming the argument (listing the strategies for an
     unknown one). threads: worker threads (None: the NETSTRAIN_NUM_THREADS
     setting, else every CPU); the result does not depend on it.
@@ -213,6 +241,12 @@ def dismantle(network, strategy, simulations=DEFAULT_SIMULATIONS, seed=DEFAULT_S
     [1.0, 0.5, 0.3333, 0.3333, 0.1667, 0.1667, 0.0]
     >>> result.largest_jump, [round(x, 4) for x in result.pairwise_connectivity[:3]]
     (0.5, [1.0, 0.2667, 0.1333])
+
+    With reinsertion at threshold 0.5 one bridge end is all it takes:
+
+    >>> again = dismantle(bridged, "gnd", simulations=4, threshold=0.5, reinsertion=True)
+    >>> again.dismantling_sets[0].tolist(), again.reinserted_fraction
+    ([3], 0.16666666666666666)
     """
     netstrain = compiled()
     network = as_network(network)
@@ -220,14 +254,48 @@ def dismantle(network, strategy, simulations=DEFAULT_SIMULATIONS, seed=DEFAULT_S
         strategy, NODE_STRATEGIES, simulations, seed, multiplier, threshold)
     radius = check_integer("radius", radius, 1, INT32_MAX)
     recompute_every = check_integer("recompute_every", recompute_every, 1, INT32_MAX)
+    settings = _method_settings(reinsertion, keep_sets, cost, candidates, tree_breaking,
+                                min_sum)
     orders = _orders(order)
     values = netstrain.dismantle_nodes(strategy, network.rows_graph(), simulations, seed,
                                        multiplier, threshold, radius, recompute_every, orders,
                                        threads=check_threads(threads),
-                                       normalise=_normalisation(normalise))
-    return _record(strategy, False, values, network, simulations, seed, multiplier,
-                   threshold, radius if strategy == "collective_influence" else None,
-                   recompute_every if strategy == "adaptive_betweenness" else None, normalise)
+                                       normalise=_normalisation(normalise), **settings)
+    record = _record(strategy, False, values, network, simulations, seed, multiplier,
+                     threshold, radius if strategy == "collective_influence" else None,
+                     recompute_every if strategy == "adaptive_betweenness" else None, normalise)
+    return _with_sets(record, values, strategy, settings)
+
+
+def _method_settings(reinsertion, keep_sets, cost, candidates, tree_breaking, min_sum):
+    """The compiled call's keywords, checked with errors naming them (the
+    module checks cost)."""
+    for name, value in (("reinsertion", reinsertion), ("keep_sets", keep_sets),
+                        ("tree_breaking", tree_breaking)):
+        if not isinstance(value, (bool, np.bool_)):
+            raise ValueError(f"{name}: expected True or False, got {value!r}")
+    if min_sum is not None and not isinstance(min_sum, dict):
+        raise ValueError(f"min_sum: expected a dict of parameters or None, got {min_sum!r}")
+    return dict(reinsertion=bool(reinsertion), keep_sets=bool(keep_sets), cost=cost,
+                candidates=check_integer("candidates", candidates, 1, INT32_MAX),
+                tree_breaking=bool(tree_breaking),
+                min_sum=None if min_sum is None else dict(min_sum))
+
+
+def _with_sets(record, values, strategy, settings):
+    """The record with the sets, the reinserted fraction and the settings
+    of the strategy that reads them."""
+    reinserted = values.get("reinserted_fraction")
+    return dataclasses.replace(
+        record, reinsertion=settings["reinsertion"],
+        reinserted_fraction=None if reinserted is None else float(reinserted),
+        reinserted_fraction_stderr=None if reinserted is None
+        else float(values["reinserted_fraction_stderr"]),
+        dismantling_sets=tuple(values["dismantling_sets"]),
+        cost=settings["cost"] if strategy == "gnd" else None,
+        candidates=settings["candidates"] if strategy == "explosive_immunization" else None,
+        tree_breaking=settings["tree_breaking"] if strategy == "coreHD" else None,
+        min_sum=settings["min_sum"] or {} if strategy == "min_sum" else None)
 
 
 def dismantle_edges(network, strategy, simulations=DEFAULT_SIMULATIONS, seed=DEFAULT_SEED,

@@ -17,9 +17,12 @@ EDGE_MULTIPLIERS = (0, 1, -1, 7, -3, 2**31 - 1, -(2**31))
 
 
 def bits(value):
-    """A result as its exact bits: a float's IEEE bytes, an array's bytes."""
+    """A result as its exact bits: a float's IEEE bytes, an array's bytes,
+    a list's entries in order."""
     if isinstance(value, np.ndarray):
         return value.tobytes().hex()
+    if isinstance(value, (list, tuple)):
+        return "/".join(bits(entry) for entry in value)
     return struct.pack("<d", value).hex()
 
 

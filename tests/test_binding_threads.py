@@ -32,6 +32,11 @@ def calls(n, edges):
         ("removal_orders", ("adaptive_betweenness", n, m, edges, 1, 4, 9, 1), {}),
         ("dismantle_nodes", ("collective_influence", n, m, edges, 5, 2, 1), {}),
         ("dismantle_nodes", ("random", n, m, edges, 9, 2, 1), {}),
+        ("dismantle_nodes", ("gnd", n, m, edges, 6, 2, 1),
+         {"reinsertion": True, "keep_sets": True, "cost": "degree"}),
+        ("removal_orders", ("explosive_immunization", n, m, edges, 1, 6, 9, 1),
+         {"candidates": 20}),
+        ("removal_orders", ("min_sum", n, m, edges, 1, 3, 9, 1), {"threshold": 0.1}),
         ("dismantle_edges", ("betweenness", n, m, edges, 3, 2, 1), {}),
     ]
 
@@ -40,7 +45,7 @@ def bits_of(result):
     """The result's bits, whatever its form (float, array, tuple, dict)."""
     if isinstance(result, dict):
         return sorted((key, bits_of(value)) for key, value in result.items())
-    if isinstance(result, tuple):
+    if isinstance(result, (tuple, list)):
         return tuple(bits_of(value) for value in result)
     if isinstance(result, np.ndarray):
         return (result.dtype.str, result.shape, result.tobytes())

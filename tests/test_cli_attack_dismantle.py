@@ -109,6 +109,34 @@ def test_dismantle_json_holds_every_curve_and_field(capsys):
     assert len(record["largest"]) == 79
 
 
+@pytest.mark.parametrize("strategy, extra, kwargs", [
+    ("coreHD", ["--tree-breaking"], {"tree_breaking": True}),
+    ("gnd", ["--cost", "degree"], {"cost": "degree"}),
+    ("explosive_immunization", ["--candidates", "5"], {"candidates": 5}),
+    ("min_sum", [], {}),
+    ("degree", ["--keep-sets"], {"keep_sets": True}),
+])
+def test_dismantle_reinsertion_json_and_table_match_the_function(capsys, strategy, extra,
+                                                                 kwargs):
+    argv = ["dismantle", KARATE, "--strategy", strategy, "--simulations", "3",
+            "--threshold", "0.1", "--reinsertion", *extra]
+    status, out, err = main(capsys, *argv, "--json")
+    assert status == 0, err
+    [record] = json.loads(out)["results"]
+    result = dismantle(read_network(KARATE), strategy, 3, threshold=0.1, reinsertion=True,
+                       **kwargs)
+    expected = result.as_dict()
+    assert {key: record[key] for key in expected} == expected
+    assert len(record["dismantling_sets"]) == (3 if kwargs.get("keep_sets") else 1)
+    assert record["reinserted_fraction_interval"] == list(result.interval("reinserted_fraction"))
+    status, out, err = main(capsys, *argv)
+    assert status == 0, err
+    header, row = out.splitlines()[1:3]
+    assert "reinserted ± stderr" in header
+    assert row.endswith(format_estimate(result.reinserted_fraction,
+                                        result.reinserted_fraction_stderr))
+
+
 # --------------------------------------------------------------------------
 # Options users trip over: one line, exit code 2, saying what to do
 
@@ -117,6 +145,11 @@ def test_dismantle_json_holds_every_curve_and_field(capsys):
     (["dismantle", KARATE, "--strategy", "degree_product"], ["add --edges"], []),
     (["dismantle", KARATE, "--strategy", "coreHD", "--edges"], ["drop --edges"], []),
     (["dismantle", KARATE, "--strategy", "degree,coreHD,degree"], ["named twice"], []),
+    (["dismantle", KARATE, "--strategy", "random", "--edges", "--reinsertion"],
+     ["node strategies only", "drop --edges"], []),
+    (["dismantle", KARATE, "--strategy", "gnd", "--cost", "area"], ["--cost", "'area'"], []),
+    (["dismantle", KARATE, "--strategy", "explosive_immunization", "--candidates", "0"],
+     ["--candidates"], []),
     (["dismantle", KARATE, "--strategy", "degree", "--order", "{orders}"],
      ["--order is read by --strategy order only"], []),
     (["dismantle", KARATE, "--strategy", "order", "--order", "{orders}"],

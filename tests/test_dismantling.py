@@ -220,8 +220,11 @@ for strategy in %r:
                                              0.05, 2, 40, None))
 for strategy in %r:
     results.append(netstrain.dismantle_edges(strategy, 4941, len(power), power, 9, 77, 3))
-sys.stdout.buffer.write(pickle.dumps([{k: (v.tobytes() if hasattr(v, "tobytes") else v)
-                                       for k, v in r.items()} for r in results]))
+def raw(v):
+    if isinstance(v, list):
+        return [raw(x) for x in v]
+    return v.tobytes() if hasattr(v, "tobytes") else v
+sys.stdout.buffer.write(pickle.dumps([{k: raw(v) for k, v in r.items()} for r in results]))
 """ % (NODE_STRATEGIES, EDGE_STRATEGIES)
 
 

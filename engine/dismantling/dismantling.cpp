@@ -10,7 +10,9 @@
 #include <limits>
 
 #include "dismantling/measures.hpp"
+#include "dismantling/reinsertion.hpp"
 #include "graph/union_find.hpp"
+#include "strategies/gnd.hpp"
 #include "sums/mean_and_error.hpp"
 #include "threads/threads.hpp"
 
@@ -308,6 +310,69 @@ DismantlingPlan plan_node_dismantling(NodeStrategy strategy, int num_nodes,
     return plan;
 }
 
+DismantlingPlan plan_node_dismantling(NodeStrategy strategy, int num_nodes,
+                                      long long num_edge_rows, long long num_simulations,
+                                      int radius, int recompute_every, int requested_threads,
+                                      const NodeMethods& methods, bool reinsertion,
+                                      long long kept_sets) {
+    DismantlingPlan plan =
+        plan_node_dismantling(strategy, num_nodes, num_edge_rows, num_simulations, radius,
+                              recompute_every, requested_threads);
+    const long long sweep = 4LL * num_nodes + 2 * num_edge_rows + 1;
+    // Work of one run beyond the sweep: GND's power iterations per split,
+    // explosive immunization's candidates per addition, Min-Sum's sweeps.
+    long long method_work = 0;
+    double node_bytes = 0.0;
+    double row_bytes = 0.0;
+    const double span = methods.min_sum.depth + 1.0;
+    switch (strategy) {
+        case NodeStrategy::GND:
+            method_work = total_work(sweep, 64 + gnd_iterations(std::max(num_nodes, 2)));
+            // Fiedler vectors, row sums, costs and marks.
+            node_bytes = 96.0;
+            row_bytes = 8.0;
+            break;
+        case NodeStrategy::EXPLOSIVE_IMMUNIZATION:
+            method_work = total_work(sweep, std::min(methods.candidates, num_nodes + 1));
+            // The effective degrees (shared) and the list, forest and marks.
+            node_bytes = 20.0;
+            break;
+        case NodeStrategy::MIN_SUM:
+            method_work = total_work(sweep, total_work(static_cast<long long>(span), 64));
+            // Messages of 2 (depth + 1) floats per arc, the fields and noise
+            // of depth + 1 doubles per node, the branch sums.
+            node_bytes = 16.0 * span + 64.0;
+            row_bytes = 16.0 * span;
+            break;
+        case NodeStrategy::CORE_HD:
+            node_bytes = methods.tree_breaking ? 32.0 : 0.0;
+            break;
+        default:
+            break;
+    }
+    if (reinsertion) {
+        // The heap of costs, the forest and the marks of reinsertion, whose
+        // work is within the sweep's.
+        node_bytes += 48.0;
+    }
+    if (method_work > 0) {
+        // These strategies' base plan is the sweep's alone: one thread's
+        // share of it is bytes_per_node_and_thread n + bytes_per_row m.
+        const int base_threads = plan.num_threads;
+        plan.num_threads = worker_count(num_simulations, method_work, requested_threads);
+        plan.small_work = total_work(num_simulations, method_work) < parallel_work_threshold;
+        plan.memory_bytes += (plan.num_threads - base_threads) *
+                             (bytes_per_node_and_thread * num_nodes +
+                              bytes_per_row_and_thread * static_cast<double>(num_edge_rows));
+    }
+    const double threads = std::max(plan.num_threads * plan.inner_threads, plan.key_threads);
+    plan.memory_bytes += threads * (node_bytes * num_nodes + row_bytes * num_edge_rows) +
+                         4.0 * num_nodes +
+                         4.0 * static_cast<double>(std::max(kept_sets, 1LL)) * num_nodes +
+                         8.0 * static_cast<double>(num_simulations);
+    return plan;
+}
+
 DismantlingPlan plan_edge_dismantling(EdgeStrategy strategy, int num_nodes,
                                       long long num_edge_rows, long long num_simulations,
                                       int requested_threads) {
@@ -335,24 +400,63 @@ DismantlingResult dismantle_nodes(NodeStrategy strategy, const DismantlingReques
                                   const DismantlingPlan& plan,
                                   const std::atomic<bool>& cancelled) {
     const int n = request.num_nodes;
-    const NodeAttack attack =
-        build_node_attack(strategy, n, *request.edge_pairs, request.radius,
-                          request.recompute_every, request.given, plan.key_threads, cancelled);
+    NodeMethods methods = request.methods;
+    methods.limit = dismantling_limit(request.threshold, n);
+    const NodeAttack attack = build_node_attack(
+        strategy, n, *request.edge_pairs, request.radius, request.recompute_every,
+        request.given, plan.key_threads, cancelled, methods);
     if (cancelled.load()) {
         return {};
     }
     // The simple graph has the same components and fewer arcs.
     const Adjacency& components = attack.simple.offsets.empty() ? attack.multi : attack.simple;
-    return combine_runs(n, n, true, request, plan.num_threads, cancelled,
-                        [&](DismantlingScratch& scratch, int run) {
-                            draw_node_attack_order(attack, request.random_seed, run,
-                                                   request.seed_multiplier, plan.inner_threads,
-                                                   scratch.strategy, cancelled);
-                            const std::vector<int>& order = scratch.strategy.orders.order;
-                            sweep_node_removal(components, order, scratch, cancelled);
-                            count_removed_rows(order, *request.edge_pairs, scratch.removed_at,
-                                               scratch.rows_removed);
-                        });
+    const auto runs = static_cast<std::size_t>(request.num_simulations);
+    std::vector<std::vector<int>> sets(request.keep_sets ? runs
+                                                         : std::min<std::size_t>(runs, 1));
+    std::vector<double> reinserted(runs, 0.0);
+    const double target = request.threshold * static_cast<double>(n);
+    DismantlingResult result = combine_runs(
+        n, n, true, request, plan.num_threads, cancelled,
+        [&](DismantlingScratch& scratch, int run) {
+            draw_node_attack_order(attack, request.random_seed, run, request.seed_multiplier,
+                                   plan.inner_threads, scratch.strategy, cancelled);
+            const std::vector<int>& order = scratch.strategy.orders.order;
+            sweep_node_removal(components, order, scratch, cancelled);
+            count_removed_rows(order, *request.edge_pairs, scratch.removed_at,
+                               scratch.rows_removed);
+            const auto index = static_cast<std::size_t>(run - 1);
+            if (cancelled.load(std::memory_order_relaxed) ||
+                (!request.reinsertion && index >= sets.size())) {
+                return;
+            }
+            // k*, as the dismantling fraction counts it; n when no k reaches
+            // the target.
+            int step = 0;
+            const int* largest = scratch.largest.data();
+            while (step < n && largest[step] > target) {
+                ++step;
+            }
+            std::vector<int> set =
+                request.reinsertion
+                    ? reinsert_removed(components, order, step, methods.limit, cancelled)
+                    : std::vector<int>(order.begin(), order.begin() + step);
+            reinserted[index] = static_cast<double>(set.size()) / static_cast<double>(n);
+            if (index < sets.size()) {
+                sets[index] = std::move(set);
+            }
+        });
+    if (cancelled.load()) {
+        return result;
+    }
+    if (request.reinsertion) {
+        const MeanAndError r = mean_and_standard_error(reinserted.data(), reinserted.size());
+        result.reinserted_fraction =
+            n == 0 ? std::numeric_limits<double>::quiet_NaN() : r.mean;
+        result.reinserted_fraction_stderr =
+            n == 0 ? std::numeric_limits<double>::quiet_NaN() : r.standard_error;
+    }
+    result.dismantling_sets = std::move(sets);
+    return result;
 }
 
 DismantlingResult dismantle_edges(EdgeStrategy strategy, const DismantlingRequest& request,

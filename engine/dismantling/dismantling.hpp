@@ -59,6 +59,12 @@ struct DismantlingRequest {
     int recompute_every = 1;
     GivenOrders given;
     Normalisation normalise = Normalisation::NODES;
+    // Node attacks: the dismantling methods' settings (methods.limit is
+    // set from threshold by dismantle_nodes), greedy reinsertion of each
+    // run's removed set, and the sets of every run rather than the first.
+    NodeMethods methods;
+    bool reinsertion = false;
+    bool keep_sets = false;
 };
 
 // With size n, or L_0 under Normalisation::LARGEST_COMPONENT:
@@ -86,6 +92,14 @@ struct DismantlingResult {
     double largest_jump_stderr = 0.0;
     double dcfe = 0.0;  // node attacks; NaN for edge attacks
     double dcfe_stderr = 0.0;
+    // Node attacks: mean and standard error over runs of |S'| / n, the
+    // reinserted set's size (NaN when n = 0), with reinsertion only.
+    double reinserted_fraction = 0.0;
+    double reinserted_fraction_stderr = 0.0;
+    // Node attacks: the removed set of the first run (of every run with
+    // keep_sets), S = order[0 .. k*) or, with reinsertion, S' in order of
+    // removal.
+    std::vector<std::vector<int>> dismantling_sets;
 };
 
 // What a dismantling call will use, decided from its sizes.
@@ -101,6 +115,13 @@ struct DismantlingPlan {
 DismantlingPlan plan_node_dismantling(NodeStrategy strategy, int num_nodes,
                                       long long num_edge_rows, long long num_simulations,
                                       int radius, int recompute_every, int requested_threads);
+// The same plan counting the dismantling methods' state and, with
+// reinsertion, its per-thread state; kept_sets runs hold their sets. O(1).
+DismantlingPlan plan_node_dismantling(NodeStrategy strategy, int num_nodes,
+                                      long long num_edge_rows, long long num_simulations,
+                                      int radius, int recompute_every, int requested_threads,
+                                      const NodeMethods& methods, bool reinsertion,
+                                      long long kept_sets);
 DismantlingPlan plan_edge_dismantling(EdgeStrategy strategy, int num_nodes,
                                       long long num_edge_rows, long long num_simulations,
                                       int requested_threads);

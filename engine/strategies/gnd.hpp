@@ -11,13 +11,10 @@
 #include <vector>
 
 #include "generator/glibc_random.hpp"
+#include "strategies/method_parameters.hpp"
 #include "strategies/strategies.hpp"
 
 namespace netstrain {
-
-// unit: every node costs 1, the Laplacian of the adjacency; degree: a node
-// costs its degree, the Laplacian of B = A W + W A - A with W = diag(degree).
-enum class GndCost { UNIT, DEGREE };
 
 // Power-iteration steps for a component of `size` nodes, as the authors
 // take them: the integers i with i < 30 ln(size) sqrt(ln(size)). O(1).

@@ -10,21 +10,10 @@
 #include <vector>
 
 #include "generator/glibc_random.hpp"
+#include "strategies/method_parameters.hpp"
 #include "strategies/strategies.hpp"
 
 namespace netstrain {
-
-// The parameters and their published defaults (the authors' decycler).
-struct MinSumParameters {
-    int depth = 20;               // largest time of the leaf removal
-    int max_iterations = 10000;   // sweeps at most
-    int stable_iterations = 30;   // sweeps with unchanged decisions that end it
-    double tolerance = 1e-5;      // largest message change that ends it
-    double reinforcement = 1e-3;  // the field's weight grows by this per sweep
-    double noise = 1e-7;          // random fields that break ties
-    double seed_cost = 0.1;       // mu: cost of a removed node
-    double time_cost = 1e-5;      // rho: cost per unit of time
-};
 
 // Min-Sum decycling of the simple graph: the nodes the decisions remove
 // (time 0), ascending. Fields, then every sweep's node order, are drawn

@@ -7,6 +7,9 @@
 #include "generator/glibc_random.hpp"
 #include "rules/score_rules.hpp"
 #include "paths/betweenness.hpp"
+#include "strategies/gnd.hpp"
+#include "strategies/min_sum.hpp"
+#include "strategies/tree_breaking.hpp"
 #include "threads/threads.hpp"
 
 namespace netstrain {
@@ -19,13 +22,17 @@ const std::vector<std::string>& node_strategy_names() {
                                                    "collective_influence",
                                                    "betweenness",
                                                    "adaptive_betweenness",
-                                                   "order"};
+                                                   "order",
+                                                   "gnd",
+                                                   "explosive_immunization",
+                                                   "min_sum"};
     return names;
 }
 
 const std::vector<std::string>& edge_strategy_names() {
-    static const std::vector<std::string> names = {"random", "degree_product", "betweenness",
-                                                   "order"};
+    static const std::vector<std::string> names = {
+        "random", "degree_product",         "betweenness", "order",
+        "gnd",    "explosive_immunization", "min_sum"};
     return names;
 }
 
@@ -37,7 +44,10 @@ bool parse_node_strategy(const std::string& name, NodeStrategy& strategy) {
                                           NodeStrategy::COLLECTIVE_INFLUENCE,
                                           NodeStrategy::BETWEENNESS,
                                           NodeStrategy::ADAPTIVE_BETWEENNESS,
-                                          NodeStrategy::ORDER};
+                                          NodeStrategy::ORDER,
+                                          NodeStrategy::GND,
+                                          NodeStrategy::EXPLOSIVE_IMMUNIZATION,
+                                          NodeStrategy::MIN_SUM};
     const std::vector<std::string>& names = node_strategy_names();
     for (std::size_t i = 0; i < names.size(); ++i) {
         if (names[i] == name) {
@@ -162,8 +172,24 @@ NodeAttack build_node_attack(NodeStrategy strategy, int num_nodes,
                 group_by_key(rounded_node_betweenness(attack.simple, num_threads, cancelled));
             break;
         case NodeStrategy::ADAPTIVE_BETWEENNESS:
+        case NodeStrategy::GND:
+        case NodeStrategy::EXPLOSIVE_IMMUNIZATION:
+        case NodeStrategy::MIN_SUM:
             attack.simple = simple_adjacency(num_nodes, edge_pairs);
             break;
+    }
+    return attack;
+}
+
+NodeAttack build_node_attack(NodeStrategy strategy, int num_nodes,
+                             const std::vector<int>& edge_pairs, int radius,
+                             int recompute_every, GivenOrders given, int num_threads,
+                             const std::atomic<bool>& cancelled, const NodeMethods& methods) {
+    NodeAttack attack = build_node_attack(strategy, num_nodes, edge_pairs, radius,
+                                          recompute_every, given, num_threads, cancelled);
+    attack.methods = methods;
+    if (strategy == NodeStrategy::EXPLOSIVE_IMMUNIZATION) {
+        attack.effective = effective_degrees(attack.simple, explosive_immunization_hub_degree);
     }
     return attack;
 }
@@ -185,12 +211,28 @@ void draw_node_attack_order(const NodeAttack& attack, unsigned int random_seed,
         case NodeStrategy::ORDER:
             copy_given_order(attack.given, n, simulation_index, scratch.orders.order);
             return;
+        case NodeStrategy::GND:
+            gnd_order(attack.simple, attack.methods.gnd_cost, attack.methods.limit,
+                      random_seed, simulation_index, seed_multiplier, scratch, cancelled);
+            return;
+        case NodeStrategy::MIN_SUM:
+            min_sum_order(attack.simple, attack.methods.min_sum, attack.methods.limit,
+                          random_seed, simulation_index, seed_multiplier, scratch, cancelled);
+            return;
+        case NodeStrategy::EXPLOSIVE_IMMUNIZATION:
+            explosive_immunization_order(
+                attack.simple, attack.effective, attack.methods.candidates, random_seed,
+                simulation_index, seed_multiplier, scratch.immunization, scratch.orders.order,
+                cancelled);
+            return;
         default:
             break;
     }
     draw_run_ranks(random_seed, simulation_index, seed_multiplier, n, scratch);
     if (attack.strategy == NodeStrategy::ADAPTIVE_DEGREE) {
         adaptive_degree_order(attack, scratch, cancelled);
+    } else if (attack.strategy == NodeStrategy::CORE_HD && attack.methods.tree_breaking) {
+        core_hd_tree_breaking_order(attack.simple, attack.methods.limit, scratch, cancelled);
     } else if (attack.strategy == NodeStrategy::CORE_HD) {
         core_hd_order(attack, scratch, cancelled);
     } else if (attack.strategy == NodeStrategy::COLLECTIVE_INFLUENCE) {

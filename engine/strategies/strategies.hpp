@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "graph/adjacency.hpp"
+#include "strategies/explosive_immunization.hpp"
+#include "strategies/method_parameters.hpp"
 #include "strategies/removal_orders.hpp"
 
 namespace netstrain {
@@ -25,6 +27,9 @@ enum class NodeStrategy {
     BETWEENNESS,
     ADAPTIVE_BETWEENNESS,
     ORDER,
+    GND,
+    EXPLOSIVE_IMMUNIZATION,
+    MIN_SUM,
 };
 
 enum class EdgeStrategy { RANDOM, DEGREE_PRODUCT, BETWEENNESS, ORDER };
@@ -46,6 +51,17 @@ struct GivenOrders {
     int rows = 0;
 };
 
+// The settings of the dismantling methods that stop at a target size:
+// coreHD with tree breaking, gnd, min_sum (their target limit =
+// floor(threshold n)) and explosive_immunization (candidates per step).
+struct NodeMethods {
+    GndCost gnd_cost = GndCost::UNIT;
+    int candidates = 1000;  // the paper's m
+    bool tree_breaking = false;
+    MinSumParameters min_sum;
+    int limit = 0;  // floor(threshold n), where the set methods stop
+};
+
 // What every run of a node attack shares, built once per call.
 struct NodeAttack {
     NodeStrategy strategy = NodeStrategy::RANDOM;
@@ -62,6 +78,8 @@ struct NodeAttack {
     // collective_influence: the intact network's CI values.
     std::vector<long long> influence;
     GivenOrders given;
+    NodeMethods methods;
+    std::vector<int> effective;  // explosive_immunization: k_eff of every node
 };
 
 // What every run of an edge attack shares.
@@ -82,6 +100,13 @@ NodeAttack build_node_attack(NodeStrategy strategy, int num_nodes,
                              const std::vector<int>& edge_pairs, int radius,
                              int recompute_every, GivenOrders given, int num_threads,
                              const std::atomic<bool>& cancelled);
+
+// The same with the dismantling methods' settings. O(n + m) more for
+// explosive_immunization's effective degrees.
+NodeAttack build_node_attack(NodeStrategy strategy, int num_nodes,
+                             const std::vector<int>& edge_pairs, int radius,
+                             int recompute_every, GivenOrders given, int num_threads,
+                             const std::atomic<bool>& cancelled, const NodeMethods& methods);
 
 // O(m) plus O(n m) for betweenness.
 EdgeAttack build_edge_attack(EdgeStrategy strategy, int num_nodes,
@@ -104,6 +129,7 @@ struct StrategyScratch {
     std::vector<int> frontier;
     std::vector<int> ball;
     std::vector<double> values;
+    ImmunizationScratch immunization;
 };
 
 // The removal order of run simulation_index into scratch.orders.order.
@@ -117,7 +143,9 @@ struct StrategyScratch {
 // from the nodes within l - 2 of x. On degrees at most d that is
 // O(n (log n + ceil(d / 64) d^l)) for l <= 3, up to O(n^2 (n + m) / 64)
 // once the balls span the network; adaptive_betweenness O(n^2 m /
-// recompute).
+// recompute); coreHD with tree breaking O((n + m) log n); gnd, min_sum and
+// explosive_immunization as gnd_order, min_sum_order and
+// explosive_immunization_order give.
 void draw_node_attack_order(const NodeAttack& attack, unsigned int random_seed,
                             int simulation_index, int seed_multiplier, int inner_threads,
                             StrategyScratch& scratch, const std::atomic<bool>& cancelled);

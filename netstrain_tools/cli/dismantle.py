@@ -8,7 +8,8 @@ from typing import IO, Any, Dict, Optional, cast
 
 import numpy as np
 
-from ..defaults import DEFAULT_THRESHOLD, EDGE_STRATEGIES, INT32_MAX, NODE_STRATEGIES
+from ..defaults import (DEFAULT_CANDIDATES, DEFAULT_THRESHOLD, EDGE_STRATEGIES, GND_COSTS,
+                        INT32_MAX, NODE_STRATEGIES)
 from ..dismantling import NORMALISATIONS, Dismantling, dismantle, dismantle_edges
 from ..dismantling_plot import plot_dismantling
 from ..outputs import write_dismantling_csv
@@ -34,11 +35,15 @@ to the dismantling step, the largest single drop of the largest component
 and, for node attacks, the DCFE (Ren et al. 2018: the area under the
 largest component against the fraction of rows removed). A number the
 network decides for every strategy (threshold * n < 1 gives a dismantling
-fraction of 1.0) comes with a note on standard error.
+fraction of 1.0) comes with a note on standard error. With --reinsertion
+each run's removed set is shrunk by greedy reinsertion (Braunstein et al.
+2016) and the reinserted fraction |S'| / n is reported too; --json holds
+the first run's set (every run's with --keep-sets).
 
 node strategies: random, degree, adaptive_degree, coreHD,
   collective_influence (--radius), betweenness, adaptive_betweenness
-  (--recompute-every), order (--order FILE.npy)
+  (--recompute-every), order (--order FILE.npy), coreHD --tree-breaking,
+  gnd (--cost), explosive_immunization (--candidates), min_sum
 edge strategies (--edges): random, degree_product, betweenness, order
 
 example:
@@ -79,6 +84,20 @@ def register(commands) -> argparse.ArgumentParser:
                         "node count (nodes, the default) or by the intact network's largest "
                         "component (largest_component: the accumulated normalised "
                         "connectivity)")
+    parser.add_argument("--reinsertion", action="store_true",
+                        help="put removed nodes back greedily while every component stays "
+                        "within --threshold (node strategies)")
+    parser.add_argument("--keep-sets", action="store_true",
+                        help="with --json, every run's removed set, not the first run's only")
+    parser.add_argument("--cost", choices=GND_COSTS, default="unit",
+                        help="gnd: the cost of removing a node (default unit)")
+    parser.add_argument("--candidates", metavar="M", default=DEFAULT_CANDIDATES,
+                        type=options.bounded_int("--candidates", 1, INT32_MAX),
+                        help=f"explosive_immunization: candidates per step (default "
+                        f"{DEFAULT_CANDIDATES})")
+    parser.add_argument("--tree-breaking", action="store_true",
+                        help="coreHD: break the trees left after the 2-core at their "
+                        "centroids down to --threshold")
     parser.add_argument("--order", metavar="ORDER.npy",
                         help="removal orders for the 'order' strategy: a .npy file of "
                         "integers, one permutation of the node indices 0 ... n-1 (of the row "
@@ -126,6 +145,9 @@ def _strategies(args: argparse.Namespace):
                         "for every run or one per run")
     if args.order and "order" not in names:
         raise UserError("--order is read by --strategy order only")
+    if args.edges and (args.reinsertion or args.keep_sets or args.tree_breaking):
+        raise UserError("--reinsertion, --keep-sets and --tree-breaking are read by node "
+                        "strategies only: drop --edges")
     return names
 
 
@@ -165,6 +187,8 @@ def _result_record(result: Dismantling) -> Dict[str, Any]:
     for name in ("robustness", "dismantling_fraction", "largest_auc_to_threshold",
                  "largest_jump") + (() if result.edges else ("dcfe",)):
         record[f"{name}_interval"] = list(result.interval(name))
+    if result.reinserted_fraction is not None:
+        record["reinserted_fraction_interval"] = list(result.interval("reinserted_fraction"))
     return record
 
 
@@ -250,7 +274,12 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
                     results.append(dismantle(part, name, args.simulations, args.seed,
                                              args.multiplier, args.threshold, args.radius,
                                              args.recompute_every, order=given,
-                                             threads=args.threads, normalise=args.normalise))
+                                             threads=args.threads,
+                                             reinsertion=args.reinsertion,
+                                             keep_sets=args.keep_sets, cost=args.cost,
+                                             candidates=args.candidates,
+                                             tree_breaking=args.tree_breaking,
+                                             normalise=args.normalise))
             except ValueError as error:
                 if given is None:
                     raise
@@ -298,6 +327,10 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
              + (() if args.edges else (
                  format_estimate(cast(float, r.dcfe), r.dcfe_stderr, with_interval=False),))
              for r in results]
+    if args.reinsertion:
+        rows[0] += ("reinserted ± stderr [95% interval]",)
+        rows[1:] = [row + (format_estimate(r.reinserted_fraction, r.reinserted_fraction_stderr),)
+                    for row, r in zip(rows[1:], results)]
     widths = [max(len(row[i]) for row in rows) for i in range(len(rows[0]))]
     for row in rows:
         out.write("  ".join(cell.ljust(width) for cell, width in zip(row, widths)).rstrip()

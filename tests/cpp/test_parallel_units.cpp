@@ -180,6 +180,49 @@ TEST(ParallelUnits, DismantlingSweeps) {
     });
 }
 
+// The dismantling methods and greedy reinsertion of every run's set: the
+// sets and the reinserted fraction, run by run, whatever the threads.
+TEST(ParallelUnits, DismantlingMethodsWithReinsertion) {
+    static const Generated network = generated(2000, 500, 40, 7);
+    const std::atomic<bool> cancelled{false};
+    DismantlingRequest request;
+    request.num_nodes = network.num_nodes;
+    request.edge_pairs = &network.pairs;
+    request.num_simulations = 5;
+    request.random_seed = 41;
+    request.seed_multiplier = 3;
+    request.threshold = 0.02;
+    request.reinsertion = true;
+    request.keep_sets = true;
+    request.methods.candidates = 20;
+    request.methods.min_sum.max_iterations = 30;
+    const long long rows = static_cast<long long>(network.pairs.size() / 2);
+    struct Case {
+        NodeStrategy strategy;
+        bool tree_breaking;
+    };
+    const Case cases[] = {{NodeStrategy::CORE_HD, true},
+                          {NodeStrategy::GND, false},
+                          {NodeStrategy::EXPLOSIVE_IMMUNIZATION, false},
+                          {NodeStrategy::MIN_SUM, false},
+                          {NodeStrategy::ADAPTIVE_DEGREE, false}};
+    for (const Case& c : cases) {
+        request.methods.tree_breaking = c.tree_breaking;
+        expect_same_at_every_count([&](int threads) {
+            DismantlingPlan plan =
+                plan_node_dismantling(c.strategy, network.num_nodes, rows, 5, 2, 1, threads,
+                                      request.methods, true, 5);
+            plan.num_threads = threads;
+            const DismantlingResult result =
+                dismantle_nodes(c.strategy, request, plan, cancelled);
+            return std::make_pair(
+                result.dismantling_sets,
+                bits({result.reinserted_fraction, result.reinserted_fraction_stderr,
+                      result.robustness}));
+        });
+    }
+}
+
 TEST(ParallelUnits, RobustnessSweeps) {
     const Generated& network = mid_size();
     const std::atomic<bool> cancelled{false};
