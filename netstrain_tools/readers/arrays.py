@@ -56,7 +56,7 @@ def load_npy(handle, source) -> np.ndarray:
                                  f"input size limit of {handle.limit} bytes (--max-input-size "
                                  "or max_input_size= raises it)")
     array = np.empty(count, dtype=dtype)
-    view = memoryview(array.view(np.uint8).reshape(-1)) if size else memoryview(b"")
+    view = array.view(np.uint8).reshape(-1).data if size else memoryview(b"")
     done = 0
     while done < size:
         got = handle.readinto(view[done:min(size, done + (1 << 20))])

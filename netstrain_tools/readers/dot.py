@@ -11,7 +11,7 @@ strict graph keeps one edge per node pair (the later attributes win).
 from __future__ import annotations
 
 import re
-from typing import Any, List, Optional
+from typing import Any, Dict, List, Optional, Set, Tuple
 
 from .graphs import attribute_number
 from .tokens import tokens
@@ -40,8 +40,9 @@ class _Parser:
                        if item[0] != "comment")
         self.ahead = None
         self.line = 1
-        self.seen = None
-        self.valued = None
+        # Strict graphs: (u, v) -> row of the edge, and the rows given a value.
+        self.seen: Optional[Dict[Tuple[int, int], int]] = None
+        self.valued: Optional[Set[int]] = None
 
     def peek(self):
         if self.ahead is None:
@@ -144,7 +145,7 @@ class _Parser:
         defaults = dict(defaults)
         # The subgraph's nodes, once each in order of mention (an edge to a
         # subgraph reaches each); the graph itself needs none.
-        nodes = {} if depth else None
+        nodes: Optional[Dict[Any, None]] = {} if depth else None
         while True:
             item = self.peek()
             if item[0] == "eof":
@@ -218,7 +219,7 @@ class _Parser:
 
     def add_edge(self, u, v, value):
         builder = self.builder
-        if self.seen is None:
+        if self.seen is None or self.valued is None:
             builder.edge(u, v, value)
             return
         key = (u, v) if self.directed or u <= v else (v, u)

@@ -11,7 +11,7 @@ import array
 import math
 import re
 import sys
-from typing import Iterator, List, Optional, Tuple
+from typing import Any, Dict, Iterator, List, Optional, Sequence, Tuple
 
 import numpy as np
 
@@ -336,7 +336,7 @@ def parse_weight(field: str, weights: str) -> Tuple[Optional[float], Optional[st
     (None, "weight '-1' is negative")
     """
     value, problem = parse_number(field, "weight")
-    if problem:
+    if value is None:
         return None, problem
     if value < 0:
         return None, f"weight {_show(field)} is negative"
@@ -403,7 +403,7 @@ def _header_hint(number) -> str:
     return f" (if line {number} is a header, header=True or --header skips it)"
 
 
-def _first_appearance(edges):
+def _first_appearance(edges: np.ndarray) -> Tuple[np.ndarray, np.ndarray]:
     """(edges, old ids) with the nodes numbered in order of first appearance
     in the rows; old ids[new] is a node's former number."""
     flat = edges.reshape(-1)
@@ -438,33 +438,33 @@ def parse_edge_list(lines, source="<edge list>", num_nodes: Optional[int] = None
                          weights=weights)
     if num_nodes is not None and not 0 <= num_nodes <= INT32_MAX:
         raise ValueError(f"num_nodes: {num_nodes} is not a node count in 0 ... {INT32_MAX}")
-    index = {}               # label -> node, in order of first appearance
+    index: Dict[str, int] = {}   # label -> node, in order of first appearance
     sources, targets = array.array("i"), array.array("i")
     lengths = array.array("d")
-    weighted = None          # whether edges carry a weight, once known
-    first_edge = None        # line number of the first edge
+    weighted: Optional[bool] = None  # whether edges carry a weight, once known
+    first_edge: Optional[int] = None  # line number of the first edge
     chosen = delimiter is None
-    delimiter_line = None
+    delimiter_line: Optional[int] = None
     skip_first = header is True
     seen_data = False
-    pending = None           # (line, fields, text) of a first line that may be a header
+    # (line, fields, text) of a first line that may be a header
+    pending: Optional[Tuple[int, List[str], str]] = None
     header_labels = 0        # labels the pending line added
     below = 0                # data lines after the pending line
     below_numeric = True     # whether all their fields are numbers
     words = False            # whether the pending line is column words
-    header_line = None
+    header_line: Optional[int] = None
     any_line = False
 
-    def fields_problem(fields):
-        where = ("as chosen from line %d" % delimiter_line if chosen
-                 else "as delimiter says")
+    def fields_problem(fields: List[str], delimiter: str) -> str:
+        where = f"as chosen from line {delimiter_line}" if chosen else "as delimiter says"
         return (f"expected 2 or 3 fields (source target [weight]), found {len(fields)} "
                 f"(separated by {DELIMITER_WORDS[delimiter]}, {where})")
 
-    def label_of(field):
+    def label_of(field: str) -> int:
         return index.setdefault(field, len(index))
 
-    def add_edge(number, fields, at_front=False):
+    def add_edge(number: int, fields: List[str], at_front: bool = False) -> None:
         nonlocal weighted, first_edge
         has_weight = len(fields) == 3
         if weighted is None:
@@ -475,15 +475,17 @@ def parse_edge_list(lines, source="<edge list>", num_nodes: Optional[int] = None
             raise NetworkFormatError(source, f"edge has {has}, but the first edge "
                                      f"(line {first_edge}) {first}; weights go on all "
                                      "edges or none", number)
+        length = 0.0
         if has_weight and weights != "ignore":
-            length, problem = parse_weight(fields[2], weights)
-            if problem:
+            weight, problem = parse_weight(fields[2], weights)
+            if weight is None:
                 raise NetworkFormatError(source, problem, number)
-        ends = []
+            length = weight
+        ends: List[int] = []
         for field in fields[:2]:
             if num_nodes is not None:
                 node, problem = parse_node_id(field, num_nodes)
-                if problem:
+                if node is None:
                     raise NetworkFormatError(source, problem, number)
                 ends.append(node)
             else:
@@ -499,9 +501,10 @@ def parse_edge_list(lines, source="<edge list>", num_nodes: Optional[int] = None
             if has_weight and weights != "ignore":
                 lengths.append(length)
 
-    def commit_pending():
+    def commit_pending() -> None:
         """The first line was an edge after all."""
         nonlocal pending, first_edge, weighted, header_labels
+        assert pending is not None, "called only with a pending first line"
         number, fields, _ = pending
         pending = None
         header_labels = 0
@@ -524,7 +527,7 @@ def parse_edge_list(lines, source="<edge list>", num_nodes: Optional[int] = None
     infinity = float("inf")
     number_match = NUMBER.fullmatch
     add_source, add_target, add_length = sources.append, targets.append, lengths.append
-    expected = None          # field count of every edge, once known
+    expected: Optional[int] = None  # field count of every edge, once known
     for number, line, clean in iter_clean_lines(lines, source):
         any_line = True
         if "#" in line:
@@ -562,7 +565,7 @@ def parse_edge_list(lines, source="<edge list>", num_nodes: Optional[int] = None
                 value = float(field) if number_match(field) else None
                 if value is None or not MIN_LENGTH <= value < infinity or strengths:
                     value, problem = parse_weight(field, weights)
-                    if problem:
+                    if value is None:
                         raise NetworkFormatError(source, problem, number)
                 add_length(value)
             if num_nodes is None:
@@ -587,7 +590,7 @@ def parse_edge_list(lines, source="<edge list>", num_nodes: Optional[int] = None
             header_line = number
             continue
         if len(fields) not in (2, 3):
-            problem = fields_problem(fields)
+            problem = fields_problem(fields, delimiter)
             if first and header is None and not all(map(is_number, fields)):
                 problem += _header_hint(number)
             raise NetworkFormatError(source, problem, number)
@@ -609,7 +612,7 @@ def parse_edge_list(lines, source="<edge list>", num_nodes: Optional[int] = None
         add_edge(number, fields)
         expected = 3 if weighted else 2
 
-    edges = None
+    edges: Optional[np.ndarray] = None
     reused = False
     if pending is not None:
         edges = np.column_stack([np.frombuffer(sources, dtype=np.int32),
@@ -627,7 +630,7 @@ def parse_edge_list(lines, source="<edge list>", num_nodes: Optional[int] = None
     if edges is None:
         edges = np.column_stack([np.frombuffer(sources, dtype=np.int32),
                                  np.frombuffer(targets, dtype=np.int32)]).reshape(-1, 2)
-    renumbered = None
+    renumbered: Optional[np.ndarray] = None
     if header_labels and len(edges):
         if reused:
             # Number the nodes again by first appearance without the header.
@@ -638,20 +641,21 @@ def parse_edge_list(lines, source="<edge list>", num_nodes: Optional[int] = None
         what = ("holds only a header" if header_line is not None
                 else "holds only comments and blank lines" if any_line else "is empty")
         raise NetworkFormatError(source, f"no edges: the file {what}")
+    labels: Sequence[Any]
     if num_nodes is None:
-        labels = tuple(index)
-        labels = (labels[header_labels:] if renumbered is None
-                  else tuple(labels[i] for i in renumbered.tolist()))
+        names = tuple(index)
+        labels = (names[header_labels:] if renumbered is None
+                  else tuple(names[i] for i in renumbered.tolist()))
         num_nodes = len(labels)
         if num_nodes > INT32_MAX:
             raise NetworkFormatError(source, f"{num_nodes} nodes exceed the int32 node ids")
     else:
         labels = IndexLabels(num_nodes, text=True)
-    lengths = (np.frombuffer(lengths, dtype=np.float64).copy()
-               if weighted and weights != "ignore" else None)
-    edges, lengths = finish_edges(source, num_nodes, edges, lengths, simplify, notes=True,
-                                  unit="line")
-    return Network(num_nodes, edges, lengths, labels)
+    edge_lengths = (np.frombuffer(lengths, dtype=np.float64).copy()
+                    if weighted and weights != "ignore" else None)
+    edges, edge_lengths = finish_edges(source, num_nodes, edges, edge_lengths, simplify,
+                                       notes=True, unit="line")
+    return Network(num_nodes, edges, edge_lengths, labels)
 
 
 def read_edge_list(path, num_nodes: Optional[int] = None, *, header: Optional[bool] = None,

@@ -12,7 +12,7 @@ from __future__ import annotations
 
 import html
 import re
-from typing import Any, List, Optional
+from typing import Any, Dict, List, Optional
 
 from .graphs import attribute_number
 from .tokens import tokens
@@ -82,7 +82,7 @@ def parse(handle, builder) -> Optional[List[Any]]:
     key_line = None
     seen_graph = False
     item = None
-    labels = {}
+    labels: Dict[Any, Any] = {}
     for kind, token, line in tokens(handle, source, PATTERN, "GML"):
         if kind == "comment":
             continue

@@ -11,7 +11,7 @@ vector_float, ...) are read as text.
 from __future__ import annotations
 
 import xml.parsers.expat as expat
-from typing import Any, List, Optional
+from typing import Any, Callable, List, NoReturn, Optional, Set, Tuple
 
 from .graphs import BLOCK_BYTES, MAX_TOKEN_BYTES, attribute_number
 
@@ -26,6 +26,8 @@ class _Refused(Exception):
 
 
 class _Reader:
+    line: Callable[[], int]  # the parser's line, set by parse
+
     def __init__(self, builder):
         self.builder = builder
         self.attribute = builder.attribute
@@ -39,12 +41,12 @@ class _Reader:
         self.edges = 0
         self.key = None         # the <key> open, and its default's text
         self.text = None        # text collected for the weight or a default
-        self.edge_data = None   # weight keys given by the open edge's <data>
+        self.edge_data: Set[str] = set()  # weight keys given by the open edge's <data>
         self.edge_value = None
-        self.edge_ends = None
+        self.edge_ends: Optional[Tuple[str, str]] = None
         self.numeric_seen = set()
 
-    def fail(self, message):
+    def fail(self, message: str) -> NoReturn:
         raise _Refused(message)
 
     def start(self, tag, attributes):
@@ -135,8 +137,10 @@ class _Reader:
                         value = text
             builder = self.builder
             line = self.line()
-            u = builder.node(self.edge_ends[0], line)
-            v = builder.node(self.edge_ends[1], line)
+            ends = self.edge_ends
+            assert ends is not None, "an <edge> start sets its ends"
+            u = builder.node(ends[0], line)
+            v = builder.node(ends[1], line)
             if value is not None:
                 number = attribute_number(value)
                 value = value.strip() if number is None else number

@@ -10,7 +10,7 @@ from __future__ import annotations
 
 import array
 import sys
-from typing import Optional
+from typing import List, Optional
 
 import numpy as np
 
@@ -174,7 +174,8 @@ class _GraphBuilder:
         edges = np.empty((m, 2), dtype=np.int32)
         edges[:, 0] = np.frombuffer(self.u, dtype=np.int32)
         edges[:, 1] = np.frombuffer(self.v, dtype=np.int32)
-        self.u = self.v = self.values = None
+        # Let the arrays go once copied; the builder is used no further.
+        self.u = self.v = self.values = None  # type: ignore[assignment]
         names = self.labels if labels is None else labels
         n = len(names)
         edges, lengths = finish_edges(self.source, n, edges, lengths, simplify)
@@ -187,15 +188,15 @@ class _GraphBuilder:
 
 def _by_ids(network: Network, num_nodes: int, source) -> Network:
     """`network` renumbered so that node names, integer ids, are the indices."""
-    ids = []
+    id_list: List[int] = []
     for label in network.labels:
         text = str(label)
         if (not (text.isascii() and text.isdigit()) or len(text) > 10
                 or text != str(int(text)) or int(text) >= num_nodes):
             raise NetworkFormatError(source, f"node {text!r} is not an integer id in "
                                      f"0 ... {num_nodes - 1}, as a given node count requires")
-        ids.append(int(text))
-    ids = np.array(ids, dtype=np.int32)
+        id_list.append(int(text))
+    ids = np.array(id_list, dtype=np.int32)
     if len(np.unique(ids)) != len(ids):
         raise NetworkFormatError(source, "two nodes have the same integer id")
     return Network(num_nodes, ids[network.edges].reshape(-1, 2), network.weights,

@@ -15,14 +15,15 @@ import numbers
 import os
 import sys
 import zlib
-from typing import Iterator, List, Optional, Tuple
+from typing import Any, Callable, Dict, Iterator, List, Optional, Tuple
 
 from ..network import NetworkFormatError
 
 STDIN = "-"
 STDIN_NAME = "<stdin>"
 
-COMPRESSIONS = {".gz": gzip.open, ".bz2": bz2.open, ".xz": lzma.open}
+COMPRESSIONS: Dict[str, Callable[..., Any]] = {
+    ".gz": gzip.open, ".bz2": bz2.open, ".xz": lzma.open}
 
 # Extension (after any compression suffix) -> format name.
 FORMATS = {".npy": "npy", ".graphml": "graphml", ".gml": "gml", ".net": "pajek",

@@ -11,7 +11,7 @@ from __future__ import annotations
 
 import re
 import sys
-from typing import Any, List, Optional
+from typing import Any, Optional, Sequence
 
 from ..network import INT32_MAX, IndexLabels
 from .edgelist import iter_clean_lines
@@ -29,7 +29,7 @@ def _vertex(field, n, fail, line):
     return int(field) - 1
 
 
-def parse(handle, builder) -> Optional[List[Any]]:
+def parse(handle, builder) -> Optional[Sequence[Any]]:
     """Read the Pajek stream `handle` into `builder`; returns the labels.
 
     Examples
@@ -119,6 +119,7 @@ def parse(handle, builder) -> Optional[List[Any]]:
         builder.edge(a, b, value)
     if n is None:
         raise fail("no *Vertices line in this Pajek file")
+    names: Sequence[str]
     if not labels:
         names = IndexLabels(range(1, n + 1), text=True)
     else:

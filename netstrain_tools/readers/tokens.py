@@ -71,7 +71,7 @@ def tokens(handle, source, pattern, what: str) -> Iterator[Tuple[str, str, int]]
         while pos < end:
             # White space first, on its own: a pattern failing after a long
             # run of it would try its alternatives at every position.
-            start = skip(buffer, pos).end()
+            start = skip(buffer, pos).end()  # type: ignore[union-attr]  # \s* always matches
             if start == end:
                 line += buffer.count("\n", pos, end)
                 pos = end
