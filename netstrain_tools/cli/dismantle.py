@@ -162,7 +162,7 @@ def _bands(args, network, results, bar):
     """The 10-90% bands of the largest component where the per-run curves
     are at hand: node strategies random and degree, whose runs are those of
     run_curves."""
-    bands = {}
+    bands: Dict[str, Any] = {}
     if args.edges:
         return bands
     for result in results:
