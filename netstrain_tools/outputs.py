@@ -15,7 +15,7 @@ import re
 import stat
 import sys
 import tempfile
-from typing import IO, Any, Dict, Iterator, Optional, Tuple, Union
+from typing import IO, Any, Dict, Iterator, Optional, Tuple, Union, cast
 
 import numpy as np
 
@@ -124,8 +124,9 @@ def replaced_atomically(path, binary: bool = False) -> Iterator[IO[Any]]:
     """
     kind, where = output_target(path)
     mode = "wb" if binary else "w"
-    text = {} if binary else {"newline": "", "encoding": "utf-8"}
+    text: Dict[str, Any] = {} if binary else {"newline": "", "encoding": "utf-8"}
     if kind == "descriptor":
+        assert isinstance(where, int), "a descriptor is a number"
         # Through a copy of the descriptor, at its offset: what the shell
         # redirected it to gets the data in order after what came before.
         for stream in (sys.stdout, sys.stderr):
@@ -135,6 +136,7 @@ def replaced_atomically(path, binary: bool = False) -> Iterator[IO[Any]]:
         with os.fdopen(os.dup(where), mode, **text) as handle:
             yield handle
         return
+    assert isinstance(where, str), "a stream or file is a path"
     if kind == "stream":
         with open(where, mode, **text) as handle:
             yield handle
@@ -192,7 +194,7 @@ def write_curves_csv(curves, path: PathOrFile) -> None:
     0,0.0,1.0,1.0
     """
     if hasattr(path, "write"):
-        _write_curve_rows(curves, path)
+        _write_curve_rows(curves, cast(IO[str], path))
         return
     with replaced_atomically(path) as handle:
         _write_curve_rows(curves, handle)
