@@ -57,6 +57,6 @@ def largest_component_nodes(network: Network) -> Tuple[Network, np.ndarray]:
     index = np.full(n, -1, dtype=np.int64)
     index[nodes] = np.arange(len(nodes))
     rows = keep[network.edges[:, 0]]
-    weights = network.weights[rows] if network.weighted else None
+    weights = network.weights[rows] if network.weights is not None else None
     labels = [network.labels[i] for i in nodes.tolist()]
     return Network(len(nodes), index[network.edges[rows]], weights, labels), nodes

@@ -13,7 +13,7 @@ the edges' straight-line lengths when coordinates are given, else hops;
 from __future__ import annotations
 
 import dataclasses
-from typing import Optional, Tuple
+from typing import Optional, Tuple, Union
 
 import numpy as np
 
@@ -250,7 +250,8 @@ def efficiency_under_attack(network: Network, strategy, fractions,
             raise ValueError(f"strategy: {strategy!r} is unknown; use one of "
                              f"{', '.join(drawn)}, or an array of removal orders")
         simulations = check_simulations(simulations, low=1)
-        given, name = strategy, strategy
+        given: Union[str, np.ndarray] = strategy
+        name = strategy
         if strategy not in ("random", "degree"):
             # The dismantling engine draws the run's orders; random and
             # degree the efficiency engine draws itself.
@@ -321,11 +322,11 @@ def efficiency_inputs(network: Network, reference=None,
         if points.ndim != 2 or len(points) != n:
             raise ValueError(f"coordinates: expected {n} rows, one per node, got shape "
                              f"{points.shape}")
-        weights = (network.weights if network.weighted
+        weights = (network.weights if network.weights is not None
                    else euclidean_edge_lengths(network, points))
         distances, kind = euclidean_reference(points), "euclidean"
     else:
-        weights = network.weights if network.weighted else np.ones(network.num_edges)
+        weights = network.weights if network.weights is not None else np.ones(network.num_edges)
         if reference is None:
             distances, kind = unit_reference(n), "complete graph"
         else:
