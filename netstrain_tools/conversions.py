@@ -10,7 +10,7 @@ from __future__ import annotations
 
 import numbers
 import os
-from typing import Optional
+from typing import Any, Optional, Sequence
 
 import numpy as np
 
@@ -165,6 +165,8 @@ def _from_graph_tool(graph, attribute, weights, simplify, undirected):
     # Edges in the order they were added (their edge index), as igraph and
     # edge lists give them, so that simplify keeps the first one added.
     index = graph.edge_index
+    table: np.ndarray
+    values: Optional[np.ndarray]
     if prop is None:
         table = np.asarray(graph.get_edges([index]), dtype=np.int64).reshape(-1, 3)
         values = None
@@ -177,7 +179,7 @@ def _from_graph_tool(graph, attribute, weights, simplify, undirected):
     if n and (vertices[-1] != n - 1):
         # A filtered view: its vertices keep their indices in the whole graph.
         table = np.searchsorted(vertices, table)
-        labels = tuple(int(vertex) for vertex in vertices)
+        labels: Sequence[Any] = tuple(int(vertex) for vertex in vertices)
     else:
         labels = IndexLabels(n)
     return _finish(source, n, table, values, weights, simplify, labels,
