@@ -8,7 +8,7 @@ straight-line distance between the two nodes.
 """
 from __future__ import annotations
 
-from typing import Optional
+from typing import Dict, Optional
 
 import numpy as np
 
@@ -260,8 +260,8 @@ def read_coordinates(path, network=None, *, key: Optional[str] = None,
     integer_first = True      # whether every row starts with an integer
     delimiter = None
     with open_binary(path, max_input_size) as handle:
-        for number, text in iter_lines(handle, source):
-            text = data_text(text, source, number)
+        for number, line_text in iter_lines(handle, source):
+            text = data_text(line_text, source, number)
             if text is None:
                 continue
             if delimiter is None:
@@ -298,7 +298,8 @@ def read_coordinates(path, network=None, *, key: Optional[str] = None,
                 values.append(value)
             rows.append(values)
     points = np.array(rows, dtype=np.float64).reshape(len(rows), width or 0)
-    if guessed and key == "row" and rows and width >= 3 and integer_first:
+    if guessed and key == "row" and rows and width is not None and width >= 3 \
+            and integer_first:
         raise NetworkFormatError(source, f"every row starts with an integer: are the rows "
                                  f"node ids and {width - 1} coordinates (key='label' or "
                                  f"dimensions={width - 1}) or points in {width} dimensions "
@@ -310,7 +311,7 @@ def read_coordinates(path, network=None, *, key: Optional[str] = None,
         try:
             return _by_label(points, names, lines, network, source)
         except NetworkFormatError as error:
-            if not by_count:
+            if not by_count or dimensions is None:
                 raise
             raise NetworkFormatError(source, f"{error.reason} (rows of {dimensions + 1} "
                                      f"fields are read as a node label and {dimensions} "
@@ -339,7 +340,7 @@ def _shape_problem(count: int, dimensions: int) -> str:
 
 
 def _by_label(points, names, lines, network: Network, source) -> np.ndarray:
-    row_of = {}
+    row_of: Dict[str, int] = {}
     for row, (name, line) in enumerate(zip(names, lines)):
         if name in row_of:
             raise NetworkFormatError(source, f"label {name!r} again (first on line "
@@ -347,10 +348,10 @@ def _by_label(points, names, lines, network: Network, source) -> np.ndarray:
         row_of[name] = row
     order = []
     for label in network.labels:
-        row = row_of.get(str(label))
-        if row is None:
+        found = row_of.get(str(label))
+        if found is None:
             raise NetworkFormatError(source, f"no row for node {label!r}")
-        order.append(row)
+        order.append(found)
     if len(set(order)) != len(order):
         raise NetworkFormatError(source, "two nodes have labels with the same text, so "
                                  "their rows cannot be told apart")
