@@ -11,7 +11,7 @@ from __future__ import annotations
 
 import dataclasses
 import math
-from typing import List, Optional, Sequence, Tuple
+from typing import Any, Dict, List, Optional, Sequence, Tuple
 
 import numpy as np
 
@@ -259,7 +259,7 @@ def _score_network(network, simulations, seed, multiplier, reference, coordinate
     robustness = [name for name in ROBUSTNESS_FUNCTIONS if name in names]
     stats, runs = score_runs(network, robustness, simulations, seed, multiplier, precision,
                              max_simulations, progress, progress_delay, threads=threads)
-    fields = {}
+    fields: Dict[str, Any] = {}
     for name, stat in stats.items():
         fields[name] = stat.score
         fields[f"{name}_stderr"] = stat.stderr
