@@ -54,9 +54,10 @@ def check_integer(name: str, value: Any, low: int, high: int) -> int:
     """
     if isinstance(value, bool) or not isinstance(value, numbers.Integral):
         raise TypeError(f"{name}: expected an integer, got {type(value).__name__}")
-    if not low <= value <= high:
+    number = int(value)
+    if not low <= number <= high:
         raise ValueError(f"{name}: {value} is outside {low} ... {high}")
-    return int(value)
+    return number
 
 
 def check_seed(seed: Any, name: str = "seed") -> int:

@@ -26,7 +26,7 @@ class _SilentBar:
     >>> bar.describe("degree"); bar.update(3); bar.close()
     """
 
-    total = None
+    total: Optional[int] = None
 
     def update(self, count: int = 1) -> None:
         pass
