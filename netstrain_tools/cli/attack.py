@@ -5,7 +5,7 @@ from __future__ import annotations
 import argparse
 import csv
 import math
-from typing import IO, Any, Callable, Dict, List, Optional, Tuple
+from typing import IO, Any, Callable, Dict, List, Optional, Sequence, Tuple
 
 import numpy as np
 
@@ -13,6 +13,7 @@ from ..defaults import (DEFAULT_FRACTIONS, DEFAULT_SIMULATIONS, INT32_MAX, INT32
                         NODE_STRATEGIES)
 from ..efficiency import AttackEfficiency, efficiency_under_attack
 from ..network import Network
+from ..progress import _SilentBar
 from ..uncertainty import format_estimate, interval
 from . import options, writing
 from .dismantle import read_orders
@@ -89,15 +90,15 @@ def _parse_strategies(text: str) -> List[str]:
     return names
 
 
-def _fractions(args) -> List[float]:
+def _fractions(args: argparse.Namespace) -> List[float]:
     return list(DEFAULT_FRACTIONS) if args.fractions is None else args.fractions
 
 
-def _simulations(args) -> int:
+def _simulations(args: argparse.Namespace) -> int:
     return DEFAULT_SIMULATIONS if args.simulations is None else args.simulations
 
 
-def _recompute_every(args) -> int:
+def _recompute_every(args: argparse.Namespace) -> int:
     return 1 if args.recompute_every is None else args.recompute_every
 
 
@@ -179,8 +180,9 @@ def attack_work(args: argparse.Namespace, num_nodes: int, num_edges: int, weight
     return parts
 
 
-def run_attacks(args, network, coordinates, given: Optional[np.ndarray],
-                bar) -> List[Tuple[str, AttackEfficiency]]:
+def run_attacks(args: argparse.Namespace, network: Network, coordinates: Optional[np.ndarray],
+                given: Optional[np.ndarray],
+                bar: _SilentBar) -> List[Tuple[str, AttackEfficiency]]:
     """The efficiency-under-attack curves of every --attack strategy, in
     order, each a step of `bar`.
 
@@ -221,7 +223,8 @@ def _removed(curve: AttackEfficiency, num_nodes: int) -> List[int]:
     return [int(math.floor(f * num_nodes + 0.5)) for f in curve.fractions.tolist()]
 
 
-def attack_records(curves, num_nodes: int) -> List[Dict[str, Any]]:
+def attack_records(curves: Sequence[Tuple[str, AttackEfficiency]],
+                   num_nodes: int) -> List[Dict[str, Any]]:
     """One JSON record per strategy; interval[i] is the 95% interval of
     value[i].
 
@@ -244,7 +247,8 @@ def attack_records(curves, num_nodes: int) -> List[Dict[str, Any]]:
              "multiplier": curve.multiplier} for name, curve in curves]
 
 
-def attack_csv_writer(curves, num_nodes: int) -> Callable[[Any], None]:
+def attack_csv_writer(curves: Sequence[Tuple[str, AttackEfficiency]],
+                      num_nodes: int) -> Callable[[Any], None]:
     """write(target) of the CSV: fraction, removed, then per strategy
     efficiency_<strategy> and efficiency_<strategy>_stderr.
 
@@ -260,7 +264,7 @@ def attack_csv_writer(curves, num_nodes: int) -> Callable[[Any], None]:
     0.0,0,0.75,0.0
     0.25,1,0.0,0.0
     """
-    def rows(stream):
+    def rows(stream: IO[str]) -> None:
         writer = csv.writer(stream, lineterminator="\n")
         header = ["fraction", "removed"]
         for name, _ in curves:
@@ -275,7 +279,8 @@ def attack_csv_writer(curves, num_nodes: int) -> Callable[[Any], None]:
     return writing.text_writer(rows)
 
 
-def write_attack_table(curves, num_nodes: int, out: IO[str]) -> None:
+def write_attack_table(curves: Sequence[Tuple[str, AttackEfficiency]], num_nodes: int,
+                       out: IO[str]) -> None:
     """The curves as a table: one row per fraction, one column per strategy,
     each cell estimate ± stderr [95% interval].
 

@@ -4,15 +4,16 @@ from __future__ import annotations
 
 import argparse
 import sys
-from typing import IO, Any, Dict, Optional
+from typing import IO, Any, Dict, List, Optional, Sequence
 
 import numpy as np
 
 from ..defaults import DEFAULT_THRESHOLD, EDGE_STRATEGIES, INT32_MAX, NODE_STRATEGIES
 from ..dismantling import Dismantling, dismantle, dismantle_edges
 from ..dismantling_plot import plot_dismantling
+from ..network import Network
 from ..outputs import write_dismantling_csv
-from ..progress import silent_bar
+from ..progress import _SilentBar, silent_bar
 from ..readers.opening import source_name
 from ..runs import curve_runs
 from ..uncertainty import format_estimate
@@ -41,7 +42,8 @@ example:
   netstrain dismantle examples/data/power.edges --strategy degree,coreHD --plot power.png"""
 
 
-def register(commands) -> argparse.ArgumentParser:
+def register(commands: argparse._SubParsersAction[argparse.ArgumentParser],
+             ) -> argparse.ArgumentParser:
     """Adds the dismantle command to the subparsers `commands`.
 
     Examples
@@ -92,7 +94,7 @@ def register(commands) -> argparse.ArgumentParser:
 BAND_MEMORY = 256 << 20
 
 
-def _strategies(args: argparse.Namespace):
+def _strategies(args: argparse.Namespace) -> List[str]:
     names = [name.strip() for name in args.strategy.split(",") if name.strip()]
     valid = EDGE_STRATEGIES if args.edges else NODE_STRATEGIES
     for name in names or [""]:
@@ -158,7 +160,8 @@ def _result_record(result: Dismantling) -> Dict[str, Any]:
     return record
 
 
-def _bands(args, network, results, bar):
+def _bands(args: argparse.Namespace, network: Network, results: Sequence[Dismantling],
+           bar: _SilentBar) -> Dict[str, Any]:
     """The 10-90% bands of the largest component where the per-run curves
     are at hand: node strategies random and degree, whose runs are those of
     run_curves."""

@@ -156,7 +156,7 @@ def text_writer(rows: Callable[[IO[str]], None]) -> Callable[[Any], None]:
     >>> text_writer(lambda stream: stream.write("a,b\\n"))(sys.stdout)
     a,b
     """
-    def write(target):
+    def write(target: Any) -> None:
         if isinstance(target, str):
             with replaced_atomically(target) as stream:
                 rows(stream)
