@@ -2,13 +2,15 @@
 back, never seeked, and no larger than the stream may still hand out."""
 from __future__ import annotations
 
+from typing import Any
+
 import numpy as np
 
 from ..network import NetworkFormatError
 from .opening import InputTooLargeError
 
 
-def load_npy(handle, source) -> np.ndarray:
+def load_npy(handle: Any, source: str) -> np.ndarray:
     """The array of a .npy stream (an `open_binary` stream: read once, front
     to back, never seeked), whose declared size must fit in what the stream
     may still hand out. Object arrays are refused, never unpickled; a .npz

@@ -11,14 +11,14 @@ import array
 import math
 import re
 import sys
-from typing import Any, Dict, Iterator, List, Optional, Sequence, Tuple
+from typing import Any, Dict, Iterator, List, Optional, Sequence, Tuple, Union
 
 import numpy as np
 
 from ..network import (INT32_MAX, IndexLabels, Network, NetworkFormatError,
                        check_reader_options, finish_edges)
 from .names import BOM, column_words, invisible_problem
-from .opening import open_binary, refuse_binary, source_name
+from .opening import StrPath, open_binary, refuse_binary, source_name
 
 # Longest line read, in bytes (characters for text lines). Longer lines are
 # an error, so a file without line breaks costs at most this much memory.
@@ -48,12 +48,12 @@ CHUNK = 1 << 18
 BLOCK_CONTROL = re.compile(r"[\x00-\x08\x0b\x0c\x0e-\x1f\x7f-\x9f]")
 
 
-def _too_long(source, number):
+def _too_long(source: str, number: int) -> NetworkFormatError:
     return NetworkFormatError(source, f"line longer than {MAX_LINE_BYTES} bytes "
                               "(is this an edge list?)", number)
 
 
-def _decode(block, source, first_number):
+def _decode(block: Union[bytes, str], source: str, first_number: int) -> str:
     if isinstance(block, str):
         return block
     try:
@@ -63,7 +63,7 @@ def _decode(block, source, first_number):
         raise NetworkFormatError(source, "not UTF-8 text", number) from None
 
 
-def _block_lines(text, first_number):
+def _block_lines(text: str, first_number: int) -> Iterator[Tuple[int, str, bool]]:
     """(number, line, clean) of the lines of a decoded block; clean says the
     line is ASCII without control characters, so str.split() splits it on
     spaces and tabs only."""
@@ -76,7 +76,7 @@ def _block_lines(text, first_number):
         number += 1
 
 
-def iter_clean_lines(lines, source) -> Iterator[Tuple[int, str, bool]]:
+def iter_clean_lines(lines: Any, source: str) -> Iterator[Tuple[int, str, bool]]:
     r"""(line number, text without its line ending, clean) of each line of
     `lines`: a binary or text stream (read in blocks, no line longer than
     MAX_LINE_BYTES) or an iterable of bytes or str lines. Bytes must be
@@ -151,7 +151,7 @@ def iter_clean_lines(lines, source) -> Iterator[Tuple[int, str, bool]]:
         yield from _block_lines(_decode(rest, source, number), number)
 
 
-def iter_lines(lines, source) -> Iterator[Tuple[int, str]]:
+def iter_lines(lines: Any, source: str) -> Iterator[Tuple[int, str]]:
     r"""(line number, text without its line ending) of each line of `lines`,
     as `iter_clean_lines` reads them.
 
@@ -165,7 +165,7 @@ def iter_lines(lines, source) -> Iterator[Tuple[int, str]]:
         yield number, text
 
 
-def data_text(text: str, source, number) -> Optional[str]:
+def data_text(text: str, source: str, number: int) -> Optional[str]:
     r"""Line `number` without its comment and outer blanks, or None for a
     blank or comment-only line. Refuses control characters.
 
@@ -222,7 +222,8 @@ def choose_delimiter(text: str) -> str:
 OTHER_SEPARATORS = {"comma": ";", "semicolon": ",", "whitespace": ",;"}
 
 
-def split_fields(text: str, delimiter: str, chosen: bool, source, number) -> List[str]:
+def split_fields(text: str, delimiter: str, chosen: bool, source: str,
+                 number: int) -> List[str]:
     r"""Fields of a data line split by `delimiter`. `chosen` says the separator
     was detected rather than given: then a comma- or semicolon-separated field
     may not hold blanks, and no field may hold another separator (a semicolon
@@ -269,7 +270,7 @@ def split_fields(text: str, delimiter: str, chosen: bool, source, number) -> Lis
     return fields
 
 
-def _refuse_mixed(fields, delimiter, source, number):
+def _refuse_mixed(fields: List[str], delimiter: str, source: str, number: int) -> None:
     others = OTHER_SEPARATORS[delimiter]
     for field in fields:
         for other in others:
@@ -398,7 +399,7 @@ def note(message: str) -> None:
     print(message, file=sys.stderr)
 
 
-def _header_hint(number) -> str:
+def _header_hint(number: int) -> str:
     """What an error on a first line that may be a header adds."""
     return f" (if line {number} is a header, header=True or --header skips it)"
 
@@ -414,7 +415,7 @@ def _first_appearance(edges: np.ndarray) -> Tuple[np.ndarray, np.ndarray]:
     return new[edges], old
 
 
-def parse_edge_list(lines, source="<edge list>", num_nodes: Optional[int] = None, *,
+def parse_edge_list(lines: Any, source: str = "<edge list>", num_nodes: Optional[int] = None, *,
                     header: Optional[bool] = None, delimiter: Optional[str] = None,
                     simplify: bool = False, weights: str = "lengths") -> Network:
     r"""Network from the lines of an edge-list text (see `read_edge_list`).
@@ -658,7 +659,7 @@ def parse_edge_list(lines, source="<edge list>", num_nodes: Optional[int] = None
     return Network(num_nodes, edges, edge_lengths, labels)
 
 
-def read_edge_list(path, num_nodes: Optional[int] = None, *, header: Optional[bool] = None,
+def read_edge_list(path: StrPath, num_nodes: Optional[int] = None, *, header: Optional[bool] = None,
                    delimiter: Optional[str] = None, simplify: bool = False,
                    weights: str = "lengths") -> Network:
     r"""Network from an edge-list text file (`-`: standard input; a name ending

@@ -12,9 +12,9 @@ from __future__ import annotations
 
 import html
 import re
-from typing import Any, Dict, List, Optional
+from typing import Any, Dict, List, Optional, Tuple
 
-from .graphs import attribute_number
+from .graphs import _GraphBuilder, attribute_number
 from .tokens import tokens
 
 PATTERN = re.compile(
@@ -44,7 +44,7 @@ def _string_value(token: str) -> str:
     return text
 
 
-def _scalar(kind, token):
+def _scalar(kind: str, token: str) -> Tuple[Any, bool]:
     """(value, is_number) of a value token."""
     if kind == "string":
         return token, False
@@ -56,7 +56,7 @@ def _scalar(kind, token):
     return number, True
 
 
-def parse(handle, builder) -> Optional[List[Any]]:
+def parse(handle: Any, builder: _GraphBuilder) -> Optional[List[Any]]:
     """Read the GML stream `handle` into `builder`; returns the labels (the
     node labels when every node has a distinct one, else None: the ids).
 
@@ -81,7 +81,7 @@ def parse(handle, builder) -> Optional[List[Any]]:
     key = None
     key_line = None
     seen_graph = False
-    item = None
+    item: Any = None         # the attributes of the open node or edge
     labels: Dict[Any, Any] = {}
     for kind, token, line in tokens(handle, source, PATTERN, "GML"):
         if kind == "comment":
@@ -157,7 +157,8 @@ def parse(handle, builder) -> Optional[List[Any]]:
     return None
 
 
-def _close(context, item, builder, labels, line):
+def _close(context: Any, item: Any, builder: _GraphBuilder,
+           labels: Dict[Any, Any], line: int) -> None:
     """Add the node or edge whose list just closed."""
     if context == "node":
         node_id = item.get("id")

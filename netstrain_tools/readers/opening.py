@@ -15,9 +15,12 @@ import numbers
 import os
 import sys
 import zlib
-from typing import Any, Callable, Dict, Iterator, List, Optional, Tuple
+from typing import Any, Callable, Dict, Iterator, List, Optional, Tuple, Union
 
 from ..network import NetworkFormatError
+
+# A file name as the readers take it.
+StrPath = Union[str, "os.PathLike[str]"]
 
 STDIN = "-"
 STDIN_NAME = "<stdin>"
@@ -44,7 +47,7 @@ SNIFF_BYTES = 8192
 DECOMPRESSION_ERRORS = (EOFError, lzma.LZMAError, zlib.error, gzip.BadGzipFile, OSError)
 
 
-def source_name(path) -> str:
+def source_name(path: StrPath) -> str:
     """How messages name the file `path`: its path, or <stdin> for `-`.
 
     Examples
@@ -58,7 +61,7 @@ def source_name(path) -> str:
     return STDIN_NAME if path == STDIN else path
 
 
-def split_name(path) -> Tuple[str, str]:
+def split_name(path: StrPath) -> Tuple[str, str]:
     """(format, compression suffix) of a file name; format is "edges" for any
     name without a known extension, compression is "" when there is none.
     Letter case does not matter.
@@ -103,7 +106,7 @@ class InputTooLargeError(NetworkFormatError):
     """An input larger than the size limit of the readers."""
 
 
-def check_max_input_size(value) -> int:
+def check_max_input_size(value: Any) -> int:
     """`value` as a size limit in bytes: a positive integer.
 
     Examples
@@ -181,26 +184,26 @@ class _HashingFile:
     """The bytes of a file as stored, hashed and counted as they are read,
     by the reader or by the decompressor in between."""
 
-    def __init__(self, handle):
+    def __init__(self, handle: Any):
         self._handle = handle
         self.digest = hashlib.sha256()
         self.count = 0
 
-    def read(self, size=-1):
+    def read(self, size: int = -1) -> bytes:
         data = self._handle.read(size)
         self.digest.update(data)
         self.count += len(data)
         return data
 
-    def readinto(self, buffer):
+    def readinto(self, buffer: Any) -> int:
         data = self.read(len(buffer))
         buffer[:len(data)] = data
         return len(data)
 
-    def readable(self):
+    def readable(self) -> bool:
         return True
 
-    def seekable(self):
+    def seekable(self) -> bool:
         return False
 
 
@@ -209,8 +212,8 @@ class _InputStream:
     the decompressed bytes, at most `limit` of them (more raises
     InputTooLargeError), decompression faults as NetworkFormatError."""
 
-    def __init__(self, stream, raw: _HashingFile, source: str, limit: int,
-                 compression: str):
+    def __init__(self, stream: Any, raw: _HashingFile, source: str, limit: int,
+                 compression: str) -> None:
         self._stream = stream
         self._raw = raw
         self._source = source
@@ -262,7 +265,7 @@ class _InputStream:
         # One block may come back short: the readers loop until b"".
         return self._pull(size)
 
-    def readinto(self, buffer) -> int:
+    def readinto(self, buffer: Any) -> int:
         data = self.read(len(memoryview(buffer)))
         memoryview(buffer).cast("B")[:len(data)] = data
         return len(data)
@@ -299,7 +302,7 @@ class _InputStream:
 
 
 @contextlib.contextmanager
-def open_binary(path, max_size: Optional[int] = None) -> Iterator[_InputStream]:
+def open_binary(path: StrPath, max_size: Optional[int] = None) -> Iterator[_InputStream]:
     r"""Binary stream of a file, decompressed by its suffix; `-` is standard
     input. The file is opened once and read as a stream, so a named pipe,
     process substitution or /dev/stdin works as a plain file does.
@@ -358,7 +361,7 @@ def open_binary(path, max_size: Optional[int] = None) -> Iterator[_InputStream]:
             digests.append((source, digest))
 
 
-def refuse_binary(handle, source) -> None:
+def refuse_binary(handle: Any, source: str) -> None:
     r"""Raise NetworkFormatError when the stream starts like binary data that no
     reader of an edge list takes: compressed data under a plain name, an
     archive, or NUL bytes. Reads nothing from the stream (a stream without

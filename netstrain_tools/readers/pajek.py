@@ -11,25 +11,25 @@ from __future__ import annotations
 
 import re
 import sys
-from typing import Any, Optional, Sequence
+from typing import Any, Callable, Optional, Sequence
 
 from ..network import INT32_MAX, IndexLabels
 from .edgelist import iter_clean_lines
-from .graphs import attribute_number
+from .graphs import _GraphBuilder, attribute_number
 
 NUMBER_START = re.compile(r"[0-9+\-.]")
 VERTEX = re.compile(r'\s*([0-9]+)(?:\s+(?:"([^"]*)"|(\S+)))?')
 SECTIONS = ("vertices", "edges", "arcs", "edgeslist", "arcslist")
 
 
-def _vertex(field, n, fail, line):
+def _vertex(field: str, n: int, fail: Callable[..., Exception], line: int) -> int:
     if not field.isdigit() or len(field) > 10 or not 1 <= int(field) <= n:
         raise fail(f"vertex {field[:40]!r} is not a vertex number in 1 ... {n} "
                    "(*Vertices declares the vertices)", line)
     return int(field) - 1
 
 
-def parse(handle, builder) -> Optional[Sequence[Any]]:
+def parse(handle: Any, builder: _GraphBuilder) -> Optional[Sequence[Any]]:
     """Read the Pajek stream `handle` into `builder`; returns the labels.
 
     Examples
@@ -85,6 +85,9 @@ def parse(handle, builder) -> Optional[Sequence[Any]]:
                 builder.directed(line)
             section = word
             continue
+        if section is None or section == "network":
+            raise fail("a data line before the *Vertices line", line)
+        assert n is not None, "every other section comes after the *Vertices line"
         if section == "vertices":
             found = VERTEX.match(text)
             if found is None:
@@ -95,8 +98,6 @@ def parse(handle, builder) -> Optional[Sequence[Any]]:
             label = found.group(2) if found.group(2) is not None else found.group(3)
             labels[index] = str(index + 1) if label is None else label
             continue
-        if section is None or section == "network":
-            raise fail("a data line before the *Vertices line", line)
         fields = stripped.split()
         if section.endswith("list"):
             first = _vertex(fields[0], n, fail, line)
@@ -134,5 +135,6 @@ def parse(handle, builder) -> Optional[Sequence[Any]]:
                   f"label {name!r}; nodes are labelled by their vertex numbers",
                   file=sys.stderr)
             names = [str(i + 1) for i in range(n)]
-    builder.labels = names
+    # The builder only reads its labels from here on.
+    builder.labels = names  # type: ignore[assignment]
     return names
