@@ -480,14 +480,14 @@ def parse_edge_list(lines: Any, source: str = "<edge list>", num_nodes: Optional
         if has_weight and weights != "ignore":
             weight, problem = parse_weight(fields[2], weights)
             if weight is None:
-                raise NetworkFormatError(source, problem, number)
+                raise NetworkFormatError(source, str(problem), number)
             length = weight
         ends: List[int] = []
         for field in fields[:2]:
             if num_nodes is not None:
                 node, problem = parse_node_id(field, num_nodes)
                 if node is None:
-                    raise NetworkFormatError(source, problem, number)
+                    raise NetworkFormatError(source, str(problem), number)
                 ends.append(node)
             else:
                 ends.append(label_of(field))
@@ -567,7 +567,7 @@ def parse_edge_list(lines: Any, source: str = "<edge list>", num_nodes: Optional
                 if value is None or not MIN_LENGTH <= value < infinity or strengths:
                     value, problem = parse_weight(field, weights)
                     if value is None:
-                        raise NetworkFormatError(source, problem, number)
+                        raise NetworkFormatError(source, str(problem), number)
                 add_length(value)
             if num_nodes is None:
                 add_source(index.setdefault(fields[0], len(index)))
@@ -579,8 +579,8 @@ def parse_edge_list(lines: Any, source: str = "<edge list>", num_nodes: Optional
                             and int(field) < num_nodes:
                         ends.append(int(field))
                     else:
-                        raise NetworkFormatError(source, parse_node_id(field, num_nodes)[1],
-                                                 number)
+                        raise NetworkFormatError(source,
+                                                 str(parse_node_id(field, num_nodes)[1]), number)
                 add_source(ends[0])
                 add_target(ends[1])
             continue
