@@ -5,7 +5,7 @@ from __future__ import annotations
 import argparse
 import csv
 import math
-from typing import IO, Any, Callable, Dict, List, Optional, Sequence, Tuple
+from typing import IO, Any, Callable, Dict, List, Optional, Sequence, Tuple, Union
 
 import numpy as np
 
@@ -203,9 +203,13 @@ def run_attacks(args: argparse.Namespace, network: Network, coordinates: Optiona
     curves = []
     for name in args.attack or ():
         bar.describe(f"attack {name}")
+        strategy: Union[str, np.ndarray] = name
+        if name == "order":
+            assert given is not None, "the order attack comes with --order"
+            strategy = given
         try:
             curve = efficiency_under_attack(
-                network, given if name == "order" else name, _fractions(args),
+                network, strategy, _fractions(args),
                 _simulations(args), args.seed, 1 if args.multiplier is None else args.multiplier,
                 coordinates=coordinates, radius=2 if args.radius is None else args.radius,
                 recompute_every=_recompute_every(args), threads=args.threads)

@@ -6,7 +6,7 @@ from __future__ import annotations
 import argparse
 import csv
 import sys
-from typing import IO, Any, Callable, Collection, Iterable, List
+from typing import IO, Any, Callable, Collection, Iterable, List, Union
 
 import numpy as np
 
@@ -174,7 +174,7 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
                       reference="euclidean" if coordinates is not None else "complete graph",
                       **record.as_dict())
         result["interval"] = list(record.interval)
-        path_lengths = lengths if lengths is not None else "hops"
+        path_lengths: Union[np.ndarray, str] = lengths if lengths is not None else "hops"
         if args.local:
             bar.describe("local_efficiency")
             result["local_efficiency"] = local_efficiency(network, path_lengths,
