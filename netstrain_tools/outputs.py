@@ -15,11 +15,17 @@ import re
 import stat
 import sys
 import tempfile
-from typing import IO, Any, Dict, Iterator, Optional, Tuple, Union, cast
+from typing import (IO, TYPE_CHECKING, Any, Dict, Iterator, Optional, Sequence, Tuple, Union,
+                    cast)
 
 import numpy as np
 
+from .readers.opening import StrPath
 from .uncertainty import interval
+
+if TYPE_CHECKING:
+    from .curves import Curves
+    from .dismantling import Dismantling
 
 CSV_COLUMNS = ("removed", "fraction_removed", "largest_component_random",
                "largest_component_targeted")
@@ -60,7 +66,7 @@ def _own_descriptor(path: str) -> Optional[int]:
     return None
 
 
-def output_target(path) -> Tuple[str, Union[str, int]]:
+def output_target(path: StrPath) -> Tuple[str, Union[str, int]]:
     """How a file name is written: ("replace", file) for a regular file or
     a new name, the symlinks followed to the file they end at;
     ("descriptor", number) for a name of an open descriptor of this process
@@ -89,7 +95,7 @@ def output_target(path) -> Tuple[str, Union[str, int]]:
 
 
 @contextlib.contextmanager
-def replaced_atomically(path, binary: bool = False) -> Iterator[IO[Any]]:
+def replaced_atomically(path: StrPath, binary: bool = False) -> Iterator[IO[Any]]:
     """A handle on a temporary file beside `path`, moved over `path` with
     os.replace when the block ends without an exception, removed otherwise:
     a failure (a full disk) leaves the old file as it was. The file gets the
@@ -155,19 +161,19 @@ def replaced_atomically(path, binary: bool = False) -> Iterator[IO[Any]]:
         raise
 
 
-def _write_curve_rows(curves, handle: IO[str]) -> None:
+def _write_curve_rows(curves: Curves, handle: IO[str]) -> None:
     writer = csv.writer(handle, lineterminator="\n")
-    bands = curves.random_band is not None and curves.targeted_band is not None
+    random_band, targeted_band = curves.random_band, curves.targeted_band
+    bands = random_band is not None and targeted_band is not None
     writer.writerow(CSV_COLUMNS + (BAND_COLUMNS if bands else ()))
     columns = [curves.fraction_removed, curves.random, curves.targeted]
-    if bands:
-        columns += [curves.random_band[0], curves.random_band[1],
-                    curves.targeted_band[0], curves.targeted_band[1]]
+    if random_band is not None and targeted_band is not None:
+        columns += [random_band[0], random_band[1], targeted_band[0], targeted_band[1]]
     for k, values in enumerate(zip(*columns)):
         writer.writerow((k, *(repr(float(value)) for value in values)))
 
 
-def write_curves_csv(curves, path: PathOrFile) -> None:
+def write_curves_csv(curves: Curves, path: PathOrFile) -> None:
     """One row per k = 0 ... n: nodes removed, fraction removed, the two mean
     largest-component fractions and, when the curves have them, the 10% and
     90% quantiles across runs; floats at full precision.
@@ -200,7 +206,7 @@ def write_curves_csv(curves, path: PathOrFile) -> None:
         _write_curve_rows(curves, handle)
 
 
-def curve_arrays(curves) -> Dict[str, Any]:
+def curve_arrays(curves: Curves) -> Dict[str, Any]:
     """The curves' arrays and numbers under the names that `write_curves_npz`
     and the JSON output use: each critical fraction and R (Schneider et al.
     2011) with its `_stderr` and `_interval` (the 95% interval) beside it.
@@ -224,7 +230,7 @@ def curve_arrays(curves) -> Dict[str, Any]:
     ['critical_fraction_random', 'critical_fraction_random_interval', \
 'critical_fraction_random_stderr']
     """
-    arrays = {
+    arrays: Dict[str, Any] = {
         "fraction_removed": curves.fraction_removed,
         "largest_component_random": curves.random,
         "largest_component_targeted": curves.targeted,
@@ -241,7 +247,7 @@ def curve_arrays(curves) -> Dict[str, Any]:
     return arrays
 
 
-def write_curves_npz(curves, path) -> None:
+def write_curves_npz(curves: Curves, path: StrPath) -> None:
     """The arrays of `curve_arrays` in one .npz file (np.load reads it), the
     bands as (2, n + 1) arrays of the 10% and 90% quantiles; written
     atomically. Time: O(n).
@@ -270,7 +276,7 @@ def write_curves_npz(curves, path) -> None:
         np.savez(handle, **arrays)
 
 
-def write_dismantling_csv(results, path) -> None:
+def write_dismantling_csv(results: Sequence[Dismantling], path: PathOrFile) -> None:
     """One row per k: removed, fraction_removed, then for every strategy its
     largest and second-largest curve, floats at full precision.
 
@@ -289,13 +295,13 @@ def write_dismantling_csv(results, path) -> None:
     ['removed,fraction_removed,largest_degree,second_largest_degree', '0,0.0,1.0,0.0']
     """
     if hasattr(path, "write"):
-        _write_dismantling_rows(results, path)
+        _write_dismantling_rows(results, cast(IO[str], path))
         return
     with replaced_atomically(path) as handle:
         _write_dismantling_rows(results, handle)
 
 
-def _write_dismantling_rows(results, handle) -> None:
+def _write_dismantling_rows(results: Sequence[Dismantling], handle: IO[str]) -> None:
     writer = csv.writer(handle, lineterminator="\n")
     header = ["removed", "fraction_removed"]
     for result in results:
