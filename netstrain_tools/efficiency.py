@@ -16,6 +16,7 @@ import dataclasses
 from typing import Optional, Tuple, Union
 
 import numpy as np
+import numpy.typing as npt
 
 from .conversions import as_network
 from .engine import compiled
@@ -95,7 +96,7 @@ class AttackEfficiency:
     notes: Tuple[str, ...] = ()
 
 
-def _points(network: Network, coordinates):
+def _points(network: Network, coordinates: Optional[npt.ArrayLike]) -> Optional[np.ndarray]:
     if coordinates is None:
         return None
     points = np.ascontiguousarray(coordinates, dtype=np.float64)
@@ -108,7 +109,8 @@ def _points(network: Network, coordinates):
     return points
 
 
-def edge_lengths(network: Network, lengths=None, points=None) -> Optional[np.ndarray]:
+def edge_lengths(network: Network, lengths: Optional[npt.ArrayLike] = None,
+                 points: Optional[np.ndarray] = None) -> Optional[np.ndarray]:
     """The per-row lengths the compiled functions take, or None for hops.
 
     The lengths are those of `resolve_lengths`; lengths that are all 1
@@ -128,7 +130,8 @@ def edge_lengths(network: Network, lengths=None, points=None) -> Optional[np.nda
     return chosen
 
 
-def efficiency(network: Network, lengths=None, coordinates=None, sources=None,
+def efficiency(network: Network, lengths: Optional[npt.ArrayLike] = None,
+               coordinates: Optional[npt.ArrayLike] = None, sources: Optional[int] = None,
                seed: int = DEFAULT_SEED, *, threads: Optional[int] = None) -> Efficiency:
     """Global efficiency E = sum over x != y of 1/d(x, y) / (n (n-1)) and the
     normalised value E / E_ideal (ideal: 1 per pair, or the straight-line
@@ -174,7 +177,7 @@ def efficiency(network: Network, lengths=None, coordinates=None, sources=None,
                       _sampled=0 < count < network.num_nodes)
 
 
-def nodal_efficiency(network: Network, lengths=None, *,
+def nodal_efficiency(network: Network, lengths: Optional[npt.ArrayLike] = None, *,
                      threads: Optional[int] = None) -> np.ndarray:
     """e(x) = sum over y != x of 1/d(x, y) / (n - 1) for every node, float64.
 
@@ -194,7 +197,7 @@ def nodal_efficiency(network: Network, lengths=None, *,
                                                   threads=check_threads(threads)))
 
 
-def vulnerability(network: Network, lengths=None, *,
+def vulnerability(network: Network, lengths: Optional[npt.ArrayLike] = None, *,
                   threads: Optional[int] = None) -> np.ndarray:
     """V(x) = (E - E_x) / E for every node, E_x the efficiency with x
     isolated (kept in n); NaN when E = 0. threads: as for `efficiency`.
@@ -215,10 +218,12 @@ def vulnerability(network: Network, lengths=None, *,
                                                     threads=check_threads(threads)))
 
 
-def efficiency_under_attack(network: Network, strategy, fractions,
+def efficiency_under_attack(network: Network, strategy: Union[str, npt.ArrayLike],
+                            fractions: npt.ArrayLike,
                             simulations: int = DEFAULT_SIMULATIONS,
-                            seed: int = DEFAULT_SEED, multiplier: int = 1, lengths=None,
-                            coordinates=None, *, radius: int = 2,
+                            seed: int = DEFAULT_SEED, multiplier: int = 1,
+                            lengths: Optional[npt.ArrayLike] = None,
+                            coordinates: Optional[npt.ArrayLike] = None, *, radius: int = 2,
                             recompute_every: int = 1,
                             threads: Optional[int] = None) -> AttackEfficiency:
     """Normalised efficiency after isolating the first round(f n) nodes of
@@ -275,8 +280,9 @@ def efficiency_under_attack(network: Network, strategy, fractions,
                             notes=efficiency_notes(network))
 
 
-def efficiency_inputs(network: Network, reference=None,
-                      coordinates=None) -> Tuple[np.ndarray, np.ndarray, np.ndarray, str]:
+def efficiency_inputs(network: Network, reference: Optional[npt.ArrayLike] = None,
+                      coordinates: Optional[npt.ArrayLike] = None
+                      ) -> Tuple[np.ndarray, np.ndarray, np.ndarray, str]:
     """(edges, edge weights, reference distances, reference kind) for
     global_efficiency.
 
