@@ -5,7 +5,7 @@ from __future__ import annotations
 
 import dataclasses
 import math
-from typing import Optional, Tuple
+from typing import Any, Optional, Tuple
 
 import numpy as np
 
@@ -72,12 +72,12 @@ class Curves:
         return _robustness(self.targeted)
 
 
-def _robustness(curve) -> float:
+def _robustness(curve: np.ndarray) -> float:
     values = np.asarray(curve[1:], dtype=np.float64)
     return float(np.sum(values)) / len(values) if len(values) else math.nan
 
 
-def robustness_curves(network, simulations: int = DEFAULT_SIMULATIONS,
+def robustness_curves(network: Any, simulations: int = DEFAULT_SIMULATIONS,
                       seed: int = DEFAULT_SEED, multiplier: int = 1, *,
                       progress: bool = False, progress_delay: float = 0.0,
                       threads: Optional[int] = None) -> Curves:

@@ -8,6 +8,7 @@ import math
 from typing import Any, Dict, Iterator, Optional, Sequence, Tuple
 
 import numpy as np
+import numpy.typing as npt
 
 from .engine import compiled
 from .network import Network
@@ -73,7 +74,7 @@ def _ranges(first: int, last: int, size: int) -> Iterator[Tuple[int, int]]:
         first += size
 
 
-def allocate(shape, dtype, what: str) -> np.ndarray:
+def allocate(shape: Tuple[int, ...], dtype: npt.DTypeLike, what: str) -> np.ndarray:
     """np.empty(shape, dtype), or a MemoryError naming what and its size.
 
     Parameters
