@@ -8,15 +8,16 @@ straight-line distance between the two nodes.
 """
 from __future__ import annotations
 
-from typing import Dict, Optional
+from typing import Any, Dict, List, Optional
 
 import numpy as np
+import numpy.typing as npt
 
 from .conversions import as_network
 from .network import IndexLabels, Network, NetworkFormatError
 from .readers.edgelist import (choose_delimiter, data_text, is_number, iter_lines, parse_number,
                                split_fields)
-from .readers.opening import open_binary, source_name
+from .readers.opening import StrPath, open_binary, source_name
 
 
 def pair_count(num_nodes: int) -> int:
@@ -65,7 +66,7 @@ def unit_reference(num_nodes: int) -> np.ndarray:
     return np.ones(pair_count(num_nodes))
 
 
-def euclidean_reference(coordinates) -> np.ndarray:
+def euclidean_reference(coordinates: npt.ArrayLike) -> np.ndarray:
     """Straight-line distance of every node pair, in the module's pair order.
 
     `coordinates` has one row per node (any number of dimensions). Raises
@@ -108,7 +109,7 @@ def euclidean_reference(coordinates) -> np.ndarray:
     return result
 
 
-def _too_close(a, b, what: str) -> str:
+def _too_close(a: int, b: int, what: str) -> str:
     """Why two positions give no usable distance: the same point, or points
     so close that the distance underflows or its reciprocal overflows."""
     if np.array_equal(a, b):
@@ -123,7 +124,7 @@ def _too_close(a, b, what: str) -> str:
             "(its square underflows, or 1/distance overflows)")
 
 
-def euclidean_edge_lengths(network, coordinates) -> np.ndarray:
+def euclidean_edge_lengths(network: Network, coordinates: npt.ArrayLike) -> np.ndarray:
     """Straight-line length of every edge of `network` (a Network, path or
     networkx graph), as float64 weights.
 
@@ -169,7 +170,7 @@ def euclidean_edge_lengths(network, coordinates) -> np.ndarray:
     return lengths
 
 
-def _as_points(coordinates) -> np.ndarray:
+def _as_points(coordinates: npt.ArrayLike) -> np.ndarray:
     points = np.asarray(coordinates, dtype=np.float64)
     if points.ndim != 2:
         raise ValueError(f"coordinates: expected one row per node, got shape {points.shape}")
@@ -181,7 +182,8 @@ def _as_points(coordinates) -> np.ndarray:
 COORDINATE_KEYS = (None, "row", "label")
 
 
-def read_coordinates(path, network=None, *, key: Optional[str] = None,
+def read_coordinates(path: StrPath, network: Optional[Network] = None, *,
+                     key: Optional[str] = None,
                      dimensions: Optional[int] = None,
                      max_input_size: Optional[int] = None) -> np.ndarray:
     """Node positions from a text file (`-`: standard input; .gz, .bz2, .xz
@@ -339,7 +341,8 @@ def _shape_problem(count: int, dimensions: int) -> str:
             f"'{names}' rows (row i for node id i) or '{'label ' + names}' rows")
 
 
-def _by_label(points, names, lines, network: Network, source) -> np.ndarray:
+def _by_label(points: np.ndarray, names: List[str], lines: List[int], network: Network,
+              source: str) -> np.ndarray:
     row_of: Dict[str, int] = {}
     for row, (name, line) in enumerate(zip(names, lines)):
         if name in row_of:
@@ -358,7 +361,7 @@ def _by_label(points, names, lines, network: Network, source) -> np.ndarray:
     return points[np.array(order, dtype=np.intp)].reshape(len(order), points.shape[1])
 
 
-def _integer_id(label) -> Optional[int]:
+def _integer_id(label: Any) -> Optional[int]:
     if isinstance(label, (int, np.integer)) and not isinstance(label, bool):
         return int(label) if label >= 0 else None
     if isinstance(label, str) and label.isascii() and label.isdigit():
