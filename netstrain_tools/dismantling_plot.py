@@ -7,9 +7,12 @@ object-oriented API with the Agg canvas, as in `netstrain_tools.plotting`.
 from __future__ import annotations
 
 import math
-from typing import Any, Dict, Optional
+from typing import TYPE_CHECKING, Any, Dict, Optional, Sequence
 
 import numpy as np
+
+if TYPE_CHECKING:
+    from .dismantling import Dismantling
 
 from .plotting import PathOrFile, check_resolution, save_figure
 from .uncertainty import format_estimate
@@ -19,7 +22,7 @@ COLOURS = ("tab:blue", "tab:red", "tab:green", "tab:purple", "tab:orange", "tab:
            "tab:pink", "tab:gray", "tab:olive", "tab:cyan")
 
 
-def dismantling_x_end(results) -> float:
+def dismantling_x_end(results: Sequence[Dismantling]) -> float:
     """Where the dismantling figure's x axis ends: a little past the largest
     dismantling fraction and second-largest peak of the results (at most 1),
     so that the curves fill the figure rather than a flat tail.
@@ -40,7 +43,7 @@ def dismantling_x_end(results) -> float:
     return min(1.0, 1.15 * max(ends) + 0.02)
 
 
-def plot_dismantling(results, path: PathOrFile, title: Optional[str] = None,
+def plot_dismantling(results: Sequence[Dismantling], path: PathOrFile, title: Optional[str] = None,
                      dpi: float = 120, bands: Optional[Dict[str, Any]] = None,
                      format: Optional[str] = None) -> None:
     """Figure of dismantling results against the fraction removed: the
