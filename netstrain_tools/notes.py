@@ -43,7 +43,7 @@ def component_roots(network: Network) -> np.ndarray:
     """
     parent = list(range(network.num_nodes))
 
-    def find(x):
+    def find(x: int) -> int:
         while parent[x] != x:
             parent[x] = parent[parent[x]]
             x = parent[x]

@@ -99,11 +99,11 @@ def format_estimate(value: float, stderr: Optional[float], *, with_interval: boo
         lead = int(f"{largest:.0e}".split("e")[1]) if largest else exponent
         digits = max(lead - exponent + 1, 1)
 
-        def shown(x):
+        def shown(x: float) -> str:
             return f"{x:.{digits}e}"
         error = f"{abs(stderr):.1e}"
     else:
-        def shown(x):
+        def shown(x: float) -> str:
             text = f"{x:.{decimals}f}" if decimals >= 0 else f"{round(x, decimals):.0f}"
             # A bound that rounds to zero from below is 0, not -0.
             return text[1:] if text.startswith("-") and not text.strip("-0.") else text
@@ -133,10 +133,10 @@ class RunStatistics:
     (3, 0.5, 0.144338)
     """
 
-    def __init__(self):
+    def __init__(self) -> None:
         self.runs = 0
         self.total = 0.0
-        self.shift = None
+        self.shift: Optional[float] = None
         self.mean = 0.0      # of the shifted scores
         self.squares = 0.0
 
