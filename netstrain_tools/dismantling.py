@@ -10,9 +10,10 @@ and a figure of several strategies' curves.
 from __future__ import annotations
 
 import dataclasses
-from typing import Optional, Tuple
+from typing import Any, Dict, Optional, Sequence, Tuple
 
 import numpy as np
+import numpy.typing as npt
 
 from .conversions import as_network
 from .engine import compiled
@@ -21,7 +22,9 @@ from .defaults import (DEFAULT_SEED, DEFAULT_SIMULATIONS, DEFAULT_THRESHOLD, EDG
                        check_multiplier, check_seed, check_simulations, check_strategy,
                        check_threads)
 from .dismantling_plot import plot_dismantling as plot
+from .network import Network
 from .notes import dismantling_notes
+from .outputs import PathOrFile
 from .uncertainty import interval
 
 
@@ -113,20 +116,22 @@ class Dismantling:
         return interval(getattr(self, name), getattr(self, f"{name}_stderr"))
 
 
-def _check_common(strategy, names, simulations, seed, multiplier, threshold):
+def _check_common(strategy: Any, names: Tuple[str, ...], simulations: Any, seed: Any,
+                  multiplier: Any, threshold: Any) -> Tuple[int, int, int, float]:
     check_strategy(strategy, names)
     return (check_simulations(simulations), check_seed(seed), check_multiplier(multiplier),
             check_fraction("threshold", threshold))
 
 
-def _orders(order):
+def _orders(order: Optional[npt.ArrayLike]) -> Optional[np.ndarray]:
     """The order argument as an array for the module, which checks it (and
     refuses it with any strategy but "order")."""
     return None if order is None else np.asarray(order)
 
 
-def _record(strategy, edges, values, network, simulations, seed, multiplier, threshold,
-            radius, recompute_every):
+def _record(strategy: str, edges: bool, values: Dict[str, Any], network: Network,
+            simulations: int, seed: int, multiplier: int, threshold: float,
+            radius: Optional[int], recompute_every: Optional[int]) -> Dismantling:
     return Dismantling(strategy=strategy, edges=edges, largest=values["largest"],
                        second_largest=values["second_largest"],
                        **{name: float(values[name]) for name in MEASURES},
@@ -136,9 +141,11 @@ def _record(strategy, edges, values, network, simulations, seed, multiplier, thr
                        notes=dismantling_notes(network, threshold, edges))
 
 
-def dismantle(network, strategy, simulations=DEFAULT_SIMULATIONS, seed=DEFAULT_SEED,
-              multiplier=1, threshold=DEFAULT_THRESHOLD, radius=2, recompute_every=1,
-              order=None, *, threads: Optional[int] = None) -> Dismantling:
+def dismantle(network: Any, strategy: str, simulations: int = DEFAULT_SIMULATIONS,
+              seed: int = DEFAULT_SEED, multiplier: int = 1,
+              threshold: float = DEFAULT_THRESHOLD, radius: int = 2, recompute_every: int = 1,
+              order: Optional[npt.ArrayLike] = None, *,
+              threads: Optional[int] = None) -> Dismantling:
     """Node attack `strategy` on `network` (a Network, a file path or a
     networkx graph: see `as_network`; weights are ignored), runs 1 ...
     simulations seeded as the robustness functions seed them.
@@ -180,8 +187,10 @@ def dismantle(network, strategy, simulations=DEFAULT_SIMULATIONS, seed=DEFAULT_S
                    recompute_every if strategy == "adaptive_betweenness" else None)
 
 
-def dismantle_edges(network, strategy, simulations=DEFAULT_SIMULATIONS, seed=DEFAULT_SEED,
-                    multiplier=1, threshold=DEFAULT_THRESHOLD, order=None, *,
+def dismantle_edges(network: Any, strategy: str, simulations: int = DEFAULT_SIMULATIONS,
+                    seed: int = DEFAULT_SEED, multiplier: int = 1,
+                    threshold: float = DEFAULT_THRESHOLD,
+                    order: Optional[npt.ArrayLike] = None, *,
                     threads: Optional[int] = None) -> Dismantling:
     """Edge attack `strategy` on `network`: its rows are removed one at a
     time and every node stays. strategy: one of EDGE_STRATEGIES; order (for
@@ -209,7 +218,9 @@ def dismantle_edges(network, strategy, simulations=DEFAULT_SIMULATIONS, seed=DEF
                    threshold, None, None)
 
 
-def plot_dismantling(results, path, title=None, dpi=120, bands=None) -> None:
+def plot_dismantling(results: Sequence[Dismantling], path: PathOrFile,
+                     title: Optional[str] = None, dpi: float = 120,
+                     bands: Optional[Dict[str, Any]] = None) -> None:
     """One figure of every result's largest-component curve (top panel) and
     second-largest curve (bottom panel) against the fraction removed; see
     `netstrain_tools.dismantling_plot.plot_dismantling`. The format follows the file
