@@ -14,6 +14,7 @@ import sys
 from typing import Any, Dict, Iterator, List, Optional, Sequence, Tuple, Union
 
 import numpy as np
+from numpy.typing import NDArray
 
 from ..network import (INT32_MAX, IndexLabels, Network, NetworkFormatError,
                        check_reader_options, finish_edges)
@@ -404,7 +405,7 @@ def _header_hint(number: int) -> str:
     return f" (if line {number} is a header, header=True or --header skips it)"
 
 
-def _first_appearance(edges: np.ndarray) -> Tuple[np.ndarray, np.ndarray]:
+def _first_appearance(edges: NDArray[Any]) -> Tuple[NDArray[Any], NDArray[Any]]:
     """(edges, old ids) with the nodes numbered in order of first appearance
     in the rows; old ids[new] is a node's former number."""
     flat = edges.reshape(-1)
@@ -613,7 +614,7 @@ def parse_edge_list(lines: Any, source: str = "<edge list>", num_nodes: Optional
         add_edge(number, fields)
         expected = 3 if weighted else 2
 
-    edges: Optional[np.ndarray] = None
+    edges: Optional[NDArray[Any]] = None
     reused = False
     if pending is not None:
         edges = np.column_stack([np.frombuffer(sources, dtype=np.int32),
@@ -631,7 +632,7 @@ def parse_edge_list(lines: Any, source: str = "<edge list>", num_nodes: Optional
     if edges is None:
         edges = np.column_stack([np.frombuffer(sources, dtype=np.int32),
                                  np.frombuffer(targets, dtype=np.int32)]).reshape(-1, 2)
-    renumbered: Optional[np.ndarray] = None
+    renumbered: Optional[NDArray[Any]] = None
     if header_labels and len(edges):
         if reused:
             # Number the nodes again by first appearance without the header.

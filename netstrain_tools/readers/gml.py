@@ -78,8 +78,8 @@ def parse(handle: Any, builder: _GraphBuilder) -> Optional[List[Any]]:
     # counted in `skipped` only.
     stack = ["top"]
     skipped = 0
-    key = None
-    key_line = None
+    key: Optional[str] = None
+    key_line: Optional[int] = None
     seen_graph = False
     item: Any = None         # the attributes of the open node or edge
     labels: Dict[Any, Any] = {}
@@ -119,6 +119,7 @@ def parse(handle: Any, builder: _GraphBuilder) -> Optional[List[Any]]:
             continue
         if kind == "end":
             raise fail(f"key {key!r} has no value", key_line)
+        value: Any                 # a str, int or float
         if kind == "string":
             value, number = token, False
         else:

@@ -96,10 +96,10 @@ DEFAULT_MAX_INPUT_SIZE = 4 << 30
 # noticed between two such reads.
 READ_BLOCK = 1 << 16
 
-_LIMIT: contextvars.ContextVar = contextvars.ContextVar("netstrain_input_limit",
-                                                        default=None)
-_DIGESTS: contextvars.ContextVar = contextvars.ContextVar("netstrain_input_digests",
-                                                          default=None)
+_LIMIT: contextvars.ContextVar[Optional[int]] = contextvars.ContextVar(
+    "netstrain_input_limit", default=None)
+_DIGESTS: contextvars.ContextVar[Optional[List[Tuple[str, str]]]] = contextvars.ContextVar(
+    "netstrain_input_digests", default=None)
 
 
 class InputTooLargeError(NetworkFormatError):
@@ -190,7 +190,7 @@ class _HashingFile:
         self.count = 0
 
     def read(self, size: int = -1) -> bytes:
-        data = self._handle.read(size)
+        data: bytes = self._handle.read(size)
         self.digest.update(data)
         self.count += len(data)
         return data
@@ -236,7 +236,7 @@ class _InputStream:
         remaining = self._limit - self.count
         want = min(size, remaining + 1, READ_BLOCK if self._compression else size)
         try:
-            data = self._stream.read(max(want, 1))
+            data: bytes = self._stream.read(max(want, 1))
         except DECOMPRESSION_ERRORS as error:
             if isinstance(error, OSError) and error.errno is not None:
                 raise
