@@ -8,6 +8,7 @@ import math
 from typing import IO, Any, Callable, Dict, List, Optional, Sequence, Tuple, Union
 
 import numpy as np
+from numpy.typing import NDArray
 
 from ..defaults import (DEFAULT_FRACTIONS, DEFAULT_SIMULATIONS, INT32_MAX, INT32_MIN,
                         NODE_STRATEGIES)
@@ -91,15 +92,19 @@ def _parse_strategies(text: str) -> List[str]:
 
 
 def _fractions(args: argparse.Namespace) -> List[float]:
-    return list(DEFAULT_FRACTIONS) if args.fractions is None else args.fractions
+    fractions: List[float] = (list(DEFAULT_FRACTIONS) if args.fractions is None
+                              else args.fractions)
+    return fractions
 
 
 def _simulations(args: argparse.Namespace) -> int:
-    return DEFAULT_SIMULATIONS if args.simulations is None else args.simulations
+    simulations: int = DEFAULT_SIMULATIONS if args.simulations is None else args.simulations
+    return simulations
 
 
 def _recompute_every(args: argparse.Namespace) -> int:
-    return 1 if args.recompute_every is None else args.recompute_every
+    every: int = 1 if args.recompute_every is None else args.recompute_every
+    return every
 
 
 def check_attack_options(args: argparse.Namespace) -> None:
@@ -134,7 +139,7 @@ def check_attack_options(args: argparse.Namespace) -> None:
                         "combined with --largest-component")
 
 
-def attack_orders(args: argparse.Namespace, network: Network) -> Optional[np.ndarray]:
+def attack_orders(args: argparse.Namespace, network: Network) -> Optional[NDArray[Any]]:
     """The --order file as (runs, n) orders, or None without --attack order.
 
     Examples
@@ -180,8 +185,8 @@ def attack_work(args: argparse.Namespace, num_nodes: int, num_edges: int, weight
     return parts
 
 
-def run_attacks(args: argparse.Namespace, network: Network, coordinates: Optional[np.ndarray],
-                given: Optional[np.ndarray],
+def run_attacks(args: argparse.Namespace, network: Network, coordinates: Optional[NDArray[Any]],
+                given: Optional[NDArray[Any]],
                 bar: _SilentBar) -> List[Tuple[str, AttackEfficiency]]:
     """The efficiency-under-attack curves of every --attack strategy, in
     order, each a step of `bar`.
@@ -203,7 +208,7 @@ def run_attacks(args: argparse.Namespace, network: Network, coordinates: Optiona
     curves = []
     for name in args.attack or ():
         bar.describe(f"attack {name}")
-        strategy: Union[str, np.ndarray] = name
+        strategy: Union[str, NDArray[Any]] = name
         if name == "order":
             assert given is not None, "the order attack comes with --order"
             strategy = given

@@ -6,7 +6,7 @@ import argparse
 import sys
 from typing import IO, Any, Dict, List, Optional, Sequence
 
-import numpy as np
+from numpy.typing import NDArray
 
 from ..defaults import DEFAULT_THRESHOLD, EDGE_STRATEGIES, INT32_MAX, NODE_STRATEGIES
 from ..dismantling import Dismantling, dismantle, dismantle_edges
@@ -123,7 +123,7 @@ def _strategies(args: argparse.Namespace) -> List[str]:
 
 
 def read_orders(args: argparse.Namespace, size: int, what: str,
-                order: Optional[np.ndarray] = None) -> np.ndarray:
+                order: Optional[NDArray[Any]] = None) -> NDArray[Any]:
     """The --order file's array (read by `inputs.read_order` unless `order`
     holds it already), checked against the network: shape (size,) or
     (--simulations, size). Shared by dismantle and efficiency --attack.

@@ -9,6 +9,7 @@ import sys
 from typing import IO, Any, Callable, Collection, Iterable, List, Union
 
 import numpy as np
+from numpy.typing import NDArray
 
 from ..defaults import DEFAULT_SEED, INT32_MAX, UINT32_MAX
 from ..efficiency import (edge_lengths, efficiency, nodal_efficiency,
@@ -174,7 +175,7 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
                       reference="euclidean" if coordinates is not None else "complete graph",
                       **record.as_dict())
         result["interval"] = list(record.interval)
-        path_lengths: Union[np.ndarray, str] = lengths if lengths is not None else "hops"
+        path_lengths: Union[NDArray[Any], str] = lengths if lengths is not None else "hops"
         if args.local:
             bar.describe("local_efficiency")
             result["local_efficiency"] = local_efficiency(network, path_lengths,

@@ -75,13 +75,14 @@ class _StandardOutput:
                               f"{error.strerror or error}") from None
 
     def write(self, text: str) -> int:
-        return self._call("write", text)
+        count: int = self._call("write", text)
+        return count
 
     def writelines(self, lines: Iterable[str]) -> None:
-        return self._call("writelines", lines)
+        self._call("writelines", lines)
 
     def flush(self) -> None:
-        return self._call("flush")
+        self._call("flush")
 
     def __getattr__(self, name: str) -> Any:
         return getattr(self._stream, name)
