@@ -12,7 +12,7 @@ from __future__ import annotations
 
 import math
 import numbers
-from typing import Any, Optional
+from typing import Any, Optional, Tuple
 
 DEFAULT_SEED = 12345
 DEFAULT_SIMULATIONS = 100
@@ -161,7 +161,7 @@ def check_fraction(name: str, value: Any) -> float:
     return number
 
 
-def check_strategy(strategy: Any, names: tuple) -> str:
+def check_strategy(strategy: Any, names: Tuple[str, ...]) -> str:
     """`strategy` when it is one of `names`; ValueError listing them when not.
 
     Examples

@@ -22,6 +22,7 @@ from typing import Any, Callable, Iterable, Iterator, Optional, Sequence, Tuple,
 
 import numpy as np
 import numpy.typing as npt
+from numpy.typing import NDArray
 
 INT32_MAX = np.iinfo(np.int32).max
 
@@ -44,7 +45,7 @@ class NetworkFormatError(ValueError):
         super().__init__(f"{where}: {message}")
 
 
-class IndexLabels(collections.abc.Sequence):
+class IndexLabels(collections.abc.Sequence[Any]):
     """The labels 0, 1, ..., n-1 (or "0", "1", ... with text=True) without one
     object per node: a read-only sequence equal to the tuple it stands for.
 
@@ -167,8 +168,8 @@ class Network:
     """
 
     num_nodes: int
-    edges: np.ndarray
-    weights: Optional[np.ndarray]
+    edges: NDArray[Any]
+    weights: Optional[NDArray[Any]]
     labels: Sequence[Any]
     weight_attribute: Optional[str] = None
 
@@ -243,7 +244,7 @@ def check_reader_options(header: Any = None, delimiter: Any = None, simplify: An
 
 
 def as_lengths(values: npt.ArrayLike, weights: str, source: str, unit: str = "row",
-               positions: Optional[Callable[[int], Any]] = None) -> np.ndarray:
+               positions: Optional[Callable[[int], Any]] = None) -> NDArray[Any]:
     """Edge lengths from weight values read as `weights` ("lengths" or
     "strengths"): finite and positive, strengths turned into 1/strength.
     Raises NetworkFormatError naming the first bad row (positions(row) when
@@ -312,9 +313,9 @@ def as_lengths(values: npt.ArrayLike, weights: str, source: str, unit: str = "ro
     return values
 
 
-def finish_edges(source: str, num_nodes: int, edges: np.ndarray, weights: Optional[np.ndarray],
+def finish_edges(source: str, num_nodes: int, edges: NDArray[Any], weights: Optional[NDArray[Any]],
                  simplify: bool, notes: bool = True,
-                 unit: str = "line") -> Tuple[np.ndarray, Optional[np.ndarray]]:
+                 unit: str = "line") -> Tuple[NDArray[Any], Optional[NDArray[Any]]]:
     """(edges, weights) with self-loops and repeated node pairs dropped when
     `simplify` (each pair keeps its first row and that row's weight), and a
     note on standard error with their counts when `notes`.
