@@ -14,7 +14,8 @@ import numpy as np
 if TYPE_CHECKING:
     from .dismantling import Dismantling
 
-from .plotting import PathOrFile, check_resolution, save_figure
+from .outputs import PathOrFile
+from .plotting import check_resolution, save_figure
 from .uncertainty import format_estimate
 
 
