@@ -14,6 +14,7 @@ from typing import Any, Dict, Optional, Sequence, Tuple
 
 import numpy as np
 import numpy.typing as npt
+from numpy.typing import NDArray
 
 from .conversions import as_network
 from .engine import compiled
@@ -62,8 +63,8 @@ class Dismantling:
 
     strategy: str
     edges: bool
-    largest: np.ndarray
-    second_largest: np.ndarray
+    largest: NDArray[Any]
+    second_largest: NDArray[Any]
     robustness: float
     robustness_stderr: float
     dismantling_fraction: float
@@ -81,12 +82,12 @@ class Dismantling:
     notes: Tuple[str, ...] = ()
 
     @property
-    def fraction_removed(self) -> np.ndarray:
+    def fraction_removed(self) -> NDArray[Any]:
         """k / K for k = 0 ... K, the x axis of the curves."""
         steps = len(self.largest) - 1
         return np.arange(steps + 1) / steps if steps else np.zeros(1)
 
-    def as_dict(self) -> dict:
+    def as_dict(self) -> Dict[str, Any]:
         """The fields by name, the curves as lists, for a JSON record.
 
         Examples
@@ -123,7 +124,7 @@ def _check_common(strategy: Any, names: Tuple[str, ...], simulations: Any, seed:
             check_fraction("threshold", threshold))
 
 
-def _orders(order: Optional[npt.ArrayLike]) -> Optional[np.ndarray]:
+def _orders(order: Optional[npt.ArrayLike]) -> Optional[NDArray[Any]]:
     """The order argument as an array for the module, which checks it (and
     refuses it with any strategy but "order")."""
     return None if order is None else np.asarray(order)

@@ -12,6 +12,7 @@ from typing import Any, Dict, List, Optional
 
 import numpy as np
 import numpy.typing as npt
+from numpy.typing import NDArray
 
 from .conversions import as_network
 from .network import IndexLabels, Network, NetworkFormatError
@@ -42,7 +43,7 @@ def pair_count(num_nodes: int) -> int:
     return num_nodes * (num_nodes - 1) // 2
 
 
-def unit_reference(num_nodes: int) -> np.ndarray:
+def unit_reference(num_nodes: int) -> NDArray[Any]:
     """Reference of the complete graph: all n(n-1)/2 pairs at distance 1.
 
     Time: O(n^2).
@@ -66,7 +67,7 @@ def unit_reference(num_nodes: int) -> np.ndarray:
     return np.ones(pair_count(num_nodes))
 
 
-def euclidean_reference(coordinates: npt.ArrayLike) -> np.ndarray:
+def euclidean_reference(coordinates: npt.ArrayLike) -> NDArray[Any]:
     """Straight-line distance of every node pair, in the module's pair order.
 
     `coordinates` has one row per node (any number of dimensions). Raises
@@ -124,7 +125,7 @@ def _too_close(a: int, b: int, what: str) -> str:
             "(its square underflows, or 1/distance overflows)")
 
 
-def euclidean_edge_lengths(network: Network, coordinates: npt.ArrayLike) -> np.ndarray:
+def euclidean_edge_lengths(network: Network, coordinates: npt.ArrayLike) -> NDArray[Any]:
     """Straight-line length of every edge of `network` (a Network, path or
     networkx graph), as float64 weights.
 
@@ -155,7 +156,7 @@ def euclidean_edge_lengths(network: Network, coordinates: npt.ArrayLike) -> np.n
         raise ValueError(f"coordinates: {len(points)} rows for {network.num_nodes} nodes")
     with np.errstate(over="ignore"):
         delta = points[network.edges[:, 0]] - points[network.edges[:, 1]]
-        lengths = np.sqrt((delta ** 2).sum(axis=1))
+        lengths: NDArray[Any] = np.sqrt((delta ** 2).sum(axis=1))
     # An edge between two nodes whose length is 0 (one position, or a square
     # that underflows), too short for 1/length, or overflowing; a self-loop's
     # length 0 is left to the checks of the lengths.
@@ -170,7 +171,7 @@ def euclidean_edge_lengths(network: Network, coordinates: npt.ArrayLike) -> np.n
     return lengths
 
 
-def _as_points(coordinates: npt.ArrayLike) -> np.ndarray:
+def _as_points(coordinates: npt.ArrayLike) -> NDArray[Any]:
     points = np.asarray(coordinates, dtype=np.float64)
     if points.ndim != 2:
         raise ValueError(f"coordinates: expected one row per node, got shape {points.shape}")
@@ -185,7 +186,7 @@ COORDINATE_KEYS = (None, "row", "label")
 def read_coordinates(path: StrPath, network: Optional[Network] = None, *,
                      key: Optional[str] = None,
                      dimensions: Optional[int] = None,
-                     max_input_size: Optional[int] = None) -> np.ndarray:
+                     max_input_size: Optional[int] = None) -> NDArray[Any]:
     """Node positions from a text file (`-`: standard input; .gz, .bz2, .xz
     are decompressed), each row the same number of coordinates (`x y`, or
     `x y z`, ...), the columns separated as in edge lists (tab, comma or
@@ -341,8 +342,8 @@ def _shape_problem(count: int, dimensions: int) -> str:
             f"'{names}' rows (row i for node id i) or '{'label ' + names}' rows")
 
 
-def _by_label(points: np.ndarray, names: List[str], lines: List[int], network: Network,
-              source: str) -> np.ndarray:
+def _by_label(points: NDArray[Any], names: List[str], lines: List[int], network: Network,
+              source: str) -> NDArray[Any]:
     row_of: Dict[str, int] = {}
     for row, (name, line) in enumerate(zip(names, lines)):
         if name in row_of:

@@ -13,10 +13,11 @@ the edges' straight-line lengths when coordinates are given, else hops;
 from __future__ import annotations
 
 import dataclasses
-from typing import Optional, Tuple, Union
+from typing import Any, Dict, Optional, Tuple, Union
 
 import numpy as np
 import numpy.typing as npt
+from numpy.typing import NDArray
 
 from .conversions import as_network
 from .engine import compiled
@@ -63,7 +64,7 @@ class Efficiency:
         least n): no sampling error, whatever the values are."""
         return not self._sampled
 
-    def as_dict(self) -> dict:
+    def as_dict(self) -> Dict[str, Any]:
         """The fields by name, for a JSON record.
 
         Examples
@@ -86,9 +87,9 @@ class AttackEfficiency:
     error of that mean over runs (exactly 0 when every run agrees, NaN for
     a single run). notes: what the network alone decides."""
 
-    fractions: np.ndarray
-    value: np.ndarray
-    stderr: np.ndarray
+    fractions: NDArray[Any]
+    value: NDArray[Any]
+    stderr: NDArray[Any]
     strategy: str
     simulations: int
     seed: int
@@ -96,7 +97,7 @@ class AttackEfficiency:
     notes: Tuple[str, ...] = ()
 
 
-def _points(network: Network, coordinates: Optional[npt.ArrayLike]) -> Optional[np.ndarray]:
+def _points(network: Network, coordinates: Optional[npt.ArrayLike]) -> Optional[NDArray[Any]]:
     if coordinates is None:
         return None
     points = np.ascontiguousarray(coordinates, dtype=np.float64)
@@ -110,7 +111,7 @@ def _points(network: Network, coordinates: Optional[npt.ArrayLike]) -> Optional[
 
 
 def edge_lengths(network: Network, lengths: Optional[npt.ArrayLike] = None,
-                 points: Optional[np.ndarray] = None) -> Optional[np.ndarray]:
+                 points: Optional[NDArray[Any]] = None) -> Optional[NDArray[Any]]:
     """The per-row lengths the compiled functions take, or None for hops.
 
     The lengths are those of `resolve_lengths`; lengths that are all 1
@@ -178,7 +179,7 @@ def efficiency(network: Network, lengths: Optional[npt.ArrayLike] = None,
 
 
 def nodal_efficiency(network: Network, lengths: Optional[npt.ArrayLike] = None, *,
-                     threads: Optional[int] = None) -> np.ndarray:
+                     threads: Optional[int] = None) -> NDArray[Any]:
     """e(x) = sum over y != x of 1/d(x, y) / (n - 1) for every node, float64.
 
     Equal to harmonic centrality / (n - 1). threads: as for `efficiency`.
@@ -198,7 +199,7 @@ def nodal_efficiency(network: Network, lengths: Optional[npt.ArrayLike] = None, 
 
 
 def vulnerability(network: Network, lengths: Optional[npt.ArrayLike] = None, *,
-                  threads: Optional[int] = None) -> np.ndarray:
+                  threads: Optional[int] = None) -> NDArray[Any]:
     """V(x) = (E - E_x) / E for every node, E_x the efficiency with x
     isolated (kept in n); NaN when E = 0. threads: as for `efficiency`.
     Time: n + 1 efficiency passes.
@@ -255,7 +256,7 @@ def efficiency_under_attack(network: Network, strategy: Union[str, npt.ArrayLike
             raise ValueError(f"strategy: {strategy!r} is unknown; use one of "
                              f"{', '.join(drawn)}, or an array of removal orders")
         simulations = check_simulations(simulations, low=1)
-        given: Union[str, np.ndarray] = strategy
+        given: Union[str, NDArray[Any]] = strategy
         name = strategy
         if strategy not in ("random", "degree"):
             # The dismantling engine draws the run's orders; random and
@@ -282,7 +283,7 @@ def efficiency_under_attack(network: Network, strategy: Union[str, npt.ArrayLike
 
 def efficiency_inputs(network: Network, reference: Optional[npt.ArrayLike] = None,
                       coordinates: Optional[npt.ArrayLike] = None
-                      ) -> Tuple[np.ndarray, np.ndarray, np.ndarray, str]:
+                      ) -> Tuple[NDArray[Any], NDArray[Any], NDArray[Any], str]:
     """(edges, edge weights, reference distances, reference kind) for
     global_efficiency.
 

@@ -6,8 +6,8 @@ from __future__ import annotations
 
 from typing import Any, Optional, Tuple
 
-import numpy as np
 import numpy.typing as npt
+from numpy.typing import NDArray
 
 from .conversions import as_network
 from .engine import compiled
@@ -16,7 +16,7 @@ from .lengths import resolve_lengths
 
 
 def local_efficiency(network: Any, lengths: Optional[npt.ArrayLike] = None, *,
-                     threads: Optional[int] = None) -> Tuple[float, np.ndarray]:
+                     threads: Optional[int] = None) -> Tuple[float, NDArray[Any]]:
     """(mean, values): the local efficiency of every node of `network` (a
     Network, a file path or a networkx graph: see `as_network`) and their
     mean over all nodes.
@@ -56,5 +56,7 @@ def local_efficiency(network: Any, lengths: Optional[npt.ArrayLike] = None, *,
     """
     network = as_network(network)
     chosen = resolve_lengths(network, lengths)
-    return compiled().local_efficiency(network.num_nodes, network.num_edges, network.edges,
-                                       chosen, threads=check_threads(threads))
+    result: Tuple[float, NDArray[Any]] = compiled().local_efficiency(
+        network.num_nodes, network.num_edges, network.edges, chosen,
+        threads=check_threads(threads))
+    return result

@@ -15,6 +15,7 @@ from typing import Any, Dict, List, Optional, Sequence, Tuple
 
 import numpy as np
 import numpy.typing as npt
+from numpy.typing import NDArray
 
 from .components import largest_component_nodes
 from .conversions import as_network
@@ -307,7 +308,7 @@ def _normalised_efficiency(network: Network, coordinates: Optional[npt.ArrayLike
 
 
 def _restrict_reference(reference: npt.ArrayLike, num_nodes: int,
-                        keep: np.ndarray) -> np.ndarray:
+                        keep: NDArray[Any]) -> NDArray[Any]:
     full = np.ascontiguousarray(reference, dtype=np.float64).reshape(-1)
     if len(full) != pair_count(num_nodes):
         raise ValueError(f"reference: expected {pair_count(num_nodes)} distances for "
@@ -315,7 +316,8 @@ def _restrict_reference(reference: npt.ArrayLike, num_nodes: int,
     i, j = np.triu_indices(len(keep), 1)
     a, b = keep[i], keep[j]
     # Position of pair (a, b), a < b, in the order (0,1), (0,2), ..., (1,2), ...
-    return full[a * num_nodes - a * (a + 1) // 2 + (b - a - 1)]
+    restricted: NDArray[Any] = full[a * num_nodes - a * (a + 1) // 2 + (b - a - 1)]
+    return restricted
 
 
 def score_records(names: List[str]) -> List[str]:
