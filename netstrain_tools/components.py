@@ -1,9 +1,10 @@
 """The largest connected component of a network, as a network of its own."""
 from __future__ import annotations
 
-from typing import Tuple
+from typing import Any, Tuple
 
 import numpy as np
+from numpy.typing import NDArray
 
 from .network import Network
 from .notes import component_roots
@@ -36,7 +37,7 @@ def largest_component(network: Network) -> Network:
     return largest_component_nodes(network)[0]
 
 
-def largest_component_nodes(network: Network) -> Tuple[Network, np.ndarray]:
+def largest_component_nodes(network: Network) -> Tuple[Network, NDArray[Any]]:
     """`largest_component` and the indices of its nodes in `network`.
 
     Examples

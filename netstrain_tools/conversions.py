@@ -14,6 +14,7 @@ from typing import Any, Callable, Optional, Sequence
 
 import numpy as np
 import numpy.typing as npt
+from numpy.typing import NDArray
 
 from .network import (IndexLabels, Network, NetworkFormatError, as_lengths,
                       check_reader_options, finish_edges, from_networkx,
@@ -108,7 +109,7 @@ def convert(obj: Any, num_nodes: Optional[int] = None, *, weights: str = "length
                          undirected=undirected)
 
 
-def _finish(source: str, n: int, edges: npt.ArrayLike, values: Optional[np.ndarray], weights: str,
+def _finish(source: str, n: int, edges: npt.ArrayLike, values: Optional[NDArray[Any]], weights: str,
             simplify: bool, labels: Sequence[Any], attribute: Optional[str],
             names: Optional[Callable[[int], str]] = None) -> Network:
     lengths = None
@@ -121,7 +122,7 @@ def _finish(source: str, n: int, edges: npt.ArrayLike, values: Optional[np.ndarr
 
 
 def _numbers(values: Sequence[Any], attribute: str, source: str,
-             names: Callable[[int], str]) -> np.ndarray:
+             names: Callable[[int], str]) -> NDArray[Any]:
     """float64 weights from per-edge values, refusing what is no number."""
     for row, value in enumerate(values):
         if isinstance(value, bool) or not isinstance(value, numbers.Real):
@@ -171,8 +172,8 @@ def _from_graph_tool(graph: Any, attribute: Optional[str], weights: str, simplif
     # Edges in the order they were added (their edge index), as igraph and
     # edge lists give them, so that simplify keeps the first one added.
     index = graph.edge_index
-    table: np.ndarray
-    values: Optional[np.ndarray]
+    table: NDArray[Any]
+    values: Optional[NDArray[Any]]
     if prop is None:
         table = np.asarray(graph.get_edges([index]), dtype=np.int64).reshape(-1, 3)
         values = None

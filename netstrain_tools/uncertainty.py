@@ -10,9 +10,10 @@ significant digits and `± 0`; an unknown one (a single run) `± n/a`.
 from __future__ import annotations
 
 import math
-from typing import Optional, Tuple
+from typing import Any, Optional, Tuple
 
 import numpy as np
+from numpy.typing import NDArray
 
 # Two-sided 95% interval of a normal mean.
 Z_95 = 1.96
@@ -140,7 +141,7 @@ class RunStatistics:
         self.mean = 0.0      # of the shifted scores
         self.squares = 0.0
 
-    def add(self, values: np.ndarray) -> None:
+    def add(self, values: NDArray[Any]) -> None:
         """Adds a block of run scores, in run order.
 
         Examples
