@@ -15,17 +15,14 @@ import re
 import stat
 import sys
 import tempfile
-from typing import (IO, TYPE_CHECKING, Any, Dict, Iterator, Optional, Sequence, Tuple, Union,
+from typing import (IO, Any, Dict, Iterator, Optional, Sequence, Tuple, Union,
                     cast)
 
 import numpy as np
 
+from .curves import Curves
 from .readers.opening import StrPath
 from .uncertainty import interval
-
-if TYPE_CHECKING:
-    from .curves import Curves
-    from .dismantling import Dismantling
 
 CSV_COLUMNS = ("removed", "fraction_removed", "largest_component_random",
                "largest_component_targeted")
@@ -276,7 +273,7 @@ def write_curves_npz(curves: Curves, path: StrPath) -> None:
         np.savez(handle, **arrays)
 
 
-def write_dismantling_csv(results: Sequence[Dismantling], path: PathOrFile) -> None:
+def write_dismantling_csv(results: Sequence[Any], path: PathOrFile) -> None:
     """One row per k: removed, fraction_removed, then for every strategy its
     largest and second-largest curve, floats at full precision.
 
@@ -301,7 +298,7 @@ def write_dismantling_csv(results: Sequence[Dismantling], path: PathOrFile) -> N
         _write_dismantling_rows(results, handle)
 
 
-def _write_dismantling_rows(results: Sequence[Dismantling], handle: IO[str]) -> None:
+def _write_dismantling_rows(results: Sequence[Any], handle: IO[str]) -> None:
     writer = csv.writer(handle, lineterminator="\n")
     header = ["removed", "fraction_removed"]
     for result in results:

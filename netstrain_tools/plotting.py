@@ -8,13 +8,11 @@ from __future__ import annotations
 
 import math
 import os
-from typing import TYPE_CHECKING, Any, Optional
+from typing import Any, Optional
 
 import numpy as np
 
-if TYPE_CHECKING:
-    from .curves import Curves
-
+from .curves import Curves
 from .outputs import PathOrFile, replaced_atomically
 from .uncertainty import format_estimate
 

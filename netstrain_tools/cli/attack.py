@@ -14,7 +14,6 @@ from ..defaults import (DEFAULT_FRACTIONS, DEFAULT_SIMULATIONS, INT32_MAX, INT32
                         NODE_STRATEGIES)
 from ..efficiency import AttackEfficiency, efficiency_under_attack
 from ..network import Network
-from ..progress import _SilentBar
 from ..uncertainty import format_estimate, interval
 from . import options, writing
 from .dismantle import read_orders
@@ -187,7 +186,7 @@ def attack_work(args: argparse.Namespace, num_nodes: int, num_edges: int, weight
 
 def run_attacks(args: argparse.Namespace, network: Network, coordinates: Optional[NDArray[Any]],
                 given: Optional[NDArray[Any]],
-                bar: _SilentBar) -> List[Tuple[str, AttackEfficiency]]:
+                bar: Any) -> List[Tuple[str, AttackEfficiency]]:
     """The efficiency-under-attack curves of every --attack strategy, in
     order, each a step of `bar`.
 

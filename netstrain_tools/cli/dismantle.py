@@ -13,7 +13,7 @@ from ..dismantling import Dismantling, dismantle, dismantle_edges
 from ..dismantling_plot import plot_dismantling
 from ..network import Network
 from ..outputs import write_dismantling_csv
-from ..progress import _SilentBar, silent_bar
+from ..progress import silent_bar
 from ..readers.opening import source_name
 from ..runs import curve_runs
 from ..uncertainty import format_estimate
@@ -161,7 +161,7 @@ def _result_record(result: Dismantling) -> Dict[str, Any]:
 
 
 def _bands(args: argparse.Namespace, network: Network, results: Sequence[Dismantling],
-           bar: _SilentBar) -> Dict[str, Any]:
+           bar: Any) -> Dict[str, Any]:
     """The 10-90% bands of the largest component where the per-run curves
     are at hand: node strategies random and degree, whose runs are those of
     run_curves."""

@@ -13,7 +13,7 @@ from __future__ import annotations
 import re
 from typing import Any, Dict, List, Optional, Set, Tuple, Union
 
-from .graphs import _GraphBuilder, attribute_number
+from .graphs import attribute_number
 from .tokens import tokens
 
 PATTERN = re.compile(
@@ -35,7 +35,7 @@ Token = Tuple[str, str, int]
 
 
 class _Parser:
-    def __init__(self, handle: Any, builder: _GraphBuilder) -> None:
+    def __init__(self, handle: Any, builder: Any) -> None:
         self.builder = builder
         self.fail = builder.refuse
         self.attribute = builder.attribute
@@ -247,7 +247,7 @@ def _unquote(token: str) -> str:
     return token[1:-1].replace('\\"', '"').replace("\\\r\n", "").replace("\\\n", "")
 
 
-def parse(handle: Any, builder: _GraphBuilder) -> Optional[List[Any]]:
+def parse(handle: Any, builder: Any) -> Optional[List[Any]]:
     """Read the DOT stream `handle` into `builder`; the node names are the
     labels (returns None).
 

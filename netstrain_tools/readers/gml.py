@@ -14,7 +14,7 @@ import html
 import re
 from typing import Any, Dict, List, Optional, Tuple
 
-from .graphs import _GraphBuilder, attribute_number
+from .graphs import attribute_number
 from .tokens import tokens
 
 PATTERN = re.compile(
@@ -56,7 +56,7 @@ def _scalar(kind: str, token: str) -> Tuple[Any, bool]:
     return number, True
 
 
-def parse(handle: Any, builder: _GraphBuilder) -> Optional[List[Any]]:
+def parse(handle: Any, builder: Any) -> Optional[List[Any]]:
     """Read the GML stream `handle` into `builder`; returns the labels (the
     node labels when every node has a distinct one, else None: the ids).
 
@@ -158,7 +158,7 @@ def parse(handle: Any, builder: _GraphBuilder) -> Optional[List[Any]]:
     return None
 
 
-def _close(context: Any, item: Any, builder: _GraphBuilder,
+def _close(context: Any, item: Any, builder: Any,
            labels: Dict[Any, Any], line: int) -> None:
     """Add the node or edge whose list just closed."""
     if context == "node":

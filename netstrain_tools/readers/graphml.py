@@ -13,7 +13,7 @@ from __future__ import annotations
 import xml.parsers.expat as expat
 from typing import Any, Callable, Dict, List, NoReturn, Optional, Set, Tuple, Union
 
-from .graphs import BLOCK_BYTES, MAX_TOKEN_BYTES, _GraphBuilder, attribute_number
+from .graphs import BLOCK_BYTES, MAX_TOKEN_BYTES, attribute_number
 
 NAMESPACE = "http://graphml.graphdrawing.org/xmlns"
 NUMERIC = {"int", "long", "float", "double", "short", "byte"}
@@ -28,7 +28,7 @@ class _Refused(Exception):
 class _Reader:
     line: Callable[[], int]  # the parser's line, set by parse
 
-    def __init__(self, builder: _GraphBuilder) -> None:
+    def __init__(self, builder: Any) -> None:
         self.builder = builder
         self.attribute = builder.attribute
         self.keys: Dict[Optional[str], Tuple[str, str, bool]] = {}  # key id -> (for, name, numeric)
@@ -163,7 +163,7 @@ class _Reader:
         self.fail("an entity declaration; netstrain reads GraphML without entities")
 
 
-def parse(handle: Any, builder: _GraphBuilder) -> Optional[List[Any]]:
+def parse(handle: Any, builder: Any) -> Optional[List[Any]]:
     """Read the GraphML stream `handle` into `builder`; the node ids are the
     labels (returns None).
 

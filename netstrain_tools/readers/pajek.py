@@ -15,7 +15,7 @@ from typing import Any, Callable, Optional, Sequence
 
 from ..network import INT32_MAX, IndexLabels
 from .edgelist import iter_clean_lines
-from .graphs import _GraphBuilder, attribute_number
+from .graphs import attribute_number
 
 NUMBER_START = re.compile(r"[0-9+\-.]")
 VERTEX = re.compile(r'\s*([0-9]+)(?:\s+(?:"([^"]*)"|(\S+)))?')
@@ -29,7 +29,7 @@ def _vertex(field: str, n: int, fail: Callable[..., Exception], line: int) -> in
     return int(field) - 1
 
 
-def parse(handle: Any, builder: _GraphBuilder) -> Optional[Sequence[Any]]:
+def parse(handle: Any, builder: Any) -> Optional[Sequence[Any]]:
     """Read the Pajek stream `handle` into `builder`; returns the labels.
 
     Examples
@@ -135,6 +135,5 @@ def parse(handle: Any, builder: _GraphBuilder) -> Optional[Sequence[Any]]:
                   f"label {name!r}; nodes are labelled by their vertex numbers",
                   file=sys.stderr)
             names = [str(i + 1) for i in range(n)]
-    # The builder only reads its labels from here on.
-    builder.labels = names  # type: ignore[assignment]
+    builder.labels = names
     return names
