@@ -4,8 +4,8 @@ one call, robustness curves, and the `netstrain` command.
     from netstrain_tools import read_network, score_network
     scores = score_network(read_network("examples/data/karate.edges"))
 """
-from .dismantling import (EDGE_STRATEGIES, NODE_STRATEGIES, Dismantling, dismantle,
-                          dismantle_edges, plot_dismantling)
+from .defaults import EDGE_STRATEGIES, NODE_STRATEGIES
+from .dismantling import Dismantling, dismantle, dismantle_edges, plot_dismantling
 from .distances import (euclidean_edge_lengths, euclidean_reference, read_coordinates,
                         unit_reference)
 from .efficiency import (AttackEfficiency, Efficiency, efficiency, efficiency_under_attack,
@@ -30,7 +30,7 @@ def _project_version() -> str:
         import pathlib
 
         return (pathlib.Path(__file__).resolve().parent.parent / "VERSION").read_text().strip()
-    return version
+    return str(version)
 
 
 __version__ = _project_version()

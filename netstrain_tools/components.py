@@ -1,9 +1,10 @@
 """The largest connected component of a network, as a network of its own."""
 from __future__ import annotations
 
-from typing import Tuple
+from typing import Any, Tuple
 
 import numpy as np
+from numpy.typing import NDArray
 
 from .network import Network
 from .notes import component_roots
@@ -36,7 +37,7 @@ def largest_component(network: Network) -> Network:
     return largest_component_nodes(network)[0]
 
 
-def largest_component_nodes(network: Network) -> Tuple[Network, np.ndarray]:
+def largest_component_nodes(network: Network) -> Tuple[Network, NDArray[Any]]:
     """`largest_component` and the indices of its nodes in `network`.
 
     Examples
@@ -57,6 +58,6 @@ def largest_component_nodes(network: Network) -> Tuple[Network, np.ndarray]:
     index = np.full(n, -1, dtype=np.int64)
     index[nodes] = np.arange(len(nodes))
     rows = keep[network.edges[:, 0]]
-    weights = network.weights[rows] if network.weighted else None
+    weights = network.weights[rows] if network.weights is not None else None
     labels = [network.labels[i] for i in nodes.tolist()]
     return Network(len(nodes), index[network.edges[rows]], weights, labels), nodes

@@ -10,9 +10,11 @@ from __future__ import annotations
 
 import numbers
 import os
-from typing import Optional
+from typing import Any, Callable, Optional, Sequence
 
 import numpy as np
+import numpy.typing as npt
+from numpy.typing import NDArray
 
 from .network import (IndexLabels, Network, NetworkFormatError, as_lengths,
                       check_reader_options, finish_edges, from_networkx,
@@ -26,19 +28,19 @@ DIRECTED = ("directed graphs are not supported; pass undirected=True to read eac
             "an undirected edge")
 
 
-def _library(obj) -> str:
+def _library(obj: Any) -> str:
     return type(obj).__module__.split(".")[0]
 
 
-def _is_sparse(obj) -> bool:
+def _is_sparse(obj: Any) -> bool:
     return type(obj).__module__.startswith("scipy.sparse")
 
 
-def _is_networkx(obj) -> bool:
+def _is_networkx(obj: Any) -> bool:
     return hasattr(obj, "is_directed") and hasattr(obj, "edges") and hasattr(obj, "nodes")
 
 
-def convertible(obj) -> bool:
+def convertible(obj: Any) -> bool:
     """Whether `convert` takes `obj` (judged by its type's module, importing
     nothing).
 
@@ -53,7 +55,7 @@ def convertible(obj) -> bool:
             or _is_sparse(obj) or _is_networkx(obj))
 
 
-def convert(obj, num_nodes: Optional[int] = None, *, weights: str = "lengths",
+def convert(obj: Any, num_nodes: Optional[int] = None, *, weights: str = "lengths",
             simplify: bool = False, weight_attribute: Optional[str] = None,
             undirected: bool = False, weight: Optional[str] = "weight") -> Network:
     """Network from an in-memory object: an (m, 2) integer NumPy array of node
@@ -107,7 +109,9 @@ def convert(obj, num_nodes: Optional[int] = None, *, weights: str = "lengths",
                          undirected=undirected)
 
 
-def _finish(source, n, edges, values, weights, simplify, labels, attribute, names=None):
+def _finish(source: str, n: int, edges: npt.ArrayLike, values: Optional[NDArray[Any]], weights: str,
+            simplify: bool, labels: Sequence[Any], attribute: Optional[str],
+            names: Optional[Callable[[int], str]] = None) -> Network:
     lengths = None
     if values is not None:
         lengths = as_lengths(values, weights, source, unit="edge", positions=names)
@@ -117,7 +121,8 @@ def _finish(source, n, edges, values, weights, simplify, labels, attribute, name
                    weight_attribute=attribute if lengths is not None else None)
 
 
-def _numbers(values, attribute, source, names):
+def _numbers(values: Sequence[Any], attribute: str, source: str,
+             names: Callable[[int], str]) -> NDArray[Any]:
     """float64 weights from per-edge values, refusing what is no number."""
     for row, value in enumerate(values):
         if isinstance(value, bool) or not isinstance(value, numbers.Real):
@@ -126,7 +131,8 @@ def _numbers(values, attribute, source, names):
     return np.asarray(values, dtype=np.float64)
 
 
-def _from_igraph(graph, attribute, weights, simplify, undirected):
+def _from_igraph(graph: Any, attribute: Optional[str], weights: str, simplify: bool,
+                 undirected: bool) -> Network:
     source = "<igraph graph>"
     if graph.is_directed() and not undirected:
         raise NetworkFormatError(source, DIRECTED)
@@ -134,7 +140,7 @@ def _from_igraph(graph, attribute, weights, simplify, undirected):
     edges = np.array(graph.get_edgelist(), dtype=np.int64).reshape(-1, 2)
     labels = graph.vs["name"] if "name" in graph.vs.attributes() else IndexLabels(n)
 
-    def names(row):
+    def names(row: int) -> str:
         return f"({labels[edges[row, 0]]!r}, {labels[edges[row, 1]]!r})"
 
     values = None
@@ -149,7 +155,8 @@ def _from_igraph(graph, attribute, weights, simplify, undirected):
     return _finish(source, n, edges, values, weights, simplify, labels, attribute, names)
 
 
-def _from_graph_tool(graph, attribute, weights, simplify, undirected):
+def _from_graph_tool(graph: Any, attribute: Optional[str], weights: str, simplify: bool,
+                     undirected: bool) -> Network:
     source = "<graph-tool graph>"
     if graph.is_directed() and not undirected:
         raise NetworkFormatError(source, DIRECTED)
@@ -165,6 +172,8 @@ def _from_graph_tool(graph, attribute, weights, simplify, undirected):
     # Edges in the order they were added (their edge index), as igraph and
     # edge lists give them, so that simplify keeps the first one added.
     index = graph.edge_index
+    table: NDArray[Any]
+    values: Optional[NDArray[Any]]
     if prop is None:
         table = np.asarray(graph.get_edges([index]), dtype=np.int64).reshape(-1, 3)
         values = None
@@ -177,7 +186,7 @@ def _from_graph_tool(graph, attribute, weights, simplify, undirected):
     if n and (vertices[-1] != n - 1):
         # A filtered view: its vertices keep their indices in the whole graph.
         table = np.searchsorted(vertices, table)
-        labels = tuple(int(vertex) for vertex in vertices)
+        labels: Sequence[Any] = tuple(int(vertex) for vertex in vertices)
     else:
         labels = IndexLabels(n)
     return _finish(source, n, table, values, weights, simplify, labels,
@@ -185,7 +194,8 @@ def _from_graph_tool(graph, attribute, weights, simplify, undirected):
                    lambda row: f"({labels[table[row, 0]]!r}, {labels[table[row, 1]]!r})")
 
 
-def _from_sparse(matrix, num_nodes, weights, simplify, undirected):
+def _from_sparse(matrix: Any, num_nodes: Optional[int], weights: str, simplify: bool,
+                 undirected: bool) -> Network:
     import scipy.sparse
 
     source = "<sparse matrix>"
@@ -213,7 +223,7 @@ def _from_sparse(matrix, num_nodes, weights, simplify, undirected):
                    lambda row: f"({int(edges[row, 0])}, {int(edges[row, 1])})")
 
 
-def as_network(obj, **reader_options) -> Network:
+def as_network(obj: Any, **reader_options: Any) -> Network:
     """`obj` as a Network: a Network itself; a path (str or os.PathLike) read by
     `read_network(obj, **reader_options)`; or an in-memory object converted
     by `netstrain_tools.conversions.convert(obj, **reader_options)`: an

@@ -5,9 +5,10 @@ from __future__ import annotations
 
 import dataclasses
 import math
-from typing import Optional, Tuple
+from typing import Any, Optional, Tuple
 
 import numpy as np
+from numpy.typing import NDArray
 
 from .conversions import as_network
 from .defaults import DEFAULT_SEED, DEFAULT_SIMULATIONS, check_run_arguments, check_threads
@@ -39,8 +40,8 @@ class Curves:
     ([0.0, 0.5, 1.0], 0.25, 0.0)
     """
 
-    random: np.ndarray
-    targeted: np.ndarray
+    random: NDArray[Any]
+    targeted: NDArray[Any]
     critical_fraction_random: float
     critical_fraction_targeted: float
     num_nodes: int
@@ -48,8 +49,8 @@ class Curves:
     simulations: int
     seed: int
     multiplier: int
-    random_band: Optional[np.ndarray] = None
-    targeted_band: Optional[np.ndarray] = None
+    random_band: Optional[NDArray[Any]] = None
+    targeted_band: Optional[NDArray[Any]] = None
     critical_fraction_random_stderr: Optional[float] = None
     critical_fraction_targeted_stderr: Optional[float] = None
     robustness_random_stderr: Optional[float] = None
@@ -57,7 +58,7 @@ class Curves:
     notes: Tuple[str, ...] = ()
 
     @property
-    def fraction_removed(self) -> np.ndarray:
+    def fraction_removed(self) -> NDArray[Any]:
         n = self.num_nodes
         return np.arange(n + 1) / n if n else np.zeros(1)
 
@@ -72,12 +73,12 @@ class Curves:
         return _robustness(self.targeted)
 
 
-def _robustness(curve) -> float:
+def _robustness(curve: NDArray[Any]) -> float:
     values = np.asarray(curve[1:], dtype=np.float64)
     return float(np.sum(values)) / len(values) if len(values) else math.nan
 
 
-def robustness_curves(network, simulations: int = DEFAULT_SIMULATIONS,
+def robustness_curves(network: Any, simulations: int = DEFAULT_SIMULATIONS,
                       seed: int = DEFAULT_SEED, multiplier: int = 1, *,
                       progress: bool = False, progress_delay: float = 0.0,
                       threads: Optional[int] = None) -> Curves:

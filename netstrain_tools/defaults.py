@@ -12,7 +12,7 @@ from __future__ import annotations
 
 import math
 import numbers
-from typing import Any, Optional
+from typing import Any, Optional, Tuple
 
 DEFAULT_SEED = 12345
 DEFAULT_SIMULATIONS = 100
@@ -59,9 +59,10 @@ def check_integer(name: str, value: Any, low: int, high: int) -> int:
     """
     if isinstance(value, bool) or not isinstance(value, numbers.Integral):
         raise TypeError(f"{name}: expected an integer, got {type(value).__name__}")
-    if not low <= value <= high:
+    number = int(value)
+    if not low <= number <= high:
         raise ValueError(f"{name}: {value} is outside {low} ... {high}")
-    return int(value)
+    return number
 
 
 def check_seed(seed: Any, name: str = "seed") -> int:
@@ -165,7 +166,7 @@ def check_fraction(name: str, value: Any) -> float:
     return number
 
 
-def check_strategy(strategy: Any, names: tuple) -> str:
+def check_strategy(strategy: Any, names: Tuple[str, ...]) -> str:
     """`strategy` when it is one of `names`; ValueError listing them when not.
 
     Examples

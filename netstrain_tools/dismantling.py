@@ -10,9 +10,11 @@ and a figure of several strategies' curves.
 from __future__ import annotations
 
 import dataclasses
-from typing import Any, Dict, Optional, Tuple
+from typing import Any, Dict, Optional, Sequence, Tuple
 
 import numpy as np
+import numpy.typing as npt
+from numpy.typing import NDArray
 
 from .conversions import as_network
 from .engine import compiled
@@ -22,7 +24,9 @@ from .defaults import (DEFAULT_CANDIDATES, DEFAULT_SEED, DEFAULT_SIMULATIONS,
                        check_multiplier, check_seed, check_simulations, check_strategy,
                        check_threads)
 from .dismantling_plot import plot_dismantling as plot
+from .network import Network
 from .notes import dismantling_notes
+from .outputs import PathOrFile
 from .uncertainty import interval
 
 
@@ -90,21 +94,21 @@ class Dismantling:
 
     strategy: str
     edges: bool
-    largest: np.ndarray
-    second_largest: np.ndarray
+    largest: NDArray[Any]
+    second_largest: NDArray[Any]
     robustness: float
     robustness_stderr: float
     dismantling_fraction: float
     dismantling_fraction_stderr: float
     second_largest_peak: float
     second_largest_peak_at: float
-    pairwise_connectivity: np.ndarray
-    susceptibility: np.ndarray
+    pairwise_connectivity: NDArray[Any]
+    susceptibility: NDArray[Any]
     largest_auc_to_threshold: float
     largest_auc_to_threshold_stderr: float
     largest_jump: float
     largest_jump_stderr: float
-    edge_cost: Optional[np.ndarray]
+    edge_cost: Optional[NDArray[Any]]
     dcfe: Optional[float]
     dcfe_stderr: Optional[float]
     num_nodes: int
@@ -120,19 +124,19 @@ class Dismantling:
     reinsertion: bool = False
     reinserted_fraction: Optional[float] = None
     reinserted_fraction_stderr: Optional[float] = None
-    dismantling_sets: Tuple[np.ndarray, ...] = ()
+    dismantling_sets: Tuple[NDArray[Any], ...] = ()
     cost: Optional[str] = None
     candidates: Optional[int] = None
     tree_breaking: Optional[bool] = None
-    min_sum: Optional[dict] = None
+    min_sum: Optional[Dict[str, float]] = None
 
     @property
-    def fraction_removed(self) -> np.ndarray:
+    def fraction_removed(self) -> NDArray[Any]:
         """k / K for k = 0 ... K, the x axis of the curves."""
         steps = len(self.largest) - 1
         return np.arange(steps + 1) / steps if steps else np.zeros(1)
 
-    def as_dict(self) -> dict:
+    def as_dict(self) -> Dict[str, Any]:
         """The fields by name, the curves as lists, for a JSON record.
 
         Examples
@@ -165,27 +169,30 @@ class Dismantling:
         return interval(getattr(self, name), getattr(self, f"{name}_stderr"))
 
 
-def _check_common(strategy, names, simulations, seed, multiplier, threshold):
+def _check_common(strategy: Any, names: Tuple[str, ...], simulations: Any, seed: Any,
+                  multiplier: Any, threshold: Any) -> Tuple[int, int, int, float]:
     check_strategy(strategy, names)
     return (check_simulations(simulations), check_seed(seed), check_multiplier(multiplier),
             check_fraction("threshold", threshold))
 
 
-def _normalisation(normalise):
+def _normalisation(normalise: Any) -> str:
     if not isinstance(normalise, str) or normalise not in NORMALISATIONS:
         raise ValueError(f"normalise: {normalise!r} is unknown; use one of "
                          f"{', '.join(NORMALISATIONS)}")
     return normalise
 
 
-def _orders(order):
+def _orders(order: Optional[npt.ArrayLike]) -> Optional[NDArray[Any]]:
     """The order argument as an array for the module, which checks it (and
     refuses it with any strategy but "order")."""
     return None if order is None else np.asarray(order)
 
 
-def _record(strategy, edges, values, network, simulations, seed, multiplier, threshold,
-            radius, recompute_every, normalise):
+def _record(strategy: str, edges: bool, values: Dict[str, Any], network: Network,
+            simulations: int, seed: int, multiplier: int, threshold: float,
+            radius: Optional[int], recompute_every: Optional[int],
+            normalise: str) -> Dismantling:
     fields: Dict[str, Any] = {name: values[name] for name in CURVES}
     fields.update({name: float(values[name]) for name in MEASURES})
     fields.update({name: None if edges else values[name] for name in NODE_CURVES})
@@ -198,12 +205,14 @@ def _record(strategy, edges, values, network, simulations, seed, multiplier, thr
                        normalise=normalise)
 
 
-def dismantle(network, strategy, simulations=DEFAULT_SIMULATIONS, seed=DEFAULT_SEED,
-              multiplier=1, threshold=DEFAULT_THRESHOLD, radius=2, recompute_every=1,
-              order=None, *, threads: Optional[int] = None, reinsertion: bool = False,
+def dismantle(network: Any, strategy: str, simulations: int = DEFAULT_SIMULATIONS,
+              seed: int = DEFAULT_SEED, multiplier: int = 1,
+              threshold: float = DEFAULT_THRESHOLD, radius: int = 2, recompute_every: int = 1,
+              order: Optional[npt.ArrayLike] = None, *,
+              threads: Optional[int] = None, reinsertion: bool = False,
               keep_sets: bool = False, cost: str = "unit",
               candidates: int = DEFAULT_CANDIDATES, tree_breaking: bool = False,
-              min_sum: Optional[dict] = None,
+              min_sum: Optional[Dict[str, float]] = None,
               normalise: str = "nodes") -> Dismantling:
     """Node attack `strategy` on `network` (a Network, a file path or a
     networkx graph: see `as_network`; weights are ignored), runs 1 ...
@@ -267,7 +276,8 @@ def dismantle(network, strategy, simulations=DEFAULT_SIMULATIONS, seed=DEFAULT_S
     return _with_sets(record, values, strategy, settings)
 
 
-def _method_settings(reinsertion, keep_sets, cost, candidates, tree_breaking, min_sum):
+def _method_settings(reinsertion: Any, keep_sets: Any, cost: str, candidates: int,
+                     tree_breaking: Any, min_sum: Optional[Dict[str, float]]) -> Dict[str, Any]:
     """The compiled call's keywords, checked with errors naming them (the
     module checks cost)."""
     for name, value in (("reinsertion", reinsertion), ("keep_sets", keep_sets),
@@ -282,7 +292,8 @@ def _method_settings(reinsertion, keep_sets, cost, candidates, tree_breaking, mi
                 min_sum=None if min_sum is None else dict(min_sum))
 
 
-def _with_sets(record, values, strategy, settings):
+def _with_sets(record: Dismantling, values: Dict[str, Any], strategy: str,
+               settings: Dict[str, Any]) -> Dismantling:
     """The record with the sets, the reinserted fraction and the settings
     of the strategy that reads them."""
     reinserted = values.get("reinserted_fraction")
@@ -298,8 +309,10 @@ def _with_sets(record, values, strategy, settings):
         min_sum=settings["min_sum"] or {} if strategy == "min_sum" else None)
 
 
-def dismantle_edges(network, strategy, simulations=DEFAULT_SIMULATIONS, seed=DEFAULT_SEED,
-                    multiplier=1, threshold=DEFAULT_THRESHOLD, order=None, *,
+def dismantle_edges(network: Any, strategy: str, simulations: int = DEFAULT_SIMULATIONS,
+                    seed: int = DEFAULT_SEED, multiplier: int = 1,
+                    threshold: float = DEFAULT_THRESHOLD,
+                    order: Optional[npt.ArrayLike] = None, *,
                     threads: Optional[int] = None,
                     normalise: str = "nodes") -> Dismantling:
     """Edge attack `strategy` on `network`: its rows are removed one at a
@@ -329,7 +342,9 @@ def dismantle_edges(network, strategy, simulations=DEFAULT_SIMULATIONS, seed=DEF
                    threshold, None, None, normalise)
 
 
-def plot_dismantling(results, path, title=None, dpi=120, bands=None) -> None:
+def plot_dismantling(results: Sequence[Dismantling], path: PathOrFile,
+                     title: Optional[str] = None, dpi: float = 120,
+                     bands: Optional[Dict[str, Any]] = None) -> None:
     """One figure of every result's largest-component curve (top panel) and
     second-largest curve (bottom panel) against the fraction removed; see
     `netstrain_tools.dismantling_plot.plot_dismantling`. The format follows the file

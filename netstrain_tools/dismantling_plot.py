@@ -7,11 +7,12 @@ object-oriented API with the Agg canvas, as in `netstrain_tools.plotting`.
 from __future__ import annotations
 
 import math
-from typing import Any, Dict, Optional
+from typing import Any, Dict, List, Optional, Sequence
 
 import numpy as np
 
-from .plotting import PathOrFile, check_resolution, save_figure
+from .outputs import PathOrFile
+from .plotting import check_resolution, save_figure
 from .uncertainty import format_estimate
 
 
@@ -19,7 +20,7 @@ COLOURS = ("tab:blue", "tab:red", "tab:green", "tab:purple", "tab:orange", "tab:
            "tab:pink", "tab:gray", "tab:olive", "tab:cyan")
 
 
-def dismantling_x_end(results) -> float:
+def dismantling_x_end(results: Sequence[Any]) -> float:
     """Where the dismantling figure's x axis ends: a little past the largest
     dismantling fraction and second-largest peak of the results (at most 1),
     so that the curves fill the figure rather than a flat tail.
@@ -32,15 +33,15 @@ def dismantling_x_end(results) -> float:
     ...                                          second_largest_peak_at=0.1)]), 3)
     0.25
     """
-    ends = [value for result in results
-            for value in (result.dismantling_fraction, result.second_largest_peak_at)
-            if math.isfinite(value)]
+    ends: List[float] = [value for result in results
+                         for value in (result.dismantling_fraction, result.second_largest_peak_at)
+                         if math.isfinite(value)]
     if not ends:
         return 1.0
     return min(1.0, 1.15 * max(ends) + 0.02)
 
 
-def plot_dismantling(results, path: PathOrFile, title: Optional[str] = None,
+def plot_dismantling(results: Sequence[Any], path: PathOrFile, title: Optional[str] = None,
                      dpi: float = 120, bands: Optional[Dict[str, Any]] = None,
                      format: Optional[str] = None) -> None:
     """Figure of dismantling results against the fraction removed: the

@@ -8,15 +8,17 @@ straight-line distance between the two nodes.
 """
 from __future__ import annotations
 
-from typing import Optional
+from typing import Any, Dict, List, Optional
 
 import numpy as np
+import numpy.typing as npt
+from numpy.typing import NDArray
 
 from .conversions import as_network
 from .network import IndexLabels, Network, NetworkFormatError
 from .readers.edgelist import (choose_delimiter, data_text, is_number, iter_lines, parse_number,
                                split_fields)
-from .readers.opening import open_binary, source_name
+from .readers.opening import StrPath, open_binary, source_name
 
 
 def pair_count(num_nodes: int) -> int:
@@ -41,7 +43,7 @@ def pair_count(num_nodes: int) -> int:
     return num_nodes * (num_nodes - 1) // 2
 
 
-def unit_reference(num_nodes: int) -> np.ndarray:
+def unit_reference(num_nodes: int) -> NDArray[Any]:
     """Reference of the complete graph: all n(n-1)/2 pairs at distance 1.
 
     Time: O(n^2).
@@ -65,7 +67,7 @@ def unit_reference(num_nodes: int) -> np.ndarray:
     return np.ones(pair_count(num_nodes))
 
 
-def euclidean_reference(coordinates) -> np.ndarray:
+def euclidean_reference(coordinates: npt.ArrayLike) -> NDArray[Any]:
     """Straight-line distance of every node pair, in the module's pair order.
 
     `coordinates` has one row per node (any number of dimensions). Raises
@@ -108,7 +110,7 @@ def euclidean_reference(coordinates) -> np.ndarray:
     return result
 
 
-def _too_close(a, b, what: str) -> str:
+def _too_close(a: int, b: int, what: str) -> str:
     """Why two positions give no usable distance: the same point, or points
     so close that the distance underflows or its reciprocal overflows."""
     if np.array_equal(a, b):
@@ -123,7 +125,7 @@ def _too_close(a, b, what: str) -> str:
             "(its square underflows, or 1/distance overflows)")
 
 
-def euclidean_edge_lengths(network, coordinates) -> np.ndarray:
+def euclidean_edge_lengths(network: Network, coordinates: npt.ArrayLike) -> NDArray[Any]:
     """Straight-line length of every edge of `network` (a Network, path or
     networkx graph), as float64 weights.
 
@@ -154,7 +156,7 @@ def euclidean_edge_lengths(network, coordinates) -> np.ndarray:
         raise ValueError(f"coordinates: {len(points)} rows for {network.num_nodes} nodes")
     with np.errstate(over="ignore"):
         delta = points[network.edges[:, 0]] - points[network.edges[:, 1]]
-        lengths = np.sqrt((delta ** 2).sum(axis=1))
+        lengths: NDArray[Any] = np.sqrt((delta ** 2).sum(axis=1))
     # An edge between two nodes whose length is 0 (one position, or a square
     # that underflows), too short for 1/length, or overflowing; a self-loop's
     # length 0 is left to the checks of the lengths.
@@ -169,7 +171,7 @@ def euclidean_edge_lengths(network, coordinates) -> np.ndarray:
     return lengths
 
 
-def _as_points(coordinates) -> np.ndarray:
+def _as_points(coordinates: npt.ArrayLike) -> NDArray[Any]:
     points = np.asarray(coordinates, dtype=np.float64)
     if points.ndim != 2:
         raise ValueError(f"coordinates: expected one row per node, got shape {points.shape}")
@@ -181,9 +183,10 @@ def _as_points(coordinates) -> np.ndarray:
 COORDINATE_KEYS = (None, "row", "label")
 
 
-def read_coordinates(path, network=None, *, key: Optional[str] = None,
+def read_coordinates(path: StrPath, network: Optional[Network] = None, *,
+                     key: Optional[str] = None,
                      dimensions: Optional[int] = None,
-                     max_input_size: Optional[int] = None) -> np.ndarray:
+                     max_input_size: Optional[int] = None) -> NDArray[Any]:
     """Node positions from a text file (`-`: standard input; .gz, .bz2, .xz
     are decompressed), each row the same number of coordinates (`x y`, or
     `x y z`, ...), the columns separated as in edge lists (tab, comma or
@@ -260,8 +263,8 @@ def read_coordinates(path, network=None, *, key: Optional[str] = None,
     integer_first = True      # whether every row starts with an integer
     delimiter = None
     with open_binary(path, max_input_size) as handle:
-        for number, text in iter_lines(handle, source):
-            text = data_text(text, source, number)
+        for number, line_text in iter_lines(handle, source):
+            text = data_text(line_text, source, number)
             if text is None:
                 continue
             if delimiter is None:
@@ -298,7 +301,8 @@ def read_coordinates(path, network=None, *, key: Optional[str] = None,
                 values.append(value)
             rows.append(values)
     points = np.array(rows, dtype=np.float64).reshape(len(rows), width or 0)
-    if guessed and key == "row" and rows and width >= 3 and integer_first:
+    if guessed and key == "row" and rows and width is not None and width >= 3 \
+            and integer_first:
         raise NetworkFormatError(source, f"every row starts with an integer: are the rows "
                                  f"node ids and {width - 1} coordinates (key='label' or "
                                  f"dimensions={width - 1}) or points in {width} dimensions "
@@ -310,7 +314,7 @@ def read_coordinates(path, network=None, *, key: Optional[str] = None,
         try:
             return _by_label(points, names, lines, network, source)
         except NetworkFormatError as error:
-            if not by_count:
+            if not by_count or dimensions is None:
                 raise
             raise NetworkFormatError(source, f"{error.reason} (rows of {dimensions + 1} "
                                      f"fields are read as a node label and {dimensions} "
@@ -338,8 +342,9 @@ def _shape_problem(count: int, dimensions: int) -> str:
             f"'{names}' rows (row i for node id i) or '{'label ' + names}' rows")
 
 
-def _by_label(points, names, lines, network: Network, source) -> np.ndarray:
-    row_of = {}
+def _by_label(points: NDArray[Any], names: List[str], lines: List[int], network: Network,
+              source: str) -> NDArray[Any]:
+    row_of: Dict[str, int] = {}
     for row, (name, line) in enumerate(zip(names, lines)):
         if name in row_of:
             raise NetworkFormatError(source, f"label {name!r} again (first on line "
@@ -347,17 +352,17 @@ def _by_label(points, names, lines, network: Network, source) -> np.ndarray:
         row_of[name] = row
     order = []
     for label in network.labels:
-        row = row_of.get(str(label))
-        if row is None:
+        found = row_of.get(str(label))
+        if found is None:
             raise NetworkFormatError(source, f"no row for node {label!r}")
-        order.append(row)
+        order.append(found)
     if len(set(order)) != len(order):
         raise NetworkFormatError(source, "two nodes have labels with the same text, so "
                                  "their rows cannot be told apart")
     return points[np.array(order, dtype=np.intp)].reshape(len(order), points.shape[1])
 
 
-def _integer_id(label) -> Optional[int]:
+def _integer_id(label: Any) -> Optional[int]:
     if isinstance(label, (int, np.integer)) and not isinstance(label, bool):
         return int(label) if label >= 0 else None
     if isinstance(label, str) and label.isascii() and label.isdigit():

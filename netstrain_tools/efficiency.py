@@ -13,9 +13,11 @@ the edges' straight-line lengths when coordinates are given, else hops;
 from __future__ import annotations
 
 import dataclasses
-from typing import Optional, Tuple
+from typing import Any, Dict, Optional, Tuple, Union
 
 import numpy as np
+import numpy.typing as npt
+from numpy.typing import NDArray
 
 from .conversions import as_network
 from .engine import compiled
@@ -62,7 +64,7 @@ class Efficiency:
         least n): no sampling error, whatever the values are."""
         return not self._sampled
 
-    def as_dict(self) -> dict:
+    def as_dict(self) -> Dict[str, Any]:
         """The fields by name, for a JSON record.
 
         Examples
@@ -85,9 +87,9 @@ class AttackEfficiency:
     error of that mean over runs (exactly 0 when every run agrees, NaN for
     a single run). notes: what the network alone decides."""
 
-    fractions: np.ndarray
-    value: np.ndarray
-    stderr: np.ndarray
+    fractions: NDArray[Any]
+    value: NDArray[Any]
+    stderr: NDArray[Any]
     strategy: str
     simulations: int
     seed: int
@@ -95,7 +97,7 @@ class AttackEfficiency:
     notes: Tuple[str, ...] = ()
 
 
-def _points(network: Network, coordinates):
+def _points(network: Network, coordinates: Optional[npt.ArrayLike]) -> Optional[NDArray[Any]]:
     if coordinates is None:
         return None
     points = np.ascontiguousarray(coordinates, dtype=np.float64)
@@ -108,7 +110,8 @@ def _points(network: Network, coordinates):
     return points
 
 
-def edge_lengths(network: Network, lengths=None, points=None) -> Optional[np.ndarray]:
+def edge_lengths(network: Network, lengths: Optional[npt.ArrayLike] = None,
+                 points: Optional[NDArray[Any]] = None) -> Optional[NDArray[Any]]:
     """The per-row lengths the compiled functions take, or None for hops.
 
     The lengths are those of `resolve_lengths`; lengths that are all 1
@@ -128,7 +131,8 @@ def edge_lengths(network: Network, lengths=None, points=None) -> Optional[np.nda
     return chosen
 
 
-def efficiency(network: Network, lengths=None, coordinates=None, sources=None,
+def efficiency(network: Network, lengths: Optional[npt.ArrayLike] = None,
+               coordinates: Optional[npt.ArrayLike] = None, sources: Optional[int] = None,
                seed: int = DEFAULT_SEED, *, threads: Optional[int] = None) -> Efficiency:
     """Global efficiency E = sum over x != y of 1/d(x, y) / (n (n-1)) and the
     normalised value E / E_ideal (ideal: 1 per pair, or the straight-line
@@ -173,8 +177,8 @@ def efficiency(network: Network, lengths=None, coordinates=None, sources=None,
                       _sampled=0 < count < network.num_nodes)
 
 
-def nodal_efficiency(network: Network, lengths=None, *,
-                     threads: Optional[int] = None) -> np.ndarray:
+def nodal_efficiency(network: Network, lengths: Optional[npt.ArrayLike] = None, *,
+                     threads: Optional[int] = None) -> NDArray[Any]:
     """e(x) = sum over y != x of 1/d(x, y) / (n - 1) for every node, float64.
 
     Equal to harmonic centrality / (n - 1). threads: as for `efficiency`.
@@ -192,8 +196,8 @@ def nodal_efficiency(network: Network, lengths=None, *,
                                                   threads=check_threads(threads)))
 
 
-def vulnerability(network: Network, lengths=None, *,
-                  threads: Optional[int] = None) -> np.ndarray:
+def vulnerability(network: Network, lengths: Optional[npt.ArrayLike] = None, *,
+                  threads: Optional[int] = None) -> NDArray[Any]:
     """V(x) = (E - E_x) / E for every node, E_x the efficiency with x
     isolated (kept in n); NaN when E = 0. threads: as for `efficiency`.
     Time: n + 1 efficiency passes.
@@ -212,10 +216,12 @@ def vulnerability(network: Network, lengths=None, *,
                                                     threads=check_threads(threads)))
 
 
-def efficiency_under_attack(network: Network, strategy, fractions,
+def efficiency_under_attack(network: Network, strategy: Union[str, npt.ArrayLike],
+                            fractions: npt.ArrayLike,
                             simulations: int = DEFAULT_SIMULATIONS,
-                            seed: int = DEFAULT_SEED, multiplier: int = 1, lengths=None,
-                            coordinates=None, *, radius: int = 2,
+                            seed: int = DEFAULT_SEED, multiplier: int = 1,
+                            lengths: Optional[npt.ArrayLike] = None,
+                            coordinates: Optional[npt.ArrayLike] = None, *, radius: int = 2,
                             recompute_every: int = 1,
                             threads: Optional[int] = None) -> AttackEfficiency:
     """Normalised efficiency after isolating the first round(f n) nodes of
@@ -247,7 +253,8 @@ def efficiency_under_attack(network: Network, strategy, fractions,
             raise ValueError(f"strategy: {strategy!r} is unknown; use one of "
                              f"{', '.join(drawn)}, or an array of removal orders")
         simulations = check_simulations(simulations, low=1)
-        given, name = strategy, strategy
+        given: Union[str, NDArray[Any]] = strategy
+        name = strategy
         if strategy not in ("random", "degree"):
             # The dismantling engine draws the run's orders; random and
             # degree the efficiency engine draws itself.
@@ -271,8 +278,9 @@ def efficiency_under_attack(network: Network, strategy, fractions,
                             notes=efficiency_notes(network))
 
 
-def efficiency_inputs(network: Network, reference=None,
-                      coordinates=None) -> Tuple[np.ndarray, np.ndarray, np.ndarray, str]:
+def efficiency_inputs(network: Network, reference: Optional[npt.ArrayLike] = None,
+                      coordinates: Optional[npt.ArrayLike] = None
+                      ) -> Tuple[NDArray[Any], NDArray[Any], NDArray[Any], str]:
     """(edges, edge weights, reference distances, reference kind) for
     global_efficiency.
 
@@ -318,11 +326,11 @@ def efficiency_inputs(network: Network, reference=None,
         if points.ndim != 2 or len(points) != n:
             raise ValueError(f"coordinates: expected {n} rows, one per node, got shape "
                              f"{points.shape}")
-        weights = (network.weights if network.weighted
+        weights = (network.weights if network.weights is not None
                    else euclidean_edge_lengths(network, points))
         distances, kind = euclidean_reference(points), "euclidean"
     else:
-        weights = network.weights if network.weighted else np.ones(network.num_edges)
+        weights = network.weights if network.weights is not None else np.ones(network.num_edges)
         if reference is None:
             distances, kind = unit_reference(n), "complete graph"
         else:

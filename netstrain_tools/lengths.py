@@ -10,6 +10,7 @@ from __future__ import annotations
 from typing import Any, Optional
 
 import numpy as np
+from numpy.typing import NDArray
 
 from .distances import euclidean_edge_lengths
 from .network import Network
@@ -18,7 +19,7 @@ WEIGHTS_AS_LENGTHS = "network weights used as lengths"
 
 
 def resolve_lengths(network: Network, lengths: Any = None,
-                    points: Optional[np.ndarray] = None) -> Optional[np.ndarray]:
+                    points: Optional[NDArray[Any]] = None) -> Optional[NDArray[Any]]:
     """The float64 length of every row of `network`, or None for hops.
 
     `lengths`: None takes the network's weights when it has them, else the

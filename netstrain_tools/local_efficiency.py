@@ -4,9 +4,10 @@ the subgraph its neighbours induce, and the network's is the mean over all
 nodes."""
 from __future__ import annotations
 
-from typing import Optional, Tuple
+from typing import Any, Optional, Tuple
 
-import numpy as np
+import numpy.typing as npt
+from numpy.typing import NDArray
 
 from .conversions import as_network
 from .engine import compiled
@@ -14,8 +15,8 @@ from .defaults import check_threads
 from .lengths import resolve_lengths
 
 
-def local_efficiency(network, lengths=None, *,
-                     threads: Optional[int] = None) -> Tuple[float, np.ndarray]:
+def local_efficiency(network: Any, lengths: Optional[npt.ArrayLike] = None, *,
+                     threads: Optional[int] = None) -> Tuple[float, NDArray[Any]]:
     """(mean, values): the local efficiency of every node of `network` (a
     Network, a file path or a networkx graph: see `as_network`) and their
     mean over all nodes.
@@ -55,5 +56,6 @@ def local_efficiency(network, lengths=None, *,
     """
     network = as_network(network)
     chosen = resolve_lengths(network, lengths)
-    return compiled().local_efficiency(network.compiled_graph(chosen),
-                                       threads=check_threads(threads))
+    result: Tuple[float, NDArray[Any]] = compiled().local_efficiency(
+        network.compiled_graph(chosen), threads=check_threads(threads))
+    return result

@@ -20,9 +20,12 @@ import hashlib
 import numbers
 import sys
 import threading
-from typing import Any, Optional, Sequence, Tuple
+from typing import (Any, Callable, Dict, Iterable, Iterator, Optional, Sequence, Tuple, Union,
+                    cast)
 
 import numpy as np
+import numpy.typing as npt
+from numpy.typing import NDArray
 
 from .engine import compiled
 
@@ -39,7 +42,7 @@ class NetworkFormatError(ValueError):
     0-based row (arrays) at fault, or None when the fault is not one line's.
     """
 
-    def __init__(self, source, message, line=None, unit="line"):
+    def __init__(self, source: Any, message: str, line: Any = None, unit: str = "line") -> None:
         self.source = str(source)
         self.line = line
         self.reason = message
@@ -47,7 +50,7 @@ class NetworkFormatError(ValueError):
         super().__init__(f"{where}: {message}")
 
 
-class IndexLabels(collections.abc.Sequence):
+class IndexLabels(collections.abc.Sequence[Any]):
     """The labels 0, 1, ..., n-1 (or "0", "1", ... with text=True) without one
     object per node: a read-only sequence equal to the tuple it stands for.
 
@@ -57,7 +60,7 @@ class IndexLabels(collections.abc.Sequence):
 
     __slots__ = ("_range", "_text")
 
-    def __init__(self, num_nodes, text: bool = False):
+    def __init__(self, num_nodes: Union[int, range], text: bool = False) -> None:
         self._range = num_nodes if isinstance(num_nodes, range) else range(num_nodes)
         self._text = bool(text)
 
@@ -65,19 +68,19 @@ class IndexLabels(collections.abc.Sequence):
     def text(self) -> bool:
         return self._text
 
-    def __len__(self):
+    def __len__(self) -> int:
         return len(self._range)
 
-    def __getitem__(self, item):
+    def __getitem__(self, item: Any) -> Any:
         if isinstance(item, slice):
             return IndexLabels(self._range[item], self._text)
         value = self._range[item]
         return str(value) if self._text else value
 
-    def __iter__(self):
+    def __iter__(self) -> Iterator[Any]:
         return map(str, self._range) if self._text else iter(self._range)
 
-    def _position(self, label) -> Optional[int]:
+    def _position(self, label: Any) -> Optional[int]:
         """The position of `label`, or None when it is none of the labels."""
         if self._text:
             if not (isinstance(label, str) and label.isascii() and label.isdigit()
@@ -92,10 +95,10 @@ class IndexLabels(collections.abc.Sequence):
             return None
         return self._range.index(value)
 
-    def __contains__(self, label):
+    def __contains__(self, label: object) -> bool:
         return self._position(label) is not None
 
-    def index(self, label, start: int = 0, stop: Optional[int] = None) -> int:
+    def index(self, label: Any, start: int = 0, stop: Optional[int] = None) -> int:
         """Position of `label` among the labels, as tuple.index gives it,
         without building the tuple.
 
@@ -118,7 +121,7 @@ class IndexLabels(collections.abc.Sequence):
             raise ValueError(f"{label!r} is not in the labels")
         return position
 
-    def count(self, label) -> int:
+    def count(self, label: Any) -> int:
         """How often `label` occurs among the labels: 1 or 0, as tuple.count
         gives it. Time: O(1).
 
@@ -130,7 +133,7 @@ class IndexLabels(collections.abc.Sequence):
         """
         return int(label in self)
 
-    def __eq__(self, other):
+    def __eq__(self, other: object) -> bool:
         if isinstance(other, IndexLabels):
             return (self._text == other._text and len(self) == len(other)
                     and (not len(self) or self._range == other._range))
@@ -138,16 +141,16 @@ class IndexLabels(collections.abc.Sequence):
             return len(other) == len(self) and all(a == b for a, b in zip(self, other))
         return NotImplemented
 
-    def __hash__(self):
+    def __hash__(self) -> int:
         return hash(tuple(self))
 
-    def __add__(self, other):
+    def __add__(self, other: Iterable[Any]) -> Tuple[Any, ...]:
         return tuple(self) + tuple(other)
 
-    def __radd__(self, other):
+    def __radd__(self, other: Iterable[Any]) -> Tuple[Any, ...]:
         return tuple(other) + tuple(self)
 
-    def __repr__(self):
+    def __repr__(self) -> str:
         r = self._range
         shown = f"{r.stop}" if r.start == 0 and r.step == 1 else repr(r)
         return f"IndexLabels({shown}{', text=True' if self._text else ''})"
@@ -179,12 +182,12 @@ class Network:
     """
 
     num_nodes: int
-    edges: np.ndarray
-    weights: Optional[np.ndarray]
+    edges: NDArray[Any]
+    weights: Optional[NDArray[Any]]
     labels: Sequence[Any]
     weight_attribute: Optional[str] = None
 
-    def __post_init__(self):
+    def __post_init__(self) -> None:
         edges = np.ascontiguousarray(self.edges, dtype=np.int32).reshape(-1, 2)
         object.__setattr__(self, "edges", edges)
         if self.weights is not None:
@@ -210,7 +213,7 @@ class Network:
                 object.__setattr__(self, name, value)
         object.__setattr__(self, "_graphs", {})
 
-    def compiled_graph(self, lengths: Optional[np.ndarray] = None) -> Any:
+    def compiled_graph(self, lengths: Optional[NDArray[Any]] = None) -> Any:
         """The compiled `netstrain.Graph` (Any here: the module is optional)
         of the rows with these lengths
         (float64, one per row, as `netstrain_tools.lengths.resolve_lengths`
@@ -230,14 +233,19 @@ class Network:
         key = None if lengths is None else (
             len(lengths), hashlib.blake2b(np.ascontiguousarray(lengths).tobytes()).digest())
         with _GRAPHS_LOCK:
-            graph = self._graphs.get(key)
+            graph = self._kept_graphs().get(key)
         if graph is None:
             graph = compiled().Graph(self.num_nodes, self.num_edges, self.edges, lengths)
             with _GRAPHS_LOCK:
-                if len(self._graphs) >= _KEPT_GRAPHS:
-                    self._graphs.pop(next(iter(self._graphs)))
-                graph = self._graphs.setdefault(key, graph)
+                if len(self._kept_graphs()) >= _KEPT_GRAPHS:
+                    self._kept_graphs().pop(next(iter(self._kept_graphs())))
+                graph = self._kept_graphs().setdefault(key, graph)
         return graph
+
+    def _kept_graphs(self) -> Dict[Any, Any]:
+        # Set in __post_init__ outside the dataclass fields, so that
+        # equality, repr and asdict never see the compiled graphs.
+        return cast(Dict[Any, Any], self.__dict__["_graphs"])
 
     def rows_graph(self) -> Any:
         """A compiled Graph of the rows for the functions that read no
@@ -251,7 +259,7 @@ class Network:
         2
         """
         with _GRAPHS_LOCK:
-            kept = next(iter(self._graphs.values()), None)
+            kept = next(iter(self._kept_graphs().values()), None)
         return kept if kept is not None else self.compiled_graph()
 
     @property
@@ -266,8 +274,8 @@ class Network:
 # ---------------------------------------------------------------------------
 # Options and checks shared by the readers
 
-def check_reader_options(header=None, delimiter=None, simplify=False,
-                         weights="lengths") -> None:
+def check_reader_options(header: Any = None, delimiter: Any = None, simplify: Any = False,
+                         weights: Any = "lengths") -> None:
     """Raise ValueError (TypeError for a wrong type) naming the reader option
     that is none of its documented values.
 
@@ -305,8 +313,8 @@ def check_reader_options(header=None, delimiter=None, simplify=False,
                          f"got {weights!r}")
 
 
-def as_lengths(values, weights: str, source, unit="row",
-               positions=None) -> np.ndarray:
+def as_lengths(values: npt.ArrayLike, weights: str, source: str, unit: str = "row",
+               positions: Optional[Callable[[int], Any]] = None) -> NDArray[Any]:
     """Edge lengths from weight values read as `weights` ("lengths" or
     "strengths"): finite and positive, strengths turned into 1/strength.
     Raises NetworkFormatError naming the first bad row (positions(row) when
@@ -375,8 +383,9 @@ def as_lengths(values, weights: str, source, unit="row",
     return values
 
 
-def finish_edges(source, num_nodes, edges, weights, simplify, notes=True,
-                 unit="line") -> Tuple[np.ndarray, Optional[np.ndarray]]:
+def finish_edges(source: str, num_nodes: int, edges: NDArray[Any], weights: Optional[NDArray[Any]],
+                 simplify: bool, notes: bool = True,
+                 unit: str = "line") -> Tuple[NDArray[Any], Optional[NDArray[Any]]]:
     """(edges, weights) with self-loops and repeated node pairs dropped when
     `simplify` (each pair keeps its first row and that row's weight), and a
     note on standard error with their counts when `notes`.
@@ -454,7 +463,8 @@ def finish_edges(source, num_nodes, edges, weights, simplify, notes=True,
 # ---------------------------------------------------------------------------
 # Arrays
 
-def network_from_array(array, num_nodes: Optional[int] = None, source="<array>", *,
+def network_from_array(array: npt.ArrayLike, num_nodes: Optional[int] = None,
+                       source: str = "<array>", *,
                        weights: str = "lengths", simplify: bool = False) -> Network:
     """Network from an (m, 2) integer array of node ids, or an (m, 3) array
     whose third column holds the weights (read as `weights`, see
@@ -516,8 +526,8 @@ def network_from_array(array, num_nodes: Optional[int] = None, source="<array>",
 # ---------------------------------------------------------------------------
 # networkx
 
-def from_networkx(graph, weight: Optional[str] = "weight", *, weights: str = "lengths",
-                  simplify: bool = False, source="<networkx graph>",
+def from_networkx(graph: Any, weight: Optional[str] = "weight", *, weights: str = "lengths",
+                  simplify: bool = False, source: str = "<networkx graph>",
                   weight_attribute: Optional[str] = None,
                   undirected: bool = False) -> Network:
     """Network from an undirected networkx graph (Graph or MultiGraph).

@@ -9,9 +9,10 @@ such notes in their `notes` attribute, and the command prints them.
 """
 from __future__ import annotations
 
-from typing import Iterable, List, Tuple
+from typing import Any, Iterable, List, Tuple
 
 import numpy as np
+from numpy.typing import NDArray
 
 from .network import Network
 
@@ -19,7 +20,7 @@ CRITICAL_FRACTIONS = ("critical_fraction_random", "critical_fraction_targeted")
 STOP_RULE_MEANS = ("size_largest_component_random", "size_largest_component_targeted")
 
 
-def component_roots(network: Network) -> np.ndarray:
+def component_roots(network: Network) -> NDArray[Any]:
     """For every node, the lowest node index of its connected component.
 
     Union-find with path halving, the lower root kept. Time: O((n + m) alpha(n)).
@@ -43,7 +44,7 @@ def component_roots(network: Network) -> np.ndarray:
     """
     parent = list(range(network.num_nodes))
 
-    def find(x):
+    def find(x: int) -> int:
         while parent[x] != x:
             parent[x] = parent[parent[x]]
             x = parent[x]

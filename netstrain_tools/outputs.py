@@ -15,10 +15,13 @@ import re
 import stat
 import sys
 import tempfile
-from typing import IO, Any, Dict, Iterator, Optional, Tuple, Union
+from typing import (IO, Any, Dict, Iterator, Optional, Sequence, Tuple, Union,
+                    cast)
 
 import numpy as np
 
+from .curves import Curves
+from .readers.opening import StrPath
 from .uncertainty import interval
 
 CSV_COLUMNS = ("removed", "fraction_removed", "largest_component_random",
@@ -60,7 +63,7 @@ def _own_descriptor(path: str) -> Optional[int]:
     return None
 
 
-def output_target(path) -> Tuple[str, Union[str, int]]:
+def output_target(path: StrPath) -> Tuple[str, Union[str, int]]:
     """How a file name is written: ("replace", file) for a regular file or
     a new name, the symlinks followed to the file they end at;
     ("descriptor", number) for a name of an open descriptor of this process
@@ -89,7 +92,7 @@ def output_target(path) -> Tuple[str, Union[str, int]]:
 
 
 @contextlib.contextmanager
-def replaced_atomically(path, binary: bool = False) -> Iterator[IO[Any]]:
+def replaced_atomically(path: StrPath, binary: bool = False) -> Iterator[IO[Any]]:
     """A handle on a temporary file beside `path`, moved over `path` with
     os.replace when the block ends without an exception, removed otherwise:
     a failure (a full disk) leaves the old file as it was. The file gets the
@@ -124,8 +127,9 @@ def replaced_atomically(path, binary: bool = False) -> Iterator[IO[Any]]:
     """
     kind, where = output_target(path)
     mode = "wb" if binary else "w"
-    text = {} if binary else {"newline": "", "encoding": "utf-8"}
+    text: Dict[str, Any] = {} if binary else {"newline": "", "encoding": "utf-8"}
     if kind == "descriptor":
+        assert isinstance(where, int), "a descriptor is a number"
         # Through a copy of the descriptor, at its offset: what the shell
         # redirected it to gets the data in order after what came before.
         for stream in (sys.stdout, sys.stderr):
@@ -135,6 +139,7 @@ def replaced_atomically(path, binary: bool = False) -> Iterator[IO[Any]]:
         with os.fdopen(os.dup(where), mode, **text) as handle:
             yield handle
         return
+    assert isinstance(where, str), "a stream or file is a path"
     if kind == "stream":
         with open(where, mode, **text) as handle:
             yield handle
@@ -153,19 +158,19 @@ def replaced_atomically(path, binary: bool = False) -> Iterator[IO[Any]]:
         raise
 
 
-def _write_curve_rows(curves, handle: IO[str]) -> None:
+def _write_curve_rows(curves: Curves, handle: IO[str]) -> None:
     writer = csv.writer(handle, lineterminator="\n")
-    bands = curves.random_band is not None and curves.targeted_band is not None
+    random_band, targeted_band = curves.random_band, curves.targeted_band
+    bands = random_band is not None and targeted_band is not None
     writer.writerow(CSV_COLUMNS + (BAND_COLUMNS if bands else ()))
     columns = [curves.fraction_removed, curves.random, curves.targeted]
-    if bands:
-        columns += [curves.random_band[0], curves.random_band[1],
-                    curves.targeted_band[0], curves.targeted_band[1]]
+    if random_band is not None and targeted_band is not None:
+        columns += [random_band[0], random_band[1], targeted_band[0], targeted_band[1]]
     for k, values in enumerate(zip(*columns)):
         writer.writerow((k, *(repr(float(value)) for value in values)))
 
 
-def write_curves_csv(curves, path: PathOrFile) -> None:
+def write_curves_csv(curves: Curves, path: PathOrFile) -> None:
     """One row per k = 0 ... n: nodes removed, fraction removed, the two mean
     largest-component fractions and, when the curves have them, the 10% and
     90% quantiles across runs; floats at full precision.
@@ -192,13 +197,13 @@ def write_curves_csv(curves, path: PathOrFile) -> None:
     0,0.0,1.0,1.0
     """
     if hasattr(path, "write"):
-        _write_curve_rows(curves, path)
+        _write_curve_rows(curves, cast(IO[str], path))
         return
     with replaced_atomically(path) as handle:
         _write_curve_rows(curves, handle)
 
 
-def curve_arrays(curves) -> Dict[str, Any]:
+def curve_arrays(curves: Curves) -> Dict[str, Any]:
     """The curves' arrays and numbers under the names that `write_curves_npz`
     and the JSON output use: each critical fraction and R (Schneider et al.
     2011) with its `_stderr` and `_interval` (the 95% interval) beside it.
@@ -222,7 +227,7 @@ def curve_arrays(curves) -> Dict[str, Any]:
     ['critical_fraction_random', 'critical_fraction_random_interval', \
 'critical_fraction_random_stderr']
     """
-    arrays = {
+    arrays: Dict[str, Any] = {
         "fraction_removed": curves.fraction_removed,
         "largest_component_random": curves.random,
         "largest_component_targeted": curves.targeted,
@@ -239,7 +244,7 @@ def curve_arrays(curves) -> Dict[str, Any]:
     return arrays
 
 
-def write_curves_npz(curves, path) -> None:
+def write_curves_npz(curves: Curves, path: StrPath) -> None:
     """The arrays of `curve_arrays` in one .npz file (np.load reads it), the
     bands as (2, n + 1) arrays of the 10% and 90% quantiles; written
     atomically. Time: O(n).
@@ -268,7 +273,7 @@ def write_curves_npz(curves, path) -> None:
         np.savez(handle, **arrays)
 
 
-def write_dismantling_csv(results, path) -> None:
+def write_dismantling_csv(results: Sequence[Any], path: PathOrFile) -> None:
     """One row per k: removed, fraction_removed, then for every strategy its
     largest and second-largest curve, then for every strategy its pairwise
     connectivity and susceptibility curves (and, for node attacks, its edge
@@ -291,13 +296,13 @@ pairwise_connectivity_degree,susceptibility_degree,edge_cost_degree',
      '0,0.0,1.0,0.0,1.0,0.0,0.0']
     """
     if hasattr(path, "write"):
-        _write_dismantling_rows(results, path)
+        _write_dismantling_rows(results, cast(IO[str], path))
         return
     with replaced_atomically(path) as handle:
         _write_dismantling_rows(results, handle)
 
 
-def _write_dismantling_rows(results, handle) -> None:
+def _write_dismantling_rows(results: Sequence[Any], handle: IO[str]) -> None:
     writer = csv.writer(handle, lineterminator="\n")
     header = ["removed", "fraction_removed"]
     for result in results:

@@ -8,10 +8,11 @@ from __future__ import annotations
 
 import math
 import os
-from typing import Optional
+from typing import Any, Optional
 
 import numpy as np
 
+from .curves import Curves
 from .outputs import PathOrFile, replaced_atomically
 from .uncertainty import format_estimate
 
@@ -23,7 +24,7 @@ MAX_DPI = 1200
 MAX_PIXELS = 80_000_000
 
 
-def check_resolution(figure, dpi: float) -> None:
+def check_resolution(figure: Any, dpi: float) -> None:
     """Raises ValueError when `dpi` lies outside MIN_DPI ... MAX_DPI or the
     figure would have more than MAX_PIXELS pixels at that resolution.
 
@@ -46,7 +47,7 @@ def check_resolution(figure, dpi: float) -> None:
                          "dpi")
 
 
-def save_figure(figure, path: PathOrFile, dpi: float, format: Optional[str] = None) -> None:
+def save_figure(figure: Any, path: PathOrFile, dpi: float, format: Optional[str] = None) -> None:
     """Saves a matplotlib figure to an open binary handle, or to a file name
     replaced atomically, in the format named by `format` or else by the
     file name's extension.
@@ -81,7 +82,7 @@ def save_figure(figure, path: PathOrFile, dpi: float, format: Optional[str] = No
         figure.savefig(handle, dpi=dpi, format=format)
 
 
-def plot_curves(curves, path: PathOrFile, title: Optional[str] = None, dpi: float = 120,
+def plot_curves(curves: Curves, path: PathOrFile, title: Optional[str] = None, dpi: float = 120,
                 format: Optional[str] = None) -> None:
     """Figure of both curves against the fraction of nodes removed: each with
     its 10-90% band across runs shaded when given and R (Schneider et al.

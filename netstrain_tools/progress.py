@@ -10,7 +10,7 @@ from __future__ import annotations
 import sys
 import threading
 import time
-from typing import Optional
+from typing import IO, Any, Optional
 
 # Seconds between redraws of a visible bar while nothing else moves it.
 REDRAW_SECONDS = 0.5
@@ -26,7 +26,7 @@ class _SilentBar:
     >>> bar.describe("degree"); bar.update(3); bar.close()
     """
 
-    total = None
+    total: Optional[int] = None
 
     def update(self, count: int = 1) -> None:
         pass
@@ -40,10 +40,10 @@ class _SilentBar:
     def close(self) -> None:
         pass
 
-    def __enter__(self):
+    def __enter__(self) -> _SilentBar:
         return self
 
-    def __exit__(self, *exc) -> None:
+    def __exit__(self, *exc: Any) -> None:
         self.close()
 
 
@@ -63,7 +63,8 @@ class _TimedBar(_SilentBar):
     """
 
     def __init__(self, total: Optional[int], unit: str, delay: float,
-                 description: Optional[str] = None, stream=None, rate: bool = True):
+                 description: Optional[str] = None, stream: Optional[IO[str]] = None,
+                 rate: bool = True) -> None:
         from tqdm import tqdm
 
         # Steps of very unequal cost (one strategy, one measure) have no

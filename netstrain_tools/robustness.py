@@ -11,9 +11,11 @@ from __future__ import annotations
 
 import dataclasses
 import math
-from typing import List, Optional, Sequence, Tuple
+from typing import Any, Dict, List, Optional, Sequence, Tuple
 
 import numpy as np
+import numpy.typing as npt
+from numpy.typing import NDArray
 
 from .components import largest_component_nodes
 from .conversions import as_network
@@ -32,7 +34,7 @@ ROBUSTNESS_FUNCTIONS = ("critical_fraction_random", "critical_fraction_targeted"
 SCORE_NAMES = ROBUSTNESS_FUNCTIONS + ("global_efficiency",)
 
 
-def _stderr_field(name):
+def _stderr_field(name: str) -> Any:
     return dataclasses.field(default=None, metadata={"stderr_of": name})
 
 
@@ -143,9 +145,10 @@ class Scores:
         return tuple(name for name in SCORE_NAMES if getattr(self, name) is not None)
 
 
-def score_network(network, simulations: int = DEFAULT_SIMULATIONS,
+def score_network(network: Any, simulations: int = DEFAULT_SIMULATIONS,
                   seed: int = DEFAULT_SEED, multiplier: int = 1,
-                  reference=None, coordinates=None, *,
+                  reference: Optional[npt.ArrayLike] = None,
+                  coordinates: Optional[npt.ArrayLike] = None, *,
                   scores: Optional[Sequence[str]] = None,
                   precision: Optional[float] = None,
                   max_simulations: int = DEFAULT_MAX_SIMULATIONS,
@@ -236,9 +239,12 @@ def score_network(network, simulations: int = DEFAULT_SIMULATIONS,
                           threads=threads)
 
 
-def _score_network(network, simulations, seed, multiplier, reference, coordinates,
-                   scores, precision, max_simulations, largest_component_only, progress,
-                   progress_delay=0.0, reference_efficiency=False, threads=None):
+def _score_network(network: Network, simulations: int, seed: int, multiplier: int,
+                   reference: Optional[npt.ArrayLike], coordinates: Optional[npt.ArrayLike],
+                   scores: Optional[Sequence[str]], precision: Optional[float],
+                   max_simulations: int, largest_component_only: bool, progress: bool,
+                   progress_delay: float = 0.0, reference_efficiency: bool = False,
+                   threads: Optional[int] = None) -> Scores:
     names = tuple(SCORE_NAMES) if scores is None else tuple(scores)
     unknown = [name for name in names if name not in SCORE_NAMES]
     if unknown or not names:
@@ -259,7 +265,7 @@ def _score_network(network, simulations, seed, multiplier, reference, coordinate
     robustness = [name for name in ROBUSTNESS_FUNCTIONS if name in names]
     stats, runs = score_runs(network, robustness, simulations, seed, multiplier, precision,
                              max_simulations, progress, progress_delay, threads=threads)
-    fields = {}
+    fields: Dict[str, Any] = {}
     for name, stat in stats.items():
         fields[name] = stat.score
         fields[f"{name}_stderr"] = stat.stderr
@@ -289,7 +295,8 @@ def _score_network(network, simulations, seed, multiplier, reference, coordinate
                   precision=precision, **fields)
 
 
-def _normalised_efficiency(network: Network, coordinates, threads):
+def _normalised_efficiency(network: Network, coordinates: Optional[npt.ArrayLike],
+                           threads: Optional[int]) -> Tuple[float, str]:
     """(E / E_ideal, reference kind) by netstrain_tools.efficiency. Time: O(n (n + m))."""
     if coordinates is None:
         return efficiency(network, threads=threads).value, "complete graph"
@@ -300,7 +307,8 @@ def _normalised_efficiency(network: Network, coordinates, threads):
     return efficiency(network, coordinates=points, threads=threads).value, "euclidean"
 
 
-def _restrict_reference(reference, num_nodes, keep):
+def _restrict_reference(reference: npt.ArrayLike, num_nodes: int,
+                        keep: NDArray[Any]) -> NDArray[Any]:
     full = np.ascontiguousarray(reference, dtype=np.float64).reshape(-1)
     if len(full) != pair_count(num_nodes):
         raise ValueError(f"reference: expected {pair_count(num_nodes)} distances for "
@@ -308,7 +316,8 @@ def _restrict_reference(reference, num_nodes, keep):
     i, j = np.triu_indices(len(keep), 1)
     a, b = keep[i], keep[j]
     # Position of pair (a, b), a < b, in the order (0,1), (0,2), ..., (1,2), ...
-    return full[a * num_nodes - a * (a + 1) // 2 + (b - a - 1)]
+    restricted: NDArray[Any] = full[a * num_nodes - a * (a + 1) // 2 + (b - a - 1)]
+    return restricted
 
 
 def score_records(names: List[str]) -> List[str]:

@@ -8,6 +8,8 @@ import math
 from typing import Any, Dict, Iterator, Optional, Sequence, Tuple
 
 import numpy as np
+import numpy.typing as npt
+from numpy.typing import NDArray
 
 from .engine import compiled
 from .network import Network
@@ -73,7 +75,7 @@ def _ranges(first: int, last: int, size: int) -> Iterator[Tuple[int, int]]:
         first += size
 
 
-def allocate(shape, dtype, what: str) -> np.ndarray:
+def allocate(shape: Tuple[int, ...], dtype: npt.DTypeLike, what: str) -> NDArray[Any]:
     """np.empty(shape, dtype), or a MemoryError naming what and its size.
 
     Parameters
@@ -167,7 +169,7 @@ def score_runs(network: Network, names: Sequence[str], simulations: int, seed: i
 
 def curve_runs(network: Network, strategy: str, simulations: int, seed: int,
                multiplier: int, bar: Any,
-               threads: Optional[int] = None) -> Tuple[np.ndarray, np.ndarray, float]:
+               threads: Optional[int] = None) -> Tuple[NDArray[Any], NDArray[Any], float]:
     """Mean curve (the curve functions' bits: exact integer sums), band and
     standard error of the per-run R of one strategy, from per-run curves
     computed in blocks; `bar` counts the runs, `threads` goes to every

@@ -10,9 +10,10 @@ significant digits and `± 0`; an unknown one (a single run) `± n/a`.
 from __future__ import annotations
 
 import math
-from typing import Optional, Tuple
+from typing import Any, Optional, Tuple
 
 import numpy as np
+from numpy.typing import NDArray
 
 # Two-sided 95% interval of a normal mean.
 Z_95 = 1.96
@@ -99,11 +100,11 @@ def format_estimate(value: float, stderr: Optional[float], *, with_interval: boo
         lead = int(f"{largest:.0e}".split("e")[1]) if largest else exponent
         digits = max(lead - exponent + 1, 1)
 
-        def shown(x):
+        def shown(x: float) -> str:
             return f"{x:.{digits}e}"
         error = f"{abs(stderr):.1e}"
     else:
-        def shown(x):
+        def shown(x: float) -> str:
             text = f"{x:.{decimals}f}" if decimals >= 0 else f"{round(x, decimals):.0f}"
             # A bound that rounds to zero from below is 0, not -0.
             return text[1:] if text.startswith("-") and not text.strip("-0.") else text
@@ -133,14 +134,14 @@ class RunStatistics:
     (3, 0.5, 0.144338)
     """
 
-    def __init__(self):
+    def __init__(self) -> None:
         self.runs = 0
         self.total = 0.0
-        self.shift = None
+        self.shift: Optional[float] = None
         self.mean = 0.0      # of the shifted scores
         self.squares = 0.0
 
-    def add(self, values: np.ndarray) -> None:
+    def add(self, values: NDArray[Any]) -> None:
         """Adds a block of run scores, in run order.
 
         Examples

@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds netstrain in build/ and runs every test, one line per stage: the
-# lint checks, the C++ unit tests, the same tests built with AddressSanitizer
+# lint checks, the type check of netstrain_tools (mypy, configured in
+# pyproject.toml), the C++ unit tests, the same tests built with AddressSanitizer
 # and UndefinedBehaviorSanitizer (in build-asan/), the units of the parallel
 # parts built with ThreadSanitizer (in build-tsan/; NETSTRAIN_SKIP_SANITIZERS=1
 # skips both sanitizer stages), then the Python suite against the freshly
@@ -28,6 +29,9 @@ mkdir -p build
 
 echo "== lint: flake8 and clang-format"
 quietly build/stage-lint.log sh scripts/lint.sh
+
+echo "== types: mypy"
+quietly build/stage-types.log "$PYTHON" -m mypy
 
 echo "== build: build/"
 [ -f build/build.ninja ] || quietly build/stage-setup.log meson setup build

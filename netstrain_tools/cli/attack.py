@@ -5,9 +5,10 @@ from __future__ import annotations
 import argparse
 import csv
 import math
-from typing import IO, Any, Callable, Dict, List, Optional, Tuple
+from typing import IO, Any, Callable, Dict, List, Optional, Sequence, Tuple, Union
 
 import numpy as np
+from numpy.typing import NDArray
 
 from ..defaults import (DEFAULT_FRACTIONS, DEFAULT_SIMULATIONS, INT32_MAX, INT32_MIN,
                         NODE_STRATEGIES)
@@ -89,16 +90,20 @@ def _parse_strategies(text: str) -> List[str]:
     return names
 
 
-def _fractions(args) -> List[float]:
-    return list(DEFAULT_FRACTIONS) if args.fractions is None else args.fractions
+def _fractions(args: argparse.Namespace) -> List[float]:
+    fractions: List[float] = (list(DEFAULT_FRACTIONS) if args.fractions is None
+                              else args.fractions)
+    return fractions
 
 
-def _simulations(args) -> int:
-    return DEFAULT_SIMULATIONS if args.simulations is None else args.simulations
+def _simulations(args: argparse.Namespace) -> int:
+    simulations: int = DEFAULT_SIMULATIONS if args.simulations is None else args.simulations
+    return simulations
 
 
-def _recompute_every(args) -> int:
-    return 1 if args.recompute_every is None else args.recompute_every
+def _recompute_every(args: argparse.Namespace) -> int:
+    every: int = 1 if args.recompute_every is None else args.recompute_every
+    return every
 
 
 def check_attack_options(args: argparse.Namespace) -> None:
@@ -133,7 +138,7 @@ def check_attack_options(args: argparse.Namespace) -> None:
                         "combined with --largest-component")
 
 
-def attack_orders(args: argparse.Namespace, network: Network) -> Optional[np.ndarray]:
+def attack_orders(args: argparse.Namespace, network: Network) -> Optional[NDArray[Any]]:
     """The --order file as (runs, n) orders, or None without --attack order.
 
     Examples
@@ -179,8 +184,9 @@ def attack_work(args: argparse.Namespace, num_nodes: int, num_edges: int, weight
     return parts
 
 
-def run_attacks(args, network, coordinates, given: Optional[np.ndarray],
-                bar) -> List[Tuple[str, AttackEfficiency]]:
+def run_attacks(args: argparse.Namespace, network: Network, coordinates: Optional[NDArray[Any]],
+                given: Optional[NDArray[Any]],
+                bar: Any) -> List[Tuple[str, AttackEfficiency]]:
     """The efficiency-under-attack curves of every --attack strategy, in
     order, each a step of `bar`.
 
@@ -201,9 +207,13 @@ def run_attacks(args, network, coordinates, given: Optional[np.ndarray],
     curves = []
     for name in args.attack or ():
         bar.describe(f"attack {name}")
+        strategy: Union[str, NDArray[Any]] = name
+        if name == "order":
+            assert given is not None, "the order attack comes with --order"
+            strategy = given
         try:
             curve = efficiency_under_attack(
-                network, given if name == "order" else name, _fractions(args),
+                network, strategy, _fractions(args),
                 _simulations(args), args.seed, 1 if args.multiplier is None else args.multiplier,
                 coordinates=coordinates, radius=2 if args.radius is None else args.radius,
                 recompute_every=_recompute_every(args), threads=args.threads)
@@ -221,7 +231,8 @@ def _removed(curve: AttackEfficiency, num_nodes: int) -> List[int]:
     return [int(math.floor(f * num_nodes + 0.5)) for f in curve.fractions.tolist()]
 
 
-def attack_records(curves, num_nodes: int) -> List[Dict[str, Any]]:
+def attack_records(curves: Sequence[Tuple[str, AttackEfficiency]],
+                   num_nodes: int) -> List[Dict[str, Any]]:
     """One JSON record per strategy; interval[i] is the 95% interval of
     value[i].
 
@@ -244,7 +255,8 @@ def attack_records(curves, num_nodes: int) -> List[Dict[str, Any]]:
              "multiplier": curve.multiplier} for name, curve in curves]
 
 
-def attack_csv_writer(curves, num_nodes: int) -> Callable[[Any], None]:
+def attack_csv_writer(curves: Sequence[Tuple[str, AttackEfficiency]],
+                      num_nodes: int) -> Callable[[Any], None]:
     """write(target) of the CSV: fraction, removed, then per strategy
     efficiency_<strategy> and efficiency_<strategy>_stderr.
 
@@ -260,7 +272,7 @@ def attack_csv_writer(curves, num_nodes: int) -> Callable[[Any], None]:
     0.0,0,0.75,0.0
     0.25,1,0.0,0.0
     """
-    def rows(stream):
+    def rows(stream: IO[str]) -> None:
         writer = csv.writer(stream, lineterminator="\n")
         header = ["fraction", "removed"]
         for name, _ in curves:
@@ -275,7 +287,8 @@ def attack_csv_writer(curves, num_nodes: int) -> Callable[[Any], None]:
     return writing.text_writer(rows)
 
 
-def write_attack_table(curves, num_nodes: int, out: IO[str]) -> None:
+def write_attack_table(curves: Sequence[Tuple[str, AttackEfficiency]], num_nodes: int,
+                       out: IO[str]) -> None:
     """The curves as a table: one row per fraction, one column per strategy,
     each cell estimate ± stderr [95% interval].
 

@@ -5,9 +5,10 @@ from __future__ import annotations
 import argparse
 import os
 import sys
-from typing import IO
+from typing import IO, Any, Dict
 
-from ..curves import robustness_curves
+from ..curves import Curves, robustness_curves
+from ..network import Network
 from ..outputs import curve_arrays, write_curves_csv, write_curves_npz
 from ..plotting import MAX_DPI, MIN_DPI, plot_curves
 from ..readers.opening import source_name
@@ -36,7 +37,8 @@ SUMMARY = (("critical fraction, random", "critical_fraction_random"),
            ("R (Schneider et al. 2011), targeted", "robustness_targeted"))
 
 
-def register(commands) -> argparse.ArgumentParser:
+def register(commands: argparse._SubParsersAction[argparse.ArgumentParser],
+             ) -> argparse.ArgumentParser:
     """Adds the curve command to the subparsers `commands`.
 
     Examples
@@ -174,7 +176,8 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
     _write_summary(network, curves, component, status)
 
 
-def _write_summary(network, curves, component, out: IO[str]) -> None:
+def _write_summary(network: Network, curves: Curves, component: Dict[str, Any],
+                   out: IO[str]) -> None:
     width = max(len(label) for label, _ in SUMMARY)
     out.write(f"{network.num_nodes} nodes, {network.num_edges} edges"
               f"{notes.describe(component)}; {curves.simulations} runs\n")

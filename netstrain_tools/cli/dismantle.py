@@ -4,14 +4,15 @@ from __future__ import annotations
 
 import argparse
 import sys
-from typing import IO, Any, Dict, Optional, cast
+from typing import IO, Any, Dict, List, Optional, Sequence, cast
 
-import numpy as np
+from numpy.typing import NDArray
 
 from ..defaults import (DEFAULT_CANDIDATES, DEFAULT_THRESHOLD, EDGE_STRATEGIES, GND_COSTS,
                         INT32_MAX, NODE_STRATEGIES)
 from ..dismantling import NORMALISATIONS, Dismantling, dismantle, dismantle_edges
 from ..dismantling_plot import plot_dismantling
+from ..network import Network
 from ..outputs import write_dismantling_csv
 from ..progress import silent_bar
 from ..readers.opening import source_name
@@ -50,7 +51,8 @@ example:
   netstrain dismantle examples/data/power.edges --strategy degree,coreHD --plot power.png"""
 
 
-def register(commands) -> argparse.ArgumentParser:
+def register(commands: argparse._SubParsersAction[argparse.ArgumentParser],
+             ) -> argparse.ArgumentParser:
     """Adds the dismantle command to the subparsers `commands`.
 
     Examples
@@ -120,7 +122,7 @@ def register(commands) -> argparse.ArgumentParser:
 BAND_MEMORY = 256 << 20
 
 
-def _strategies(args: argparse.Namespace):
+def _strategies(args: argparse.Namespace) -> List[str]:
     names = [name.strip() for name in args.strategy.split(",") if name.strip()]
     valid = EDGE_STRATEGIES if args.edges else NODE_STRATEGIES
     for name in names or [""]:
@@ -152,7 +154,7 @@ def _strategies(args: argparse.Namespace):
 
 
 def read_orders(args: argparse.Namespace, size: int, what: str,
-                order: Optional[np.ndarray] = None) -> np.ndarray:
+                order: Optional[NDArray[Any]] = None) -> NDArray[Any]:
     """The --order file's array (read by `inputs.read_order` unless `order`
     holds it already), checked against the network: shape (size,) or
     (--simulations, size). Shared by dismantle and efficiency --attack.
@@ -192,11 +194,12 @@ def _result_record(result: Dismantling) -> Dict[str, Any]:
     return record
 
 
-def _bands(args, network, results, bar):
+def _bands(args: argparse.Namespace, network: Network, results: Sequence[Dismantling],
+           bar: Any) -> Dict[str, Any]:
     """The 10-90% bands of the largest component where the per-run curves
     are at hand: node strategies random and degree, whose runs are those of
     run_curves."""
-    bands = {}
+    bands: Dict[str, Any] = {}
     if args.edges:
         return bands
     for result in results:
@@ -329,7 +332,8 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
              for r in results]
     if args.reinsertion:
         rows[0] += ("reinserted ± stderr [95% interval]",)
-        rows[1:] = [row + (format_estimate(r.reinserted_fraction, r.reinserted_fraction_stderr),)
+        rows[1:] = [row + (format_estimate(cast(float, r.reinserted_fraction),
+                                           cast(float, r.reinserted_fraction_stderr)),)
                     for row, r in zip(rows[1:], results)]
     widths = [max(len(row[i]) for row in rows) for i in range(len(rows[0]))]
     for row in rows:

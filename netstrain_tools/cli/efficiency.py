@@ -6,14 +6,16 @@ from __future__ import annotations
 import argparse
 import csv
 import sys
-from typing import IO, List
+from typing import IO, Any, Callable, Collection, Iterable, List, Union
 
 import numpy as np
+from numpy.typing import NDArray
 
 from ..defaults import DEFAULT_SEED, INT32_MAX, UINT32_MAX
 from ..efficiency import (edge_lengths, efficiency, nodal_efficiency,
                           vulnerability)
 from ..local_efficiency import local_efficiency
+from ..network import Network
 from ..readers.options import add_reader_arguments
 from ..readers.opening import source_name
 from ..uncertainty import format_estimate
@@ -37,7 +39,8 @@ example:
   netstrain efficiency examples/data/power.edges --attack degree,coreHD --fractions 0,0.05,0.1"""
 
 
-def register(commands) -> argparse.ArgumentParser:
+def register(commands: argparse._SubParsersAction[argparse.ArgumentParser],
+             ) -> argparse.ArgumentParser:
     """Adds the efficiency command to the subparsers `commands`.
 
     Examples
@@ -79,8 +82,9 @@ def register(commands) -> argparse.ArgumentParser:
     return parser
 
 
-def _column_writer(network, name, values):
-    def rows(stream):
+def _column_writer(network: Network, name: str,
+                   values: Iterable[float]) -> Callable[[Any], None]:
+    def rows(stream: IO[str]) -> None:
         writer = csv.writer(stream, lineterminator="\n")
         writer.writerow(["node", "label", name])
         for node, (label, value) in enumerate(zip(network.labels, values)):
@@ -88,7 +92,7 @@ def _column_writer(network, name, values):
     return writing.text_writer(rows)
 
 
-def _steps(args) -> List[str]:
+def _steps(args: argparse.Namespace) -> List[str]:
     steps = ["efficiency"]
     if args.local:
         steps.append("local_efficiency")
@@ -99,7 +103,8 @@ def _steps(args) -> List[str]:
     return steps + [f"attack {name}" for name in args.attack or ()]
 
 
-def _work(args, network, weighted: bool, positions: bool) -> List[Part]:
+def _work(args: argparse.Namespace, network: Network, weighted: bool,
+          positions: bool) -> List[Part]:
     """The parts of the command's work, for the estimate of its time."""
     n, m = network.num_nodes, network.num_edges
     sampled = args.sources is not None and args.sources < n
@@ -108,7 +113,10 @@ def _work(args, network, weighted: bool, positions: bool) -> List[Part]:
                              "--sources K estimates it from K sampled sources")]
     if args.local:
         edges = np.asarray(network.edges).reshape(-1)
-        parts.append(local_pass(np.bincount(edges, minlength=n) if n else []))
+        degrees: Collection[int] = []
+        if n:
+            degrees = np.bincount(edges, minlength=n)
+        parts.append(local_pass(degrees))
     if args.nodal:
         parts.append(efficiency_pass("nodal_efficiency", n, m, weighted,
                                      shorten="leave out --nodal (it has no sampled form)"))
@@ -167,7 +175,7 @@ def run(args: argparse.Namespace, out: IO[str]) -> None:
                       reference="euclidean" if coordinates is not None else "complete graph",
                       **record.as_dict())
         result["interval"] = list(record.interval)
-        path_lengths = lengths if lengths is not None else "hops"
+        path_lengths: Union[NDArray[Any], str] = lengths if lengths is not None else "hops"
         if args.local:
             bar.describe("local_efficiency")
             result["local_efficiency"] = local_efficiency(network, path_lengths,

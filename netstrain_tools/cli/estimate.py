@@ -12,7 +12,7 @@ from __future__ import annotations
 import dataclasses
 import math
 import os
-from typing import IO, Optional, Sequence
+from typing import IO, Collection, Optional, Sequence
 
 from ..defaults import MAX_THREADS, THREADS_VARIABLE
 from .errors import UserError
@@ -109,7 +109,7 @@ def efficiency_pass(name: str, num_nodes: int, num_edges: int, weighted: bool,
     return Part(name, passes * one, max(1, pieces), shorten)
 
 
-def local_pass(degrees) -> Part:
+def local_pass(degrees: Collection[int]) -> Part:
     """Local efficiency: searches inside every node's neighbourhood, a cost
     of about the squared degree per node.
 

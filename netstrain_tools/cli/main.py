@@ -8,7 +8,7 @@ from __future__ import annotations
 import argparse
 import os
 import sys
-from typing import List, Optional
+from typing import IO, Any, Iterable, List, Optional
 
 from .. import __version__
 from ..network import NetworkFormatError
@@ -62,10 +62,10 @@ class _StandardOutput:
     """A text stream whose write errors become one OutputError; a closed
     pipe stays BrokenPipeError, which ends the command quietly."""
 
-    def __init__(self, stream):
+    def __init__(self, stream: IO[str]) -> None:
         self._stream = stream
 
-    def _call(self, name, *args):
+    def _call(self, name: str, *args: Any) -> Any:
         try:
             return getattr(self._stream, name)(*args)
         except BrokenPipeError:
@@ -74,16 +74,17 @@ class _StandardOutput:
             raise OutputError(f"cannot write standard output: "
                               f"{error.strerror or error}") from None
 
-    def write(self, text):
-        return self._call("write", text)
+    def write(self, text: str) -> int:
+        count: int = self._call("write", text)
+        return count
 
-    def writelines(self, lines):
-        return self._call("writelines", lines)
+    def writelines(self, lines: Iterable[str]) -> None:
+        self._call("writelines", lines)
 
-    def flush(self):
-        return self._call("flush")
+    def flush(self) -> None:
+        self._call("flush")
 
-    def __getattr__(self, name):
+    def __getattr__(self, name: str) -> Any:
         return getattr(self._stream, name)
 
 

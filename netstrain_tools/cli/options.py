@@ -47,7 +47,7 @@ def bounded_int(name: str, low: int, high: int) -> Callable[[str], int]:
     >>> bounded_int("--radius", 1, 10)("3")
     3
     """
-    def parse(text):
+    def parse(text: str) -> int:
         try:
             value = int(text)
         except ValueError:
@@ -69,7 +69,7 @@ def bounded_float(name: str, low: float, high: float,
     >>> bounded_float("--threshold", 0, 1)("0.25")
     0.25
     """
-    def parse(text):
+    def parse(text: str) -> float:
         try:
             value = float(text)
         except ValueError:

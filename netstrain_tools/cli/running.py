@@ -4,11 +4,11 @@ from __future__ import annotations
 
 import argparse
 import sys
-from typing import IO, Any, Optional
+from typing import IO, Any, Optional, Sequence
 
 from ..progress import progress_bar
 from ..runs import distinct_run_seeds
-from .estimate import announce
+from .estimate import Part, announce
 
 # A progress bar appears once work has run this long (seconds).
 PROGRESS_DELAY = 1.0
@@ -65,7 +65,8 @@ def progress(args: argparse.Namespace, total: Optional[int], unit: str,
                         rate=False)
 
 
-def announce_long_work(args: argparse.Namespace, parts, what: str = "this") -> None:
+def announce_long_work(args: argparse.Namespace, parts: Sequence[Part],
+                       what: str = "this") -> None:
     """The note on standard error, before work predicted to take longer than
     a minute, of how long `what` will take and how to shorten it (see
     commands.estimate); none with --quiet.

@@ -4,8 +4,9 @@ from __future__ import annotations
 import argparse
 import math
 import sys
-from typing import IO, Any, Dict, List
+from typing import IO, Any, Dict, List, Sequence, Tuple
 
+from ..network import Network
 from ..robustness import ROBUSTNESS_FUNCTIONS, SCORE_NAMES, Scores, score_network, score_records
 from ..runs import DEFAULT_MAX_SIMULATIONS, PRECISION_FIRST_BLOCK
 from ..uncertainty import format_estimate
@@ -47,7 +48,8 @@ def _score_list(text: str) -> List[str]:
     return [name for name in SCORE_NAMES if name in names]
 
 
-def register(commands) -> argparse.ArgumentParser:
+def register(commands: argparse._SubParsersAction[argparse.ArgumentParser],
+             ) -> argparse.ArgumentParser:
     """Adds the score command to the subparsers `commands`.
 
     Examples
@@ -87,7 +89,8 @@ def register(commands) -> argparse.ArgumentParser:
     return score
 
 
-def _record(scores: Scores, args, path: str, digest: str) -> Dict[str, Any]:
+def _record(scores: Scores, args: argparse.Namespace, path: str,
+            digest: str) -> Dict[str, Any]:
     record: Dict[str, Any] = {}
     for key in score_records(list(scores.computed)):
         record[key] = (scores.interval(key[:-len("_interval")]) if key.endswith("_interval")
@@ -143,7 +146,7 @@ def _write_one(path: str, scores: Scores, out: IO[str]) -> None:
         out.write(f"{label:<{width}}  {_mean_and_error(scores, name)}{note}\n")
 
 
-def _write_rows(results, out: IO[str]) -> None:
+def _write_rows(results: Sequence[Tuple[str, Scores]], out: IO[str]) -> None:
     names = results[0][1].computed
     header = ["file", "nodes", "edges"]
     if results[0][1].component_nodes is not None:
@@ -167,7 +170,7 @@ def _write_rows(results, out: IO[str]) -> None:
                   + "\n")
 
 
-def _work(args, network, positions: bool) -> List[Part]:
+def _work(args: argparse.Namespace, network: Network, positions: bool) -> List[Part]:
     """The parts of scoring one network, for the estimate of its time; with
     --precision the first two blocks, the least it runs."""
     runs = 2 * PRECISION_FIRST_BLOCK if args.precision is not None else args.simulations

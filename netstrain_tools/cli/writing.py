@@ -9,7 +9,7 @@ import math
 import os
 import stat
 import tempfile
-from typing import IO, Any, Callable, Dict, Optional, Sequence, Tuple
+from typing import IO, Any, Callable, Dict, Optional, Sequence, Tuple, Union
 
 from .. import __version__
 from ..outputs import output_target, replaced_atomically
@@ -59,6 +59,7 @@ def check_outputs(outputs: Sequence[Tuple[str, Optional[str]]], inputs: Sequence
     for what, path in outputs:
         if path is None:
             continue
+        where: Union[str, int]
         if path == STDIO:
             kind, where = "descriptor", 1
         else:
@@ -80,11 +81,14 @@ def check_outputs(outputs: Sequence[Tuple[str, Optional[str]]], inputs: Sequence
                 source = "standard input" if source == STDIO else f"file {source}"
                 raise UserError(f"refusing to write the {what}{named} over the input {source}")
         if kind == "descriptor":
+            assert isinstance(where, int), "a descriptor is a number"
             _check_descriptor(what, path, where)
-        elif kind == "stream":
-            _check_stream(what, path, where)
         else:
-            _check_folder(what, path, where)
+            assert isinstance(where, str), "a stream or file is a path"
+            if kind == "stream":
+                _check_stream(what, path, where)
+            else:
+                _check_folder(what, path, where)
 
 
 def _check_descriptor(what: str, path: str, descriptor: int) -> None:
@@ -152,7 +156,7 @@ def text_writer(rows: Callable[[IO[str]], None]) -> Callable[[Any], None]:
     >>> text_writer(lambda stream: stream.write("a,b\\n"))(sys.stdout)
     a,b
     """
-    def write(target):
+    def write(target: Any) -> None:
         if isinstance(target, str):
             with replaced_atomically(target) as stream:
                 rows(stream)

@@ -2,13 +2,16 @@
 back, never seeked, and no larger than the stream may still hand out."""
 from __future__ import annotations
 
+from typing import Any
+
 import numpy as np
+from numpy.typing import NDArray
 
 from ..network import NetworkFormatError
 from .opening import InputTooLargeError
 
 
-def load_npy(handle, source) -> np.ndarray:
+def load_npy(handle: Any, source: str) -> NDArray[Any]:
     """The array of a .npy stream (an `open_binary` stream: read once, front
     to back, never seeked), whose declared size must fit in what the stream
     may still hand out. Object arrays are refused, never unpickled; a .npz
@@ -33,14 +36,17 @@ def load_npy(handle, source) -> np.ndarray:
     if head.startswith(b"PK\x03\x04"):
         raise NetworkFormatError(source, "expected one array (.npy), not an archive (.npz)")
     try:
-        version = npy.read_magic(handle)
+        # numpy.lib.format declares no types.
+        version = npy.read_magic(handle)  # type: ignore[no-untyped-call]
         read_header = getattr(npy, "_read_array_header", None)   # all header versions
         if read_header is not None:
             shape, fortran, dtype = read_header(handle, version)
         elif version == (1, 0):
-            shape, fortran, dtype = npy.read_array_header_1_0(handle)
+            shape, fortran, dtype = npy.read_array_header_1_0(  # type: ignore[no-untyped-call]
+                handle)
         else:
-            shape, fortran, dtype = npy.read_array_header_2_0(handle)
+            shape, fortran, dtype = npy.read_array_header_2_0(  # type: ignore[no-untyped-call]
+                handle)
     except (ValueError, EOFError, SyntaxError) as error:
         raise NetworkFormatError(source, f"not a readable .npy array ({error})") from None
     if dtype.hasobject:
@@ -56,7 +62,7 @@ def load_npy(handle, source) -> np.ndarray:
                                  f"input size limit of {handle.limit} bytes (--max-input-size "
                                  "or max_input_size= raises it)")
     array = np.empty(count, dtype=dtype)
-    view = memoryview(array.view(np.uint8).reshape(-1)) if size else memoryview(b"")
+    view = array.view(np.uint8).reshape(-1).data if size else memoryview(b"")
     done = 0
     while done < size:
         got = handle.readinto(view[done:min(size, done + (1 << 20))])

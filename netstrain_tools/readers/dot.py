@@ -11,7 +11,7 @@ strict graph keeps one edge per node pair (the later attributes win).
 from __future__ import annotations
 
 import re
-from typing import Any, List, Optional
+from typing import Any, Dict, List, Optional, Set, Tuple, Union
 
 from .graphs import attribute_number
 from .tokens import tokens
@@ -30,25 +30,29 @@ PATTERN = re.compile(
 KEYWORDS = {"strict", "graph", "digraph", "node", "edge", "subgraph"}
 MAX_DEPTH = 200
 
+# (kind, text, line) of a token.
+Token = Tuple[str, str, int]
+
 
 class _Parser:
-    def __init__(self, handle, builder):
+    def __init__(self, handle: Any, builder: Any) -> None:
         self.builder = builder
         self.fail = builder.refuse
         self.attribute = builder.attribute
         self.stream = (item for item in tokens(handle, builder.source, PATTERN, "DOT")
                        if item[0] != "comment")
-        self.ahead = None
+        self.ahead: Optional[Token] = None
         self.line = 1
-        self.seen = None
-        self.valued = None
+        # Strict graphs: (u, v) -> row of the edge, and the rows given a value.
+        self.seen: Optional[Dict[Tuple[int, int], int]] = None
+        self.valued: Optional[Set[int]] = None
 
-    def peek(self):
+    def peek(self) -> Token:
         if self.ahead is None:
             self.ahead = next(self.stream, ("eof", "", self.line))
         return self.ahead
 
-    def take(self):
+    def take(self) -> Token:
         item = self.peek()
         self.ahead = None
         self.line = item[2]
@@ -56,20 +60,20 @@ class _Parser:
             raise self.fail(f"unexpected character {item[1]!r}", item[2])
         return item
 
-    def keyword(self, item):
+    def keyword(self, item: Token) -> Optional[str]:
         return item[1].lower() if item[0] == "id" and item[1].lower() in KEYWORDS else None
 
-    def is_punct(self, text):
+    def is_punct(self, text: str) -> bool:
         item = self.peek()
         return item[0] == "punct" and item[1] == text
 
-    def expect(self, text):
+    def expect(self, text: str) -> None:
         item = self.take()
         if item[0] != "punct" or item[1] != text:
             raise self.fail(f"expected {text!r}, found {item[1][:40]!r}" if item[1] else
                             f"expected {text!r}, found the end of the file", item[2])
 
-    def ident(self, what="an ID"):
+    def ident(self, what: str = "an ID") -> str:
         """The text of one ID (quoted strings concatenated by +)."""
         kind, text, line = self.take()
         if kind == "string":
@@ -88,7 +92,7 @@ class _Parser:
         raise self.fail(f"expected {what}, found {text[:40]!r}" if text else
                         f"expected {what}, found the end of the file", line)
 
-    def attributes(self):
+    def attributes(self) -> Dict[str, str]:
         """The attributes of one or more [ ... ] lists, as a dict."""
         found = {}
         while self.is_punct("["):
@@ -105,7 +109,8 @@ class _Parser:
             self.take()
         return found
 
-    def edge_value(self, attributes, default):
+    def edge_value(self, attributes: Dict[str, str],
+                   default: Optional[str]) -> Union[float, str, None]:
         """The weight of an edge with `attributes` (and its scope's default),
         noting its other numeric attributes."""
         for name, value in attributes.items():
@@ -117,7 +122,7 @@ class _Parser:
         number = attribute_number(text)
         return text if number is None else number
 
-    def graph(self):
+    def graph(self) -> None:
         item = self.take()
         strict = self.keyword(item) == "strict"
         if strict:
@@ -137,14 +142,14 @@ class _Parser:
             raise self.fail("a second graph in one DOT file; netstrain reads one",
                             self.peek()[2])
 
-    def statements(self, defaults, depth):
+    def statements(self, defaults: Dict[str, str], depth: int) -> List[Any]:
         """Read statements up to the closing '}'; returns the nodes named."""
         if depth > MAX_DEPTH:
             raise self.fail(f"subgraphs nested deeper than {MAX_DEPTH}", self.line)
         defaults = dict(defaults)
         # The subgraph's nodes, once each in order of mention (an edge to a
         # subgraph reaches each); the graph itself needs none.
-        nodes = {} if depth else None
+        nodes: Optional[Dict[Any, None]] = {} if depth else None
         while True:
             item = self.peek()
             if item[0] == "eof":
@@ -162,8 +167,8 @@ class _Parser:
                     raise self.fail(f"expected '[' after {word!r}", item[2])
                 found = self.attributes()
                 if word == "edge":
-                    for name, value in found.items():
-                        defaults[name] = value
+                    for name, setting in found.items():
+                        defaults[name] = setting
                 continue
             if word == "subgraph" or item[0] == "punct" and item[1] == "{":
                 first = self.subgraph(defaults, depth)
@@ -208,7 +213,7 @@ class _Parser:
                     for v in heads:
                         self.add_edge(u, v, value)
 
-    def subgraph(self, defaults, depth):
+    def subgraph(self, defaults: Dict[str, str], depth: int) -> List[Any]:
         if self.keyword(self.peek()) == "subgraph":
             self.take()
             if not self.is_punct("{"):
@@ -216,9 +221,9 @@ class _Parser:
         self.expect("{")
         return self.statements(defaults, depth + 1)
 
-    def add_edge(self, u, v, value):
+    def add_edge(self, u: int, v: int, value: Union[float, str, None]) -> None:
         builder = self.builder
-        if self.seen is None:
+        if self.seen is None or self.valued is None:
             builder.edge(u, v, value)
             return
         key = (u, v) if self.directed or u <= v else (v, u)
@@ -238,11 +243,11 @@ class _Parser:
                 builder.values[row] = value
 
 
-def _unquote(token):
+def _unquote(token: str) -> str:
     return token[1:-1].replace('\\"', '"').replace("\\\r\n", "").replace("\\\n", "")
 
 
-def parse(handle, builder) -> Optional[List[Any]]:
+def parse(handle: Any, builder: Any) -> Optional[List[Any]]:
     """Read the DOT stream `handle` into `builder`; the node names are the
     labels (returns None).
 

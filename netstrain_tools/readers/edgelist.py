@@ -11,14 +11,15 @@ import array
 import math
 import re
 import sys
-from typing import Iterator, List, Optional, Tuple
+from typing import Any, Dict, Iterator, List, Optional, Sequence, Tuple, Union
 
 import numpy as np
+from numpy.typing import NDArray
 
 from ..network import (INT32_MAX, IndexLabels, Network, NetworkFormatError,
                        check_reader_options, finish_edges)
 from .names import BOM, column_words, invisible_problem
-from .opening import open_binary, refuse_binary, source_name
+from .opening import StrPath, open_binary, refuse_binary, source_name
 
 # Longest line read, in bytes (characters for text lines). Longer lines are
 # an error, so a file without line breaks costs at most this much memory.
@@ -48,12 +49,12 @@ CHUNK = 1 << 18
 BLOCK_CONTROL = re.compile(r"[\x00-\x08\x0b\x0c\x0e-\x1f\x7f-\x9f]")
 
 
-def _too_long(source, number):
+def _too_long(source: str, number: int) -> NetworkFormatError:
     return NetworkFormatError(source, f"line longer than {MAX_LINE_BYTES} bytes "
                               "(is this an edge list?)", number)
 
 
-def _decode(block, source, first_number):
+def _decode(block: Union[bytes, str], source: str, first_number: int) -> str:
     if isinstance(block, str):
         return block
     try:
@@ -63,7 +64,7 @@ def _decode(block, source, first_number):
         raise NetworkFormatError(source, "not UTF-8 text", number) from None
 
 
-def _block_lines(text, first_number):
+def _block_lines(text: str, first_number: int) -> Iterator[Tuple[int, str, bool]]:
     """(number, line, clean) of the lines of a decoded block; clean says the
     line is ASCII without control characters, so str.split() splits it on
     spaces and tabs only."""
@@ -76,7 +77,7 @@ def _block_lines(text, first_number):
         number += 1
 
 
-def iter_clean_lines(lines, source) -> Iterator[Tuple[int, str, bool]]:
+def iter_clean_lines(lines: Any, source: str) -> Iterator[Tuple[int, str, bool]]:
     r"""(line number, text without its line ending, clean) of each line of
     `lines`: a binary or text stream (read in blocks, no line longer than
     MAX_LINE_BYTES) or an iterable of bytes or str lines. Bytes must be
@@ -151,7 +152,7 @@ def iter_clean_lines(lines, source) -> Iterator[Tuple[int, str, bool]]:
         yield from _block_lines(_decode(rest, source, number), number)
 
 
-def iter_lines(lines, source) -> Iterator[Tuple[int, str]]:
+def iter_lines(lines: Any, source: str) -> Iterator[Tuple[int, str]]:
     r"""(line number, text without its line ending) of each line of `lines`,
     as `iter_clean_lines` reads them.
 
@@ -165,7 +166,7 @@ def iter_lines(lines, source) -> Iterator[Tuple[int, str]]:
         yield number, text
 
 
-def data_text(text: str, source, number) -> Optional[str]:
+def data_text(text: str, source: str, number: int) -> Optional[str]:
     r"""Line `number` without its comment and outer blanks, or None for a
     blank or comment-only line. Refuses control characters.
 
@@ -222,7 +223,8 @@ def choose_delimiter(text: str) -> str:
 OTHER_SEPARATORS = {"comma": ";", "semicolon": ",", "whitespace": ",;"}
 
 
-def split_fields(text: str, delimiter: str, chosen: bool, source, number) -> List[str]:
+def split_fields(text: str, delimiter: str, chosen: bool, source: str,
+                 number: int) -> List[str]:
     r"""Fields of a data line split by `delimiter`. `chosen` says the separator
     was detected rather than given: then a comma- or semicolon-separated field
     may not hold blanks, and no field may hold another separator (a semicolon
@@ -269,7 +271,7 @@ def split_fields(text: str, delimiter: str, chosen: bool, source, number) -> Lis
     return fields
 
 
-def _refuse_mixed(fields, delimiter, source, number):
+def _refuse_mixed(fields: List[str], delimiter: str, source: str, number: int) -> None:
     others = OTHER_SEPARATORS[delimiter]
     for field in fields:
         for other in others:
@@ -336,7 +338,7 @@ def parse_weight(field: str, weights: str) -> Tuple[Optional[float], Optional[st
     (None, "weight '-1' is negative")
     """
     value, problem = parse_number(field, "weight")
-    if problem:
+    if value is None:
         return None, problem
     if value < 0:
         return None, f"weight {_show(field)} is negative"
@@ -398,12 +400,12 @@ def note(message: str) -> None:
     print(message, file=sys.stderr)
 
 
-def _header_hint(number) -> str:
+def _header_hint(number: int) -> str:
     """What an error on a first line that may be a header adds."""
     return f" (if line {number} is a header, header=True or --header skips it)"
 
 
-def _first_appearance(edges):
+def _first_appearance(edges: NDArray[Any]) -> Tuple[NDArray[Any], NDArray[Any]]:
     """(edges, old ids) with the nodes numbered in order of first appearance
     in the rows; old ids[new] is a node's former number."""
     flat = edges.reshape(-1)
@@ -414,7 +416,7 @@ def _first_appearance(edges):
     return new[edges], old
 
 
-def parse_edge_list(lines, source="<edge list>", num_nodes: Optional[int] = None, *,
+def parse_edge_list(lines: Any, source: str = "<edge list>", num_nodes: Optional[int] = None, *,
                     header: Optional[bool] = None, delimiter: Optional[str] = None,
                     simplify: bool = False, weights: str = "lengths") -> Network:
     r"""Network from the lines of an edge-list text (see `read_edge_list`).
@@ -438,33 +440,33 @@ def parse_edge_list(lines, source="<edge list>", num_nodes: Optional[int] = None
                          weights=weights)
     if num_nodes is not None and not 0 <= num_nodes <= INT32_MAX:
         raise ValueError(f"num_nodes: {num_nodes} is not a node count in 0 ... {INT32_MAX}")
-    index = {}               # label -> node, in order of first appearance
+    index: Dict[str, int] = {}   # label -> node, in order of first appearance
     sources, targets = array.array("i"), array.array("i")
     lengths = array.array("d")
-    weighted = None          # whether edges carry a weight, once known
-    first_edge = None        # line number of the first edge
+    weighted: Optional[bool] = None  # whether edges carry a weight, once known
+    first_edge: Optional[int] = None  # line number of the first edge
     chosen = delimiter is None
-    delimiter_line = None
+    delimiter_line: Optional[int] = None
     skip_first = header is True
     seen_data = False
-    pending = None           # (line, fields, text) of a first line that may be a header
+    # (line, fields, text) of a first line that may be a header
+    pending: Optional[Tuple[int, List[str], str]] = None
     header_labels = 0        # labels the pending line added
     below = 0                # data lines after the pending line
     below_numeric = True     # whether all their fields are numbers
     words = False            # whether the pending line is column words
-    header_line = None
+    header_line: Optional[int] = None
     any_line = False
 
-    def fields_problem(fields):
-        where = ("as chosen from line %d" % delimiter_line if chosen
-                 else "as delimiter says")
+    def fields_problem(fields: List[str], delimiter: str) -> str:
+        where = f"as chosen from line {delimiter_line}" if chosen else "as delimiter says"
         return (f"expected 2 or 3 fields (source target [weight]), found {len(fields)} "
                 f"(separated by {DELIMITER_WORDS[delimiter]}, {where})")
 
-    def label_of(field):
+    def label_of(field: str) -> int:
         return index.setdefault(field, len(index))
 
-    def add_edge(number, fields, at_front=False):
+    def add_edge(number: int, fields: List[str], at_front: bool = False) -> None:
         nonlocal weighted, first_edge
         has_weight = len(fields) == 3
         if weighted is None:
@@ -475,16 +477,18 @@ def parse_edge_list(lines, source="<edge list>", num_nodes: Optional[int] = None
             raise NetworkFormatError(source, f"edge has {has}, but the first edge "
                                      f"(line {first_edge}) {first}; weights go on all "
                                      "edges or none", number)
+        length = 0.0
         if has_weight and weights != "ignore":
-            length, problem = parse_weight(fields[2], weights)
-            if problem:
-                raise NetworkFormatError(source, problem, number)
-        ends = []
+            weight, problem = parse_weight(fields[2], weights)
+            if weight is None:
+                raise NetworkFormatError(source, str(problem), number)
+            length = weight
+        ends: List[int] = []
         for field in fields[:2]:
             if num_nodes is not None:
                 node, problem = parse_node_id(field, num_nodes)
-                if problem:
-                    raise NetworkFormatError(source, problem, number)
+                if node is None:
+                    raise NetworkFormatError(source, str(problem), number)
                 ends.append(node)
             else:
                 ends.append(label_of(field))
@@ -499,9 +503,10 @@ def parse_edge_list(lines, source="<edge list>", num_nodes: Optional[int] = None
             if has_weight and weights != "ignore":
                 lengths.append(length)
 
-    def commit_pending():
+    def commit_pending() -> None:
         """The first line was an edge after all."""
         nonlocal pending, first_edge, weighted, header_labels
+        assert pending is not None, "called only with a pending first line"
         number, fields, _ = pending
         pending = None
         header_labels = 0
@@ -524,7 +529,7 @@ def parse_edge_list(lines, source="<edge list>", num_nodes: Optional[int] = None
     infinity = float("inf")
     number_match = NUMBER.fullmatch
     add_source, add_target, add_length = sources.append, targets.append, lengths.append
-    expected = None          # field count of every edge, once known
+    expected: Optional[int] = None  # field count of every edge, once known
     for number, line, clean in iter_clean_lines(lines, source):
         any_line = True
         if "#" in line:
@@ -562,8 +567,8 @@ def parse_edge_list(lines, source="<edge list>", num_nodes: Optional[int] = None
                 value = float(field) if number_match(field) else None
                 if value is None or not MIN_LENGTH <= value < infinity or strengths:
                     value, problem = parse_weight(field, weights)
-                    if problem:
-                        raise NetworkFormatError(source, problem, number)
+                    if value is None:
+                        raise NetworkFormatError(source, str(problem), number)
                 add_length(value)
             if num_nodes is None:
                 add_source(index.setdefault(fields[0], len(index)))
@@ -575,8 +580,8 @@ def parse_edge_list(lines, source="<edge list>", num_nodes: Optional[int] = None
                             and int(field) < num_nodes:
                         ends.append(int(field))
                     else:
-                        raise NetworkFormatError(source, parse_node_id(field, num_nodes)[1],
-                                                 number)
+                        raise NetworkFormatError(source,
+                                                 str(parse_node_id(field, num_nodes)[1]), number)
                 add_source(ends[0])
                 add_target(ends[1])
             continue
@@ -587,7 +592,7 @@ def parse_edge_list(lines, source="<edge list>", num_nodes: Optional[int] = None
             header_line = number
             continue
         if len(fields) not in (2, 3):
-            problem = fields_problem(fields)
+            problem = fields_problem(fields, delimiter)
             if first and header is None and not all(map(is_number, fields)):
                 problem += _header_hint(number)
             raise NetworkFormatError(source, problem, number)
@@ -609,7 +614,7 @@ def parse_edge_list(lines, source="<edge list>", num_nodes: Optional[int] = None
         add_edge(number, fields)
         expected = 3 if weighted else 2
 
-    edges = None
+    edges: Optional[NDArray[Any]] = None
     reused = False
     if pending is not None:
         edges = np.column_stack([np.frombuffer(sources, dtype=np.int32),
@@ -627,7 +632,7 @@ def parse_edge_list(lines, source="<edge list>", num_nodes: Optional[int] = None
     if edges is None:
         edges = np.column_stack([np.frombuffer(sources, dtype=np.int32),
                                  np.frombuffer(targets, dtype=np.int32)]).reshape(-1, 2)
-    renumbered = None
+    renumbered: Optional[NDArray[Any]] = None
     if header_labels and len(edges):
         if reused:
             # Number the nodes again by first appearance without the header.
@@ -638,23 +643,24 @@ def parse_edge_list(lines, source="<edge list>", num_nodes: Optional[int] = None
         what = ("holds only a header" if header_line is not None
                 else "holds only comments and blank lines" if any_line else "is empty")
         raise NetworkFormatError(source, f"no edges: the file {what}")
+    labels: Sequence[Any]
     if num_nodes is None:
-        labels = tuple(index)
-        labels = (labels[header_labels:] if renumbered is None
-                  else tuple(labels[i] for i in renumbered.tolist()))
+        names = tuple(index)
+        labels = (names[header_labels:] if renumbered is None
+                  else tuple(names[i] for i in renumbered.tolist()))
         num_nodes = len(labels)
         if num_nodes > INT32_MAX:
             raise NetworkFormatError(source, f"{num_nodes} nodes exceed the int32 node ids")
     else:
         labels = IndexLabels(num_nodes, text=True)
-    lengths = (np.frombuffer(lengths, dtype=np.float64).copy()
-               if weighted and weights != "ignore" else None)
-    edges, lengths = finish_edges(source, num_nodes, edges, lengths, simplify, notes=True,
-                                  unit="line")
-    return Network(num_nodes, edges, lengths, labels)
+    edge_lengths = (np.frombuffer(lengths, dtype=np.float64).copy()
+                    if weighted and weights != "ignore" else None)
+    edges, edge_lengths = finish_edges(source, num_nodes, edges, edge_lengths, simplify,
+                                       notes=True, unit="line")
+    return Network(num_nodes, edges, edge_lengths, labels)
 
 
-def read_edge_list(path, num_nodes: Optional[int] = None, *, header: Optional[bool] = None,
+def read_edge_list(path: StrPath, num_nodes: Optional[int] = None, *, header: Optional[bool] = None,
                    delimiter: Optional[str] = None, simplify: bool = False,
                    weights: str = "lengths") -> Network:
     r"""Network from an edge-list text file (`-`: standard input; a name ending

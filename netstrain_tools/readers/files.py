@@ -9,10 +9,11 @@ from ..network import Network, check_reader_options, network_from_array
 from .arrays import load_npy
 from .edgelist import read_edge_list
 from .formats import read_graph_file
-from .opening import check_max_input_size, input_limit, open_binary, source_name, split_name
+from .opening import (StrPath, check_max_input_size, input_limit, open_binary, source_name,
+                      split_name)
 
 
-def read_npy(path, num_nodes: Optional[int] = None, *, weights: str = "lengths",
+def read_npy(path: StrPath, num_nodes: Optional[int] = None, *, weights: str = "lengths",
              simplify: bool = False) -> Network:
     """Network from a NumPy .npy file (.npy.gz, .npy.bz2, .npy.xz too) holding
     an array for `network_from_array`.
@@ -39,7 +40,7 @@ def read_npy(path, num_nodes: Optional[int] = None, *, weights: str = "lengths",
     return network_from_array(array, num_nodes, source, weights=weights, simplify=simplify)
 
 
-def read_network(path, num_nodes: Optional[int] = None, *, header: Optional[bool] = None,
+def read_network(path: StrPath, num_nodes: Optional[int] = None, *, header: Optional[bool] = None,
                  delimiter: Optional[str] = None, simplify: bool = False,
                  weights: str = "lengths", weight_attribute: Optional[str] = None,
                  undirected: bool = False, max_input_size: Optional[int] = None) -> Network:

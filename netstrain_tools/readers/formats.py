@@ -12,12 +12,12 @@ from typing import Optional
 from ..network import Network, check_reader_options
 from . import dot, gml, graphml, pajek
 from .graphs import MissingDependencyError, graph_builder
-from .opening import open_binary, source_name
+from .opening import StrPath, open_binary, source_name
 
 __all__ = ["MissingDependencyError", "read_graph_file"]
 
 
-def read_graph_file(path, kind: str, num_nodes: Optional[int] = None, *,
+def read_graph_file(path: StrPath, kind: str, num_nodes: Optional[int] = None, *,
                     weights: str = "lengths", simplify: bool = False,
                     weight_attribute: Optional[str] = None,
                     undirected: bool = False) -> Network:

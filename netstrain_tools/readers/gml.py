@@ -12,7 +12,7 @@ from __future__ import annotations
 
 import html
 import re
-from typing import Any, List, Optional
+from typing import Any, Dict, List, Optional, Tuple
 
 from .graphs import attribute_number
 from .tokens import tokens
@@ -44,7 +44,7 @@ def _string_value(token: str) -> str:
     return text
 
 
-def _scalar(kind, token):
+def _scalar(kind: str, token: str) -> Tuple[Any, bool]:
     """(value, is_number) of a value token."""
     if kind == "string":
         return token, False
@@ -56,7 +56,7 @@ def _scalar(kind, token):
     return number, True
 
 
-def parse(handle, builder) -> Optional[List[Any]]:
+def parse(handle: Any, builder: Any) -> Optional[List[Any]]:
     """Read the GML stream `handle` into `builder`; returns the labels (the
     node labels when every node has a distinct one, else None: the ids).
 
@@ -78,11 +78,11 @@ def parse(handle, builder) -> Optional[List[Any]]:
     # counted in `skipped` only.
     stack = ["top"]
     skipped = 0
-    key = None
-    key_line = None
+    key: Optional[str] = None
+    key_line: Optional[int] = None
     seen_graph = False
-    item = None
-    labels = {}
+    item: Any = None         # the attributes of the open node or edge
+    labels: Dict[Any, Any] = {}
     for kind, token, line in tokens(handle, source, PATTERN, "GML"):
         if kind == "comment":
             continue
@@ -119,6 +119,7 @@ def parse(handle, builder) -> Optional[List[Any]]:
             continue
         if kind == "end":
             raise fail(f"key {key!r} has no value", key_line)
+        value: Any                 # a str, int or float
         if kind == "string":
             value, number = token, False
         else:
@@ -157,7 +158,8 @@ def parse(handle, builder) -> Optional[List[Any]]:
     return None
 
 
-def _close(context, item, builder, labels, line):
+def _close(context: Any, item: Any, builder: Any,
+           labels: Dict[Any, Any], line: int) -> None:
     """Add the node or edge whose list just closed."""
     if context == "node":
         node_id = item.get("id")

@@ -11,7 +11,7 @@ vector_float, ...) are read as text.
 from __future__ import annotations
 
 import xml.parsers.expat as expat
-from typing import Any, List, Optional
+from typing import Any, Callable, Dict, List, NoReturn, Optional, Set, Tuple, Union
 
 from .graphs import BLOCK_BYTES, MAX_TOKEN_BYTES, attribute_number
 
@@ -26,28 +26,31 @@ class _Refused(Exception):
 
 
 class _Reader:
-    def __init__(self, builder):
+    line: Callable[[], int]  # the parser's line, set by parse
+
+    def __init__(self, builder: Any) -> None:
         self.builder = builder
         self.attribute = builder.attribute
-        self.keys = {}          # key id -> (for, name, numeric)
-        self.defaults = {}      # key id -> default text, edge keys only
-        self.path = []          # open GraphML elements (local names)
+        self.keys: Dict[Optional[str], Tuple[str, str, bool]] = {}  # key id -> (for, name, numeric)
+        self.defaults: Dict[Optional[str], Optional[str]] = {}  # key id -> default text
+        self.path: List[str] = []  # open GraphML elements (local names)
         self.foreign = 0        # depth inside elements of other namespaces
         self.graphs = 0
         self.edgedefault = "undirected"
         self.any_directed = False
         self.edges = 0
-        self.key = None         # the <key> open, and its default's text
-        self.text = None        # text collected for the weight or a default
-        self.edge_data = None   # weight keys given by the open edge's <data>
-        self.edge_value = None
-        self.edge_ends = None
-        self.numeric_seen = set()
+        self.key: Optional[str] = None  # the <key> open, and its default's text
+        self.text: Optional[List[str]] = None  # text collected for the weight or a default
+        # weight keys given by the open edge's <data>
+        self.edge_data: Set[Optional[str]] = set()
+        self.edge_value: Optional[str] = None
+        self.edge_ends: Optional[Tuple[Optional[str], Optional[str]]] = None
+        self.numeric_seen: Set[str] = set()
 
-    def fail(self, message):
+    def fail(self, message: str) -> NoReturn:
         raise _Refused(message)
 
-    def start(self, tag, attributes):
+    def start(self, tag: str, attributes: Dict[str, str]) -> None:
         namespace, _, name = tag.rpartition(" ")
         if self.foreign or namespace not in ("", NAMESPACE):
             self.foreign += 1
@@ -112,7 +115,7 @@ class _Reader:
         elif name == "hyperedge":
             self.fail("a hyperedge; netstrain reads graphs of edges between two nodes")
 
-    def end(self, tag):
+    def end(self, tag: str) -> None:
         if self.foreign:
             self.foreign -= 1
             return
@@ -135,29 +138,32 @@ class _Reader:
                         value = text
             builder = self.builder
             line = self.line()
-            u = builder.node(self.edge_ends[0], line)
-            v = builder.node(self.edge_ends[1], line)
+            ends = self.edge_ends
+            assert ends is not None, "an <edge> start sets its ends"
+            u = builder.node(ends[0], line)
+            v = builder.node(ends[1], line)
+            weight: Union[float, str, None] = None
             if value is not None:
                 number = attribute_number(value)
-                value = value.strip() if number is None else number
-            builder.edge(u, v, value)
+                weight = value.strip() if number is None else number
+            builder.edge(u, v, weight)
             self.edges += 1
             self.edge_ends = None
 
-    def characters(self, data):
+    def characters(self, data: str) -> None:
         if self.text is not None:
             if sum(map(len, self.text)) + len(data) > MAX_VALUE_CHARS:
                 self.fail(f"a weight's text longer than {MAX_VALUE_CHARS} characters")
             self.text.append(data)
 
-    def refuse_reference(self, name, *_):
+    def refuse_reference(self, name: str, *_: Any) -> None:
         self.fail(f"a reference to the entity &{name}; that the file does not define")
 
-    def refuse_entity(self, *_):
+    def refuse_entity(self, *_: Any) -> None:
         self.fail("an entity declaration; netstrain reads GraphML without entities")
 
 
-def parse(handle, builder) -> Optional[List[Any]]:
+def parse(handle: Any, builder: Any) -> Optional[List[Any]]:
     """Read the GraphML stream `handle` into `builder`; the node ids are the
     labels (returns None).
 
@@ -180,8 +186,8 @@ def parse(handle, builder) -> Optional[List[Any]]:
     # so a bound on the bytes fed since keeps the time linear.
     last = [0]
 
-    def counted(handler):
-        def call(*arguments):
+    def counted(handler: Callable[..., None]) -> Callable[..., None]:
+        def call(*arguments: Any) -> None:
             last[0] = parser.CurrentByteIndex
             return handler(*arguments)
         return call

@@ -10,7 +10,7 @@ from __future__ import annotations
 
 import array
 import sys
-from typing import Optional
+from typing import Any, Dict, List, Optional, Sequence, Set, Tuple, Union
 
 import numpy as np
 
@@ -33,7 +33,7 @@ class MissingDependencyError(ImportError):
     """An optional package a reader needs is not installed."""
 
 
-def attribute_number(text) -> Optional[float]:
+def attribute_number(text: str) -> Optional[float]:
     """The value of an attribute's text when it is a number in the plain form
     of edge lists (`is_number`), or inf or nan (refused later as weights,
     naming the edge), else None.
@@ -63,7 +63,8 @@ class _GraphBuilder:
     network turns out unweighted.
     """
 
-    def __init__(self, source, kind, weight_attribute=None, undirected=False):
+    def __init__(self, source: str, kind: str, weight_attribute: Optional[str] = None,
+                 undirected: bool = False) -> None:
         if weight_attribute is not None and (not isinstance(weight_attribute, str)
                                              or not weight_attribute):
             raise TypeError(f"weight_attribute: expected a non-empty str or None, got "
@@ -76,21 +77,21 @@ class _GraphBuilder:
         self.asked = weight_attribute
         self.attribute = weight_attribute or DEFAULT_WEIGHT
         self.undirected = undirected
-        self.index = {}
-        self.labels = []
-        self.declared = set()
-        self.first_use = {}
+        self.index: Dict[Any, int] = {}
+        self.labels: List[Any] = []
+        self.declared: Set[int] = set()
+        self.first_use: Dict[int, Optional[int]] = {}
         self.u = array.array("i")
         self.v = array.array("i")
         self.values = array.array("d")
         self.present = 0
-        self.bad_value = None
-        self.others = set()
+        self.bad_value: Optional[Tuple[int, str]] = None
+        self.others: Set[str] = set()
 
-    def refuse(self, message, line=None):
+    def refuse(self, message: str, line: Any = None) -> NetworkFormatError:
         return NetworkFormatError(self.source, message, line)
 
-    def node(self, name, line=None) -> int:
+    def node(self, name: Any, line: Optional[int] = None) -> int:
         index = self.index.get(name)
         if index is None:
             index = len(self.labels)
@@ -101,7 +102,7 @@ class _GraphBuilder:
             self.first_use[index] = line
         return index
 
-    def declare(self, name, line=None) -> int:
+    def declare(self, name: Any, line: Optional[int] = None) -> int:
         index = self.node(name, line)
         if index in self.declared:
             raise self.refuse(f"node {name!r} is defined twice", line)
@@ -109,14 +110,14 @@ class _GraphBuilder:
         self.first_use.pop(index, None)
         return index
 
-    def check_declared(self):
+    def check_declared(self) -> None:
         """Refuse an edge end that is no node of the file."""
         if len(self.declared) != len(self.labels):
             index, line = min(self.first_use.items(), key=lambda item: item[0])
             raise self.refuse(f"an edge names node {self.labels[index]!r}, which the file "
                               "does not define", line)
 
-    def edge(self, u: int, v: int, value=None):
+    def edge(self, u: int, v: int, value: Union[float, str, None] = None) -> None:
         self.u.append(u)
         self.v.append(v)
         if value is None:
@@ -129,21 +130,22 @@ class _GraphBuilder:
         self.values.append(value)
         self.present += 1
 
-    def numeric(self, name):
+    def numeric(self, name: str) -> None:
         if name != self.attribute:
             self.others.add(name)
 
-    def directed(self, line=None):
+    def directed(self, line: Optional[int] = None) -> None:
         """Refuse a directed graph (unless read as undirected)."""
         if not self.undirected:
             raise self.refuse(f"a directed {self.name} graph; netstrain reads undirected "
                               "networks only (--undirected, undirected=True: read each arc "
                               "as an undirected edge)", line)
 
-    def _edge_name(self, row):
+    def _edge_name(self, row: int) -> str:
         return f"({self.labels[self.u[row]]!r}, {self.labels[self.v[row]]!r})"
 
-    def network(self, num_nodes, weights, simplify, labels=None) -> Network:
+    def network(self, num_nodes: Optional[int], weights: str, simplify: bool,
+                labels: Optional[Sequence[Any]] = None) -> Network:
         """The Network of what was read; `labels` replaces the node names."""
         m = len(self.u)
         if not m and num_nodes is None:
@@ -174,35 +176,36 @@ class _GraphBuilder:
         edges = np.empty((m, 2), dtype=np.int32)
         edges[:, 0] = np.frombuffer(self.u, dtype=np.int32)
         edges[:, 1] = np.frombuffer(self.v, dtype=np.int32)
-        self.u = self.v = self.values = None
-        names = self.labels if labels is None else labels
-        n = len(names)
+        # Let the arrays go once copied; the builder is used no further.
+        self.u = self.v = self.values = None  # type: ignore[assignment]
+        node_names = self.labels if labels is None else labels
+        n = len(node_names)
         edges, lengths = finish_edges(self.source, n, edges, lengths, simplify)
-        network = Network(n, edges, lengths, names,
+        network = Network(n, edges, lengths, node_names,
                           weight_attribute=attribute if lengths is not None else None)
         if num_nodes is None:
             return network
         return _by_ids(network, num_nodes, self.source)
 
 
-def _by_ids(network: Network, num_nodes: int, source) -> Network:
+def _by_ids(network: Network, num_nodes: int, source: str) -> Network:
     """`network` renumbered so that node names, integer ids, are the indices."""
-    ids = []
+    id_list: List[int] = []
     for label in network.labels:
         text = str(label)
         if (not (text.isascii() and text.isdigit()) or len(text) > 10
                 or text != str(int(text)) or int(text) >= num_nodes):
             raise NetworkFormatError(source, f"node {text!r} is not an integer id in "
                                      f"0 ... {num_nodes - 1}, as a given node count requires")
-        ids.append(int(text))
-    ids = np.array(ids, dtype=np.int32)
+        id_list.append(int(text))
+    ids = np.array(id_list, dtype=np.int32)
     if len(np.unique(ids)) != len(ids):
         raise NetworkFormatError(source, "two nodes have the same integer id")
     return Network(num_nodes, ids[network.edges].reshape(-1, 2), network.weights,
                    IndexLabels(num_nodes, text=True), network.weight_attribute)
 
 
-def graph_builder(source, kind: str, weight_attribute: Optional[str] = None,
+def graph_builder(source: str, kind: str, weight_attribute: Optional[str] = None,
                   undirected: bool = False) -> _GraphBuilder:
     """The graph a reader of `kind` ("graphml", "gml", "pajek", "dot") builds
     as it parses `source`; `network(num_nodes, weights, simplify, labels)`

@@ -4,7 +4,7 @@ from __future__ import annotations
 
 import re
 import unicodedata
-from typing import Optional
+from typing import Optional, Sequence
 
 BOM = "\ufeff"
 
@@ -65,7 +65,7 @@ WEIGHT_COLUMNS = frozenset((
 _NOT_IN_WORDS = re.compile(r"[\s_.\-]+")
 
 
-def column_words(fields) -> bool:
+def column_words(fields: Sequence[str]) -> bool:
     """Whether `fields` (2 or 3) name the columns of an edge list: a known
     pair of node columns (from/to, source/target, u/v, ..., or two names
     alike but for a last 1 and 2: node1/node2, protein1/protein2), then

@@ -15,14 +15,18 @@ import numbers
 import os
 import sys
 import zlib
-from typing import Iterator, List, Optional, Tuple
+from typing import Any, Callable, Dict, Iterator, List, Optional, Tuple, Union
 
 from ..network import NetworkFormatError
+
+# A file name as the readers take it.
+StrPath = Union[str, "os.PathLike[str]"]
 
 STDIN = "-"
 STDIN_NAME = "<stdin>"
 
-COMPRESSIONS = {".gz": gzip.open, ".bz2": bz2.open, ".xz": lzma.open}
+COMPRESSIONS: Dict[str, Callable[..., Any]] = {
+    ".gz": gzip.open, ".bz2": bz2.open, ".xz": lzma.open}
 
 # Extension (after any compression suffix) -> format name.
 FORMATS = {".npy": "npy", ".graphml": "graphml", ".gml": "gml", ".net": "pajek",
@@ -43,7 +47,7 @@ SNIFF_BYTES = 8192
 DECOMPRESSION_ERRORS = (EOFError, lzma.LZMAError, zlib.error, gzip.BadGzipFile, OSError)
 
 
-def source_name(path) -> str:
+def source_name(path: StrPath) -> str:
     """How messages name the file `path`: its path, or <stdin> for `-`.
 
     Examples
@@ -57,7 +61,7 @@ def source_name(path) -> str:
     return STDIN_NAME if path == STDIN else path
 
 
-def split_name(path) -> Tuple[str, str]:
+def split_name(path: StrPath) -> Tuple[str, str]:
     """(format, compression suffix) of a file name; format is "edges" for any
     name without a known extension, compression is "" when there is none.
     Letter case does not matter.
@@ -92,17 +96,17 @@ DEFAULT_MAX_INPUT_SIZE = 4 << 30
 # noticed between two such reads.
 READ_BLOCK = 1 << 16
 
-_LIMIT: contextvars.ContextVar = contextvars.ContextVar("netstrain_input_limit",
-                                                        default=None)
-_DIGESTS: contextvars.ContextVar = contextvars.ContextVar("netstrain_input_digests",
-                                                          default=None)
+_LIMIT: contextvars.ContextVar[Optional[int]] = contextvars.ContextVar(
+    "netstrain_input_limit", default=None)
+_DIGESTS: contextvars.ContextVar[Optional[List[Tuple[str, str]]]] = contextvars.ContextVar(
+    "netstrain_input_digests", default=None)
 
 
 class InputTooLargeError(NetworkFormatError):
     """An input larger than the size limit of the readers."""
 
 
-def check_max_input_size(value) -> int:
+def check_max_input_size(value: Any) -> int:
     """`value` as a size limit in bytes: a positive integer.
 
     Examples
@@ -180,26 +184,26 @@ class _HashingFile:
     """The bytes of a file as stored, hashed and counted as they are read,
     by the reader or by the decompressor in between."""
 
-    def __init__(self, handle):
+    def __init__(self, handle: Any):
         self._handle = handle
         self.digest = hashlib.sha256()
         self.count = 0
 
-    def read(self, size=-1):
-        data = self._handle.read(size)
+    def read(self, size: int = -1) -> bytes:
+        data: bytes = self._handle.read(size)
         self.digest.update(data)
         self.count += len(data)
         return data
 
-    def readinto(self, buffer):
+    def readinto(self, buffer: Any) -> int:
         data = self.read(len(buffer))
         buffer[:len(data)] = data
         return len(data)
 
-    def readable(self):
+    def readable(self) -> bool:
         return True
 
-    def seekable(self):
+    def seekable(self) -> bool:
         return False
 
 
@@ -208,8 +212,8 @@ class _InputStream:
     the decompressed bytes, at most `limit` of them (more raises
     InputTooLargeError), decompression faults as NetworkFormatError."""
 
-    def __init__(self, stream, raw: _HashingFile, source: str, limit: int,
-                 compression: str):
+    def __init__(self, stream: Any, raw: _HashingFile, source: str, limit: int,
+                 compression: str) -> None:
         self._stream = stream
         self._raw = raw
         self._source = source
@@ -232,7 +236,7 @@ class _InputStream:
         remaining = self._limit - self.count
         want = min(size, remaining + 1, READ_BLOCK if self._compression else size)
         try:
-            data = self._stream.read(max(want, 1))
+            data: bytes = self._stream.read(max(want, 1))
         except DECOMPRESSION_ERRORS as error:
             if isinstance(error, OSError) and error.errno is not None:
                 raise
@@ -261,7 +265,7 @@ class _InputStream:
         # One block may come back short: the readers loop until b"".
         return self._pull(size)
 
-    def readinto(self, buffer) -> int:
+    def readinto(self, buffer: Any) -> int:
         data = self.read(len(memoryview(buffer)))
         memoryview(buffer).cast("B")[:len(data)] = data
         return len(data)
@@ -298,7 +302,7 @@ class _InputStream:
 
 
 @contextlib.contextmanager
-def open_binary(path, max_size: Optional[int] = None) -> Iterator[_InputStream]:
+def open_binary(path: StrPath, max_size: Optional[int] = None) -> Iterator[_InputStream]:
     r"""Binary stream of a file, decompressed by its suffix; `-` is standard
     input. The file is opened once and read as a stream, so a named pipe,
     process substitution or /dev/stdin works as a plain file does.
@@ -357,7 +361,7 @@ def open_binary(path, max_size: Optional[int] = None) -> Iterator[_InputStream]:
             digests.append((source, digest))
 
 
-def refuse_binary(handle, source) -> None:
+def refuse_binary(handle: Any, source: str) -> None:
     r"""Raise NetworkFormatError when the stream starts like binary data that no
     reader of an edge list takes: compressed data under a plain name, an
     archive, or NUL bytes. Reads nothing from the stream (a stream without

@@ -7,9 +7,10 @@ import re
 
 from ..network import INT32_MAX, Network
 from .files import read_network
+from .opening import StrPath
 
 
-def _node_count(text):
+def _node_count(text: str) -> int:
     try:
         value = int(text)
     except ValueError:
@@ -93,7 +94,7 @@ class ReadError(ValueError):
     """A network file that cannot be opened or read at all."""
 
 
-def read_network_from_args(args: argparse.Namespace, path) -> Network:
+def read_network_from_args(args: argparse.Namespace, path: StrPath) -> Network:
     """The network in `path` (`-`: standard input), read with the reader
     options in `args` (as `add_reader_arguments` adds them). An OSError
     becomes ReadError ("cannot read PATH: why"), a missing optional reader

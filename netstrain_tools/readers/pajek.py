@@ -11,7 +11,7 @@ from __future__ import annotations
 
 import re
 import sys
-from typing import Any, List, Optional
+from typing import Any, Callable, Optional, Sequence
 
 from ..network import INT32_MAX, IndexLabels
 from .edgelist import iter_clean_lines
@@ -22,14 +22,14 @@ VERTEX = re.compile(r'\s*([0-9]+)(?:\s+(?:"([^"]*)"|(\S+)))?')
 SECTIONS = ("vertices", "edges", "arcs", "edgeslist", "arcslist")
 
 
-def _vertex(field, n, fail, line):
+def _vertex(field: str, n: int, fail: Callable[..., Exception], line: int) -> int:
     if not field.isdigit() or len(field) > 10 or not 1 <= int(field) <= n:
         raise fail(f"vertex {field[:40]!r} is not a vertex number in 1 ... {n} "
                    "(*Vertices declares the vertices)", line)
     return int(field) - 1
 
 
-def parse(handle, builder) -> Optional[List[Any]]:
+def parse(handle: Any, builder: Any) -> Optional[Sequence[Any]]:
     """Read the Pajek stream `handle` into `builder`; returns the labels.
 
     Examples
@@ -85,6 +85,9 @@ def parse(handle, builder) -> Optional[List[Any]]:
                 builder.directed(line)
             section = word
             continue
+        if section is None or section == "network":
+            raise fail("a data line before the *Vertices line", line)
+        assert n is not None, "every other section comes after the *Vertices line"
         if section == "vertices":
             found = VERTEX.match(text)
             if found is None:
@@ -95,8 +98,6 @@ def parse(handle, builder) -> Optional[List[Any]]:
             label = found.group(2) if found.group(2) is not None else found.group(3)
             labels[index] = str(index + 1) if label is None else label
             continue
-        if section is None or section == "network":
-            raise fail("a data line before the *Vertices line", line)
         fields = stripped.split()
         if section.endswith("list"):
             first = _vertex(fields[0], n, fail, line)
@@ -119,6 +120,7 @@ def parse(handle, builder) -> Optional[List[Any]]:
         builder.edge(a, b, value)
     if n is None:
         raise fail("no *Vertices line in this Pajek file")
+    names: Sequence[str]
     if not labels:
         names = IndexLabels(range(1, n + 1), text=True)
     else:

@@ -10,7 +10,7 @@ from __future__ import annotations
 
 import codecs
 import re
-from typing import Iterator, Tuple
+from typing import Any, Iterator, Pattern, Tuple, cast
 
 from ..network import NetworkFormatError
 from .graphs import BLOCK_BYTES, MAX_TOKEN_BYTES
@@ -22,7 +22,8 @@ OPEN = "open"
 WHITE_SPACE = re.compile(r"\s*")
 
 
-def tokens(handle, source, pattern, what: str) -> Iterator[Tuple[str, str, int]]:
+def tokens(handle: Any, source: str, pattern: Pattern[str],
+           what: str) -> Iterator[Tuple[str, str, int]]:
     r"""(kind, text, line) of each token of the stream: kind is the name of
     the pattern's group that matched, line the 1-based line the token
     starts on. `pattern` must match (after any leading white space) at
@@ -71,13 +72,14 @@ def tokens(handle, source, pattern, what: str) -> Iterator[Tuple[str, str, int]]
         while pos < end:
             # White space first, on its own: a pattern failing after a long
             # run of it would try its alternatives at every position.
-            start = skip(buffer, pos).end()
+            start = skip(buffer, pos).end()  # type: ignore[union-attr]  # \s* always matches
             if start == end:
                 line += buffer.count("\n", pos, end)
                 pos = end
                 break
             found = match(buffer, start)
-            kind = found.lastgroup
+            assert found is not None, "the pattern matches wherever text is left"
+            kind = cast(str, found.lastgroup)  # every alternative is a named group
             start = found.start(kind)
             line += buffer.count("\n", pos, start)
             pos = start
@@ -99,6 +101,6 @@ def tokens(handle, source, pattern, what: str) -> Iterator[Tuple[str, str, int]]
         size = max(BLOCK_BYTES, len(carry))
 
 
-def _too_long(source, what, line):
+def _too_long(source: str, what: str, line: int) -> NetworkFormatError:
     return NetworkFormatError(source, f"a token longer than {MAX_TOKEN_BYTES} bytes (is this "
                               f"a {what} file?)", line)
