@@ -56,7 +56,7 @@ if [ -z "$NETSTRAIN_SKIP_SANITIZERS" ]; then
     quietly build-tsan/stage-compile.log meson compile -C build-tsan tests/unit_tests
     TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1 \
         quietly build-tsan/stage-unit.log build-tsan/tests/unit_tests --gtest_brief=1 \
-        --gtest_filter='ParallelUnits*:ParallelForItems*:RunWorkers*'
+        --gtest_filter='ParallelUnits*:ParallelForItems*:RunWorkers*:Network.*'
 fi
 
 echo "== Python suite"

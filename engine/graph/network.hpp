@@ -34,16 +34,19 @@ public:
     const std::vector<double>* lengths() const { return weighted_ ? &lengths_ : nullptr; }
 
     // The structure of type T, build(*this) the first time any thread asks
-    // (std::call_once: concurrent callers wait for the one build; a build
-    // that throws leaves the part unbuilt for the next call). O(1) once
-    // built, else the build's time.
+    // (once, as std::call_once would: concurrent callers wait on the part's
+    // mutex for the one build; a build that throws leaves the part unbuilt
+    // for the next call). O(1) once built, else the build's time.
     template <class T>
     const T& part(const std::function<T(const Network&)>& build) const {
         Slot& slot = slot_of(std::type_index(typeid(T)));
-        std::call_once(slot.once, [&] {
-            slot.value = std::make_shared<const T>(build(*this));
-            slot.built.store(true, std::memory_order_release);
-        });
+        if (!slot.built.load(std::memory_order_acquire)) {
+            const std::lock_guard<std::mutex> lock(slot.mutex);
+            if (!slot.built.load(std::memory_order_relaxed)) {
+                slot.value = std::make_shared<const T>(build(*this));
+                slot.built.store(true, std::memory_order_release);
+            }
+        }
         return *static_cast<const T*>(slot.value.get());
     }
 
@@ -55,7 +58,7 @@ public:
 
 private:
     struct Slot {
-        std::once_flag once;
+        std::mutex mutex;
         std::shared_ptr<const void> value;
         std::atomic<bool> built{false};
     };
