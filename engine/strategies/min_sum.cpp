@@ -338,15 +338,7 @@ void min_sum_order(const Adjacency& simple, const MinSumParameters& parameters, 
         return std::make_pair(simple.degree(a), rank[static_cast<std::size_t>(a)]) >
                std::make_pair(simple.degree(b), rank[static_cast<std::size_t>(b)]);
     });
-    std::size_t filled = 0;
-    if (!core_hd_decycling(simple, scratch.node_of_rank, removed, scratch, filled,
-                           cancelled) ||
-        !break_trees(simple, limit, scratch, filled, cancelled)) {
-        return;
-    }
-    RankBuckets buckets(scratch.buckets, scratch.bucket_sorted);
-    remove_by_current_degree(simple, scratch.node_of_rank, scratch.key.data(), 2,
-                             scratch.orders.order, filled, buckets, cancelled);
+    core_hd_tree_breaking_order(simple, limit, removed, scratch, cancelled);
 }
 
 }  // namespace netstrain

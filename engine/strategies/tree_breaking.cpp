@@ -140,8 +140,14 @@ bool break_trees(const Adjacency& simple, int limit, StrategyScratch& scratch,
 
 void core_hd_tree_breaking_order(const Adjacency& simple, int limit, StrategyScratch& scratch,
                                  const std::atomic<bool>& cancelled) {
+    core_hd_tree_breaking_order(simple, limit, {}, scratch, cancelled);
+}
+
+void core_hd_tree_breaking_order(const Adjacency& simple, int limit,
+                                 const std::vector<int>& first, StrategyScratch& scratch,
+                                 const std::atomic<bool>& cancelled) {
     std::size_t filled = 0;
-    if (!core_hd_decycling(simple, scratch.node_of_rank, {}, scratch, filled, cancelled) ||
+    if (!core_hd_decycling(simple, scratch.node_of_rank, first, scratch, filled, cancelled) ||
         !break_trees(simple, limit, scratch, filled, cancelled)) {
         return;
     }

@@ -41,6 +41,12 @@ bool break_trees(const Adjacency& simple, int limit, StrategyScratch& scratch,
 void core_hd_tree_breaking_order(const Adjacency& simple, int limit, StrategyScratch& scratch,
                                  const std::atomic<bool>& cancelled);
 
+// The same order after the nodes of `first`, in their order (Min-Sum's
+// decycling set). O(n log n + m).
+void core_hd_tree_breaking_order(const Adjacency& simple, int limit,
+                                 const std::vector<int>& first, StrategyScratch& scratch,
+                                 const std::atomic<bool>& cancelled);
+
 }  // namespace netstrain
 
 #endif  // NETSTRAIN_STRATEGIES_TREE_BREAKING_HPP
