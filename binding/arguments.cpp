@@ -108,15 +108,6 @@ RunRange read_run_range(const NetworkArgument& network, const bp::object& first_
     return range;
 }
 
-RunRange read_run_range(const bp::object& num_nodes, const bp::object& num_edges,
-                        const bp::object& first_run, const bp::object& last_run,
-                        const bp::object& random_seed, const bp::object& seed_multiplier) {
-    NetworkArgument network;
-    network.num_nodes = read_int_argument(num_nodes, "num_nodes");
-    network.num_edges = read_int_argument(num_edges, "num_edges");
-    return read_run_range(network, first_run, last_run, random_seed, seed_multiplier);
-}
-
 int run_count(int first_run, int last_run) {
     if (first_run < 1) {
         raise_value_error("first_run: " + std::to_string(first_run) +

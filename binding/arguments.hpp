@@ -72,14 +72,7 @@ struct RunRange {
     int seed_multiplier;
 };
 
-RunRange read_run_range(const boost::python::object& num_nodes,
-                        const boost::python::object& num_edges,
-                        const boost::python::object& first_run,
-                        const boost::python::object& last_run,
-                        const boost::python::object& random_seed,
-                        const boost::python::object& seed_multiplier);
-
-// The same after the network's counts (read_network_argument). O(1).
+// After the network's counts (read_network_argument). O(1).
 RunRange read_run_range(const NetworkArgument& network, const boost::python::object& first_run,
                         const boost::python::object& last_run,
                         const boost::python::object& random_seed,
